@@ -1,0 +1,6 @@
+#include "platform/core/Exception.h"
+
+void Abort()
+{
+    throw EAbort(QStringLiteral("Operation aborted"));
+}

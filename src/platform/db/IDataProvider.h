@@ -1,0 +1,32 @@
+#pragma once
+// What a client dataset needs of the application server: providers that serve data
+// packets and apply deltas. platform/remote's IAppServer adds the remote methods.
+#include "platform/db/DataPacket.h"
+
+#include <QString>
+#include <memory>
+
+struct DataRequest {
+    QString provider;
+    QString commandText; // empty: the provider's own statement
+    ParamValues params;
+    int maxRows = -1;    // -1: every row (the server may still bound the packet)
+    bool metadataOnly = false;
+};
+
+struct ApplyRequest {
+    QString provider;
+    QString commandText; // the statement the dataset was opened with (main table resolution)
+    Delta delta;
+    int maxErrors = -1;  // classic semantics: -1 no limit, 0 stop at first error, n stop after n
+};
+
+class IDataProvider {
+public:
+    virtual ~IDataProvider() = default;
+    // Both may throw ERemoteError, EAccessDenied or EDatabaseError.
+    virtual DataPacket getData(const DataRequest& request) = 0;
+    virtual ApplyResult applyUpdates(const ApplyRequest& request) = 0;
+};
+
+using DataProviderPtr = std::shared_ptr<IDataProvider>;

@@ -1,0 +1,1 @@
+#include "platform/remote/IAppServer.h"
