@@ -1,0 +1,89 @@
+#pragma once
+// One client connection of an HttpServer: reads requests one at a time within the
+// server's bounds, hands each complete body to the server's workers and writes the answer
+// back, keeping the connection alive between requests. Lives in the server's thread; it
+// is never deleted while a worker holds its request, so a worker's answer always finds it.
+#include "appserver/http/HttpPeer.h"
+#include "appserver/http/HttpRequestHead.h"
+#include "appserver/http/HttpRequestParser.h"
+#include "appserver/http/HttpServerConfig.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+
+class QTcpSocket;
+
+class HttpConnection : public QObject {
+    Q_OBJECT
+public:
+    // Hands a request body to the workers; the answer comes back through deliver().
+    using Dispatch = std::function<void(HttpConnection*, QByteArray body)>;
+
+    // Takes ownership of socket. TLS sockets start reading once encrypted.
+    HttpConnection(QTcpSocket* socket, const HttpServerConfig& config, Dispatch dispatch, QObject* parent = nullptr);
+    ~HttpConnection() override;
+
+    const HttpPeer& peer() const { return m_peer; }
+    bool isBusy() const { return m_state == State::Processing || m_state == State::Writing; }
+
+    // Starts serving; with overloaded, answers 503 at once and closes.
+    void start(bool overloaded);
+    // The worker's answer to the request handed out: status 200 with a CBOR body, or an
+    // error status with a short text.
+    void deliver(int status, QByteArray body);
+    // Stops after the request in progress (its answer says Connection: close); an idle
+    // connection closes at once.
+    void closeWhenIdle();
+
+signals:
+    // The connection is over; the server deletes it.
+    void closed(HttpConnection* self);
+
+private:
+    enum class State { Starting, ReadingHead, ReadingBody, Processing, Writing, Draining, Closed };
+
+    void onReadyRead();
+    void onBytesWritten();
+    void onDisconnected();
+    void onTimeout();
+
+    void readHead();
+    void readBody();
+    void beginRequest();
+    void sendResponse(int status, const QByteArray& contentType, QByteArray body, bool close,
+                      const QByteArray& extraHeaders = {}, bool omitBody = false);
+    void sendError(int status, const QByteArray& reason, const QByteArray& extraHeaders = {},
+                   bool bodyConsumed = false);
+    void pumpWrite();
+    void finishResponse();
+    void startNextRequest();
+    void beginDrain();
+    void finish();
+    void arm(int ms);
+    qint64 pendingOutput() const;
+
+    QTcpSocket* m_socket;
+    const HttpServerConfig& m_config;
+    Dispatch m_dispatch;
+    HttpPeer m_peer;
+    State m_state = State::Starting;
+    HttpRequestParser m_parser;
+    HttpRequestHead m_head;
+    QByteArray m_in;
+
+    QByteArray m_outHead;
+    QByteArray m_outBody;
+    qsizetype m_outPos = 0; // over m_outHead then m_outBody
+    bool m_closeAfterWrite = false;
+    bool m_drainAfterWrite = false;
+    bool m_closeRequested = false;
+    bool m_disconnected = false;
+    bool m_finished = false;
+    int m_status = 0;
+
+    QTimer m_timer;
+    QElapsedTimer m_requestClock;
+};

@@ -1,0 +1,181 @@
+#include "appserver/http/HttpServer.h"
+
+#include "appserver/http/HttpConnection.h"
+#include "appserver/http/HttpLogging.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QThread>
+
+HttpServer::HttpServer(HttpServerConfig config, Handler handler, QObject* parent)
+    : QObject(parent),
+      m_config(std::move(config)),
+      m_handler(std::move(handler)),
+      m_listener([this](QTcpSocket* s) { accept(s); })
+{
+    // Workers never expire: a handler's per-thread database connection is opened once.
+    m_pool.setExpiryTimeout(-1);
+    m_pool.setMaxThreadCount(m_config.workers > 0 ? m_config.workers : qMax(1, QThread::idealThreadCount()));
+    m_graceTimer.setSingleShot(true);
+    connect(&m_graceTimer, &QTimer::timeout, this, [this] {
+        qCInfo(lcHttp) << "grace period over; closing" << m_connections.size() << "connections";
+        close();
+        emit stopped();
+    });
+}
+
+HttpServer::~HttpServer()
+{
+    close();
+}
+
+bool HttpServer::loadTls(QSslConfiguration* out)
+{
+    if (m_config.tlsCertificateFile.isEmpty() || m_config.tlsKeyFile.isEmpty()) {
+        m_error = QStringLiteral("TLS needs both a certificate and a key file");
+        return false;
+    }
+    if (!QSslSocket::supportsSsl()) {
+        m_error = QStringLiteral("TLS is not available (no TLS backend)");
+        return false;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(m_config.tlsCertificateFile, QSsl::Pem);
+    if (chain.isEmpty() || chain.first().isNull()) {
+        m_error = QStringLiteral("cannot read a PEM certificate from %1").arg(m_config.tlsCertificateFile);
+        return false;
+    }
+    QFile keyFile(m_config.tlsKeyFile);
+    if (!keyFile.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("cannot read the key file %1: %2").arg(m_config.tlsKeyFile, keyFile.errorString());
+        return false;
+    }
+    const QByteArray pem = keyFile.readAll();
+    QSslKey key;
+    for (QSsl::KeyAlgorithm alg : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        key = QSslKey(pem, alg, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            break;
+    }
+    if (key.isNull()) {
+        m_error = QStringLiteral("cannot read an unencrypted PEM private key from %1").arg(m_config.tlsKeyFile);
+        return false;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(chain.first());
+    if (chain.size() > 1)
+        tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    *out = tls;
+    return true;
+}
+
+bool HttpServer::listen()
+{
+    m_error.clear();
+    if (m_config.tlsEnabled()) {
+        QSslConfiguration tls;
+        if (!loadTls(&tls))
+            return false;
+        m_listener.setTlsConfiguration(tls);
+    }
+    if (!m_listener.listen(m_config.address, m_config.port)) {
+        m_error = QStringLiteral("cannot listen on %1:%2: %3")
+                      .arg(m_config.address.toString())
+                      .arg(m_config.port)
+                      .arg(m_listener.errorString());
+        return false;
+    }
+    m_stopping = false;
+    qCInfo(lcHttp).noquote() << "listening on" << QStringLiteral("%1://%2:%3")
+                                                      .arg(isTls() ? QStringLiteral("https") : QStringLiteral("http"),
+                                                           serverAddress().toString())
+                                                      .arg(serverPort())
+                             << "with" << workerCount() << "workers";
+    return true;
+}
+
+void HttpServer::accept(QTcpSocket* socket)
+{
+    if (m_stopping) {
+        socket->abort();
+        delete socket;
+        return;
+    }
+    auto* c = new HttpConnection(
+        socket, m_config, [this](HttpConnection* conn, QByteArray body) { dispatch(conn, std::move(body)); }, this);
+    connect(c, &HttpConnection::closed, this, &HttpServer::onConnectionClosed);
+    const bool overloaded = m_connections.size() >= m_config.maxConnections;
+    m_connections.insert(c);
+    if (overloaded)
+        qCWarning(lcHttp) << "connection limit reached; refusing" << c->peer().address;
+    c->start(overloaded);
+}
+
+void HttpServer::dispatch(HttpConnection* connection, QByteArray body)
+{
+    const HttpPeer peer = connection->peer();
+    m_pool.start([this, connection, body = std::move(body), peer]() mutable {
+        int status = 200;
+        QByteArray answer;
+        try {
+            answer = m_handler(body, peer);
+        } catch (const std::exception& e) {
+            qCWarning(lcHttp) << "request handler failed:" << e.what();
+            status = 500;
+            answer = "internal error";
+        } catch (...) {
+            qCWarning(lcHttp) << "request handler failed";
+            status = 500;
+            answer = "internal error";
+        }
+        body = QByteArray();
+        // The connection outlives its request (see HttpConnection), so it is there to answer.
+        QMetaObject::invokeMethod(
+            connection,
+            [connection, status, answer = std::move(answer)]() mutable { connection->deliver(status, std::move(answer)); },
+            Qt::QueuedConnection);
+    });
+}
+
+void HttpServer::onConnectionClosed(HttpConnection* connection)
+{
+    m_connections.remove(connection);
+    connection->deleteLater();
+    if (m_stopping && m_connections.isEmpty() && m_graceTimer.isActive()) {
+        m_graceTimer.stop();
+        qCInfo(lcHttp) << "all connections closed";
+        emit stopped();
+    }
+}
+
+void HttpServer::shutdown(int graceMs)
+{
+    m_stopping = true;
+    m_listener.close();
+    if (m_connections.isEmpty()) {
+        QMetaObject::invokeMethod(this, &HttpServer::stopped, Qt::QueuedConnection);
+        return;
+    }
+    m_graceTimer.start(qMax(graceMs, 0));
+    const auto connections = m_connections;
+    for (HttpConnection* c : connections)
+        c->closeWhenIdle();
+}
+
+void HttpServer::close()
+{
+    m_stopping = true;
+    m_graceTimer.stop();
+    m_listener.close();
+    m_pool.waitForDone();
+    const auto connections = m_connections;
+    m_connections.clear();
+    for (HttpConnection* c : connections) {
+        disconnect(c, nullptr, this, nullptr);
+        delete c;
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+// An HTTP/1.1 server, over TCP or TLS, for the application server's requests: CBOR bodies
+// POSTed to one path, answered by a handler that runs on a pool of worker threads (each
+// call on a worker, so a database connection opened by the handler stays with its
+// thread), plus GET /health. Connections are kept alive between requests; sizes and the
+// time a client may take are bounded by HttpServerConfig.
+//
+//     HttpServer server(config, [&](const QByteArray& body, const HttpPeer& peer) {
+//         return dispatcher.handle(body, peerInfoOf(peer));
+//     });
+//     if (!server.listen())
+//         qFatal("%s", qPrintable(server.errorString()));
+//
+// The server and its connections live in the thread that created the server; that
+// thread must run an event loop. The handler must be safe to call from several workers
+// at once; an exception it throws is answered 500 without its text.
+#include "appserver/http/HttpListener.h"
+#include "appserver/http/HttpPeer.h"
+#include "appserver/http/HttpServerConfig.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
+#include <functional>
+
+class HttpConnection;
+
+class HttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<QByteArray(const QByteArray& body, const HttpPeer& peer)>;
+
+    HttpServer(HttpServerConfig config, Handler handler, QObject* parent = nullptr);
+    // Closes every connection after the workers have finished.
+    ~HttpServer() override;
+
+    // Reads the TLS files when configured and starts listening. False with errorString()
+    // when a file is unreadable or the address cannot be bound.
+    bool listen();
+    QString errorString() const { return m_error; }
+
+    bool isListening() const { return m_listener.isListening(); }
+    bool isTls() const { return m_listener.isTls(); }
+    QHostAddress serverAddress() const { return m_listener.serverAddress(); }
+    quint16 serverPort() const { return m_listener.serverPort(); }
+    const HttpServerConfig& config() const { return m_config; }
+    int connectionCount() const { return int(m_connections.size()); }
+    int workerCount() const { return m_pool.maxThreadCount(); }
+
+    // Stops accepting and lets each connection finish the request it is on; emits
+    // stopped() when the last one is gone, or after graceMs with the rest cut off.
+    void shutdown(int graceMs);
+    // Stops at once: no new connections, workers finished, every connection closed.
+    void close();
+
+signals:
+    void stopped();
+
+private:
+    bool loadTls(QSslConfiguration* out);
+    void accept(QTcpSocket* socket);
+    void dispatch(HttpConnection* connection, QByteArray body);
+    void onConnectionClosed(HttpConnection* connection);
+
+    HttpServerConfig m_config;
+    Handler m_handler;
+    HttpListener m_listener;
+    QThreadPool m_pool;
+    QSet<HttpConnection*> m_connections;
+    QTimer m_graceTimer;
+    QString m_error;
+    bool m_stopping = false;
+};
