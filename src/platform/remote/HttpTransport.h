@@ -1,0 +1,82 @@
+#pragma once
+// HTTP/1.1 POST of application/cbor bodies to the application server, over plain TCP or
+// TLS. Blocking: the caller (the user-interface thread) waits for the answer without a
+// nested event loop, so no other event runs in the middle of a call. The connection is
+// kept open between calls and reopened when the server has closed it.
+//
+//     HttpTransport t(QUrl(QStringLiteral("https://hcm.example:8443/rpc")));
+//     t.setCaCertificateFile(QStringLiteral("/etc/tarvel/ca.pem")); // a private CA
+//     QByteArray answer = t.roundTrip(body);
+//
+// TLS peers are verified against the system's CAs (and the given CA file) by default.
+#include "platform/remote/ITransport.h"
+#include "platform/remote/WireLimits.h"
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QTcpSocket;
+
+class HttpTransport : public ITransport {
+public:
+    // Throws ERemoteError unless the URL is http:// or https:// with a host.
+    explicit HttpTransport(const QUrl& url);
+    ~HttpTransport() override;
+
+    const QUrl& url() const { return m_url; }
+
+    // Milliseconds a whole call may take, connection included; default 30 s.
+    void setTimeout(int msecs) { m_timeoutMsecs = msecs; }
+    int timeout() const { return m_timeoutMsecs; }
+
+    // Trusts the CA certificates (PEM) of the file besides the system's. Throws
+    // ERemoteError when the file holds none.
+    void setCaCertificateFile(const QString& path);
+    // Verification of the TLS peer; on by default. Turning it off is for test setups only.
+    void setPeerVerification(bool on) { m_verifyPeer = on; }
+    bool peerVerification() const { return m_verifyPeer; }
+
+    // The response body may be no larger than limits.maxMessageBytes.
+    void setLimits(const WireLimits& limits) { m_limits = limits; }
+
+    QByteArray roundTrip(const QByteArray& request) override;
+
+    // Closes the kept connection.
+    void disconnect();
+
+private:
+    struct Response {
+        int status = 0;
+        QByteArray reason;
+        QByteArray contentType;
+        QByteArray body;
+        bool keepAlive = true;
+    };
+
+    void connectIfNeeded(const QDeadlineTimer& deadline);
+    void writeAll(const QByteArray& data, const QDeadlineTimer& deadline);
+    QByteArray readLine(const QDeadlineTimer& deadline);
+    QByteArray readExactly(qint64 n, const QDeadlineTimer& deadline);
+    void waitForData(const QDeadlineTimer& deadline);
+    Response readResponse(const QDeadlineTimer& deadline);
+    [[noreturn]] void failSocket(const QString& what);
+    [[noreturn]] void failTimeout();
+    QString where() const;
+
+    QUrl m_url;
+    bool m_tls = false;
+    QString m_host;
+    quint16 m_port = 0;
+    QByteArray m_target;     // path and query, as sent in the request line
+    QByteArray m_hostHeader;
+    int m_timeoutMsecs = 30000;
+    bool m_verifyPeer = true;
+    QList<QSslCertificate> m_extraCas;
+    WireLimits m_limits;
+    std::unique_ptr<QTcpSocket> m_socket;
+    QByteArray m_buffer; // received bytes not consumed yet
+};
