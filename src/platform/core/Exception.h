@@ -32,6 +32,16 @@ TARVEL_EXCEPTION(EOutOfMemory, Exception)
 TARVEL_EXCEPTION(EVariantError, Exception)
 TARVEL_EXCEPTION(EListError, Exception)
 TARVEL_EXCEPTION(EInOutError, Exception)
+// Files that cannot be opened or created.
+TARVEL_EXCEPTION(EStreamError, Exception)
+TARVEL_EXCEPTION(EFOpenError, EStreamError)
+TARVEL_EXCEPTION(EFCreateError, EStreamError)
+// A settings file that cannot be written, or a section or key that cannot be stored in one.
+TARVEL_EXCEPTION(EIniFileException, Exception)
+// A failed call of the operating system (loading a library, starting a program).
+TARVEL_EXCEPTION(EOSError, Exception)
+// A variant array indexed outside its bounds.
+TARVEL_EXCEPTION(EVariantBadIndexError, EVariantError)
 // Raised by the wire layer for malformed, truncated or oversized messages and by the
 // transports for failed calls.
 TARVEL_EXCEPTION(ERemoteError, Exception)
