@@ -1,0 +1,22 @@
+/* Conventions shared by the C interfaces of the suite's companion libraries.
+ *
+ * Every function has C linkage and is looked up by its plain name. Texts are
+ * NUL-terminated UTF-16 (char16_t), as in the module's W entry points; the caller keeps
+ * ownership of the texts it passes. Objects of the caller (the application window, a form,
+ * the application-server connection, a dataset) travel as `void*` holding the QObject* of
+ * that object, or null; a library that uses one casts it back to QObject* and checks its
+ * class with qobject_cast. Results are int32_t: 0 when the call did its work. */
+#pragma once
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <uchar.h>
+#endif
+
+#ifdef __cplusplus
+#define TARVEL_COMPANION_EXTERN_C extern "C"
+#else
+#define TARVEL_COMPANION_EXTERN_C
+#endif
+
+#define TARVEL_COMPANION_EXPORT TARVEL_COMPANION_EXTERN_C __attribute__((visibility("default")))

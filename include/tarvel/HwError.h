@@ -1,0 +1,38 @@
+/* HwError: the suite's error window.
+ *
+ * PGnMostrarError shows an error to the user: a critical message box titled with the form
+ * title, holding the message, the meaning of the kind letter and, under "details", a report
+ * for support (date and time, program, user, form, kind, class, message) with a button that
+ * copies it to the clipboard.
+ *
+ * Where no one could answer a window the report is appended to a file instead:
+ *   - TARVEL_HWERROR_LOG=<file> appends every report to that file (created with mode 0600);
+ *   - otherwise, on the offscreen platform (QT_QPA_PLATFORM=offscreen) or without a
+ *     QApplication, the report goes to the standard error stream.
+ *
+ * Kind letters: "R" out of resources, "D" database error, "C" conversion error, "X" any
+ * other error, "G" no error object.
+ */
+#pragma once
+
+#include "tarvel/Companion.h"
+
+/* The error being shown. Texts may be null. */
+typedef struct HwErrorInfo {
+    uint32_t size;              /* sizeof(HwErrorInfo), so later fields can be added */
+    const char16_t* className;  /* class of the error, e.g. u"EDatabaseError" */
+    const char16_t* message;    /* its message */
+    const char16_t* program;    /* program code; the application name when null or empty */
+    const char16_t* user;       /* user code; left out of the report when null or empty */
+} HwErrorInfo;
+
+/* window: the form (its QObject*), parent of the message box, or null.
+ * formTitle: caption of the message box.
+ * kind: one of the kind letters.
+ * reserved: 0.
+ * error: the error, or null (kind "G"). */
+TARVEL_COMPANION_EXPORT void PGnMostrarError(void* window, const char16_t* formTitle, const char16_t* kind, int32_t reserved,
+                                             const HwErrorInfo* error);
+
+typedef void (*HwMostrarErrorFunction)(void* window, const char16_t* formTitle, const char16_t* kind, int32_t reserved,
+                                       const HwErrorInfo* error);
