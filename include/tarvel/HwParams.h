@@ -17,7 +17,7 @@
 
 /* Stores into *text the launch text and removes it from the store, so that it is read only
  * once; with no text stored, *text is an empty text. The text belongs to the library and
- * stays valid until the next GetParams call on the same thread or until the library is
+ * stays valid until the next GetParams call or until the library is
  * unloaded. Returns 0, or -1 when the store cannot be used (then *text is empty too). */
 TARVEL_COMPANION_EXPORT int32_t GetParams(const char16_t** text);
 
