@@ -41,6 +41,10 @@ public:
     // Statement that starts a transaction which takes the write lock at once ("BEGIN
     // IMMEDIATE" on SQLite); numbering and counters use it so two writers never interleave.
     virtual QString beginWriteSql() const = 0;
+    // Statement run first inside the schema transaction so that servers starting together
+    // over one database create the schema one after the other; empty when the write
+    // transaction already serialises them.
+    virtual QString schemaLockSql() const { return {}; }
 
     // The value to bind for a column of the given type: date-times become wall-clock text
     // (sqltime::fromWall), dates "YYYY-MM-DD", booleans 0/1 on SQLite; invalid or null
