@@ -1,0 +1,233 @@
+#include "appserver/core/Database.h"
+
+#include "appserver/core/Logging.h"
+#include "appserver/schema/DemoSeeder.h"
+#include "appserver/schema/SchemaBuilder.h"
+#include "appserver/schema/SchemaDescription.h"
+#include "appserver/schema/SqlDialect.h"
+#include "appserver/schema/SqlTransactionGuard.h"
+#include "platform/core/Exception.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace {
+std::atomic<int> g_instances{0};
+
+void exec(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw EDatabaseError(QStringLiteral("%1 (%2)").arg(q.lastError().text(), sql));
+}
+
+// A plain identifier for role and schema names we build: letters, digits, underscores.
+bool isPlainIdentifier(const QString& s)
+{
+    if (s.isEmpty() || s.size() > 63 || s[0].isDigit())
+        return false;
+    for (QChar c : s)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
+            return false;
+    return true;
+}
+} // namespace
+
+Database::Database(const ServerConfig& config)
+    : m_config(config),
+      m_url(DatabaseUrl::parse(config.databaseUrl.isEmpty() ? QStringLiteral("sqlite:") + ServerConfig::defaultSqlitePath()
+                                                             : config.databaseUrl)),
+      m_prefix(QStringLiteral("tarvel-core-%1-").arg(++g_instances))
+{
+    if (!m_config.databaseSchema.isEmpty() && !isPlainIdentifier(m_config.databaseSchema))
+        throw EDatabaseError(QStringLiteral("Invalid schema name %1").arg(m_config.databaseSchema));
+    if (!m_config.clientRole.isEmpty() && !isPlainIdentifier(m_config.clientRole))
+        throw EDatabaseError(QStringLiteral("Invalid role name %1").arg(m_config.clientRole));
+}
+
+Database::~Database()
+{
+    QMutexLocker lock(&m_mutex);
+    for (const QString& name : std::as_const(m_names)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QString Database::databaseName() const
+{
+    if (m_url.isSqlite())
+        return QFileInfo(m_url.sqlitePath()).fileName();
+    return m_url.parameters().value(QStringLiteral("dbname"));
+}
+
+QString Database::serverName() const
+{
+    if (m_url.isSqlite())
+        return QStringLiteral("localhost");
+    const QString host = m_url.parameters().value(QStringLiteral("host"));
+    return host.isEmpty() ? QStringLiteral("localhost") : host;
+}
+
+QString Database::clientRole() const
+{
+    if (!m_config.clientRole.isEmpty())
+        return m_config.clientRole;
+    QString base = m_config.databaseSchema;
+    if (base.isEmpty())
+        base = m_url.parameters().value(QStringLiteral("dbname"), QStringLiteral("tarvel"));
+    QString role = base.toLower() + QStringLiteral("_client");
+    for (QChar& c : role)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128))
+            c = u'_';
+    return role;
+}
+
+QSqlDatabase Database::connection()
+{
+    const QString name = m_prefix + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()), 16);
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.isValid()) {
+        openConnection(db);
+        db = QSqlDatabase::database(name, false);
+    } else if (!db.isOpen()) {
+        if (!db.open())
+            throw EDatabaseError(db.lastError().text());
+    }
+    if (!m_ready.load(std::memory_order_acquire))
+        ensureReady(db);
+    return db;
+}
+
+void Database::openConnection(QSqlDatabase& out)
+{
+    const QString name = m_prefix + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()), 16);
+    QSqlDatabase db = m_url.open(name);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_names << name;
+    }
+    // A worker thread that ends takes its connection with it.
+    QThread* t = QThread::currentThread();
+    if (QCoreApplication* app = QCoreApplication::instance(); t && (!app || t != app->thread()))
+        QObject::connect(t, &QThread::finished, t, [name] { QSqlDatabase::removeDatabase(name); }, Qt::DirectConnection);
+    if (m_url.isSqlite()) {
+        exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(m_config.sqliteBusyTimeoutMs));
+        exec(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+    } else if (!m_config.databaseSchema.isEmpty()) {
+        exec(db, QStringLiteral("SET search_path TO %1").arg(dialect().quoteIdentifier(m_config.databaseSchema)));
+    }
+    qCDebug(lcCore) << "opened" << m_url.redacted() << "as" << name;
+    out = db;
+}
+
+void Database::ensureReady(QSqlDatabase& db)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_ready.load())
+        return;
+    if (m_url.isSqlite()) {
+        if (!SchemaBuilder::missingTables(db, dialect()).isEmpty() || !DemoSeeder::isSeeded(db)) {
+            qCInfo(lcCore) << "creating the schema and demo data in" << m_url.sqlitePath();
+            SchemaBuilder::create(db, dialect());
+            DemoSeeder::seed(db, dialect());
+        }
+    } else {
+        const QStringList missing = SchemaBuilder::missingTables(db, dialect());
+        if (!missing.isEmpty())
+            throw EDatabaseError(QStringLiteral("The database lacks the server's tables (%1...): initialise it with "
+                                                "tarvel-appserver --init-db")
+                                     .arg(missing.first()));
+    }
+    m_ready.store(true, std::memory_order_release);
+}
+
+void Database::initialize(bool seed)
+{
+    const QString name = m_prefix + QString::number(reinterpret_cast<quintptr>(QThread::currentThread()), 16);
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.isValid())
+        openConnection(db);
+    QMutexLocker lock(&m_mutex);
+    SchemaBuilder::create(db, dialect());
+    if (seed)
+        DemoSeeder::seed(db, dialect());
+    if (!m_url.isSqlite())
+        createClientRole(db);
+    m_ready.store(true, std::memory_order_release);
+}
+
+void Database::createClientRole(QSqlDatabase& db)
+{
+    // A role without login that client SQL takes with SET LOCAL ROLE: it reaches the suite's
+    // tables and nothing of the server's own.
+    const QString role = clientRole();
+    const QString qrole = dialect().quoteIdentifier(role);
+    exec(db, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$").arg(qrole));
+    QSqlQuery who(db);
+    if (!who.exec(QStringLiteral("SELECT current_user, current_schema()")) || !who.next())
+        throw EDatabaseError(who.lastError().text());
+    const QString self = who.value(0).toString();
+    const QString schema = who.value(1).toString();
+    exec(db, QStringLiteral("GRANT %1 TO %2").arg(qrole, dialect().quoteIdentifier(self)));
+    exec(db, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
+    const SchemaDescription& s = SchemaDescription::standard();
+    for (const TableDesc& t : s.tables()) {
+        if (s.isPrivateTable(t.name))
+            exec(db, QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(t.name, qrole));
+        else
+            exec(db, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, qrole));
+    }
+    exec(db, QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
+}
+
+QString Database::setting(const QString& key)
+{
+    QSqlDatabase db = connection();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT VAL_CONF FROM SV_CONFIG WHERE COD_CONF = ?"));
+    q.addBindValue(key);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+QString Database::settingOrInsert(const QString& key, const QString& value)
+{
+    QSqlDatabase db = connection();
+    {
+        QSqlQuery q(db);
+        q.prepare(m_url.isSqlite() ? QStringLiteral("INSERT OR IGNORE INTO SV_CONFIG (COD_CONF, VAL_CONF) VALUES (?, ?)")
+                                   : QStringLiteral("INSERT INTO SV_CONFIG (COD_CONF, VAL_CONF) VALUES (?, ?) ON CONFLICT DO NOTHING"));
+        q.addBindValue(key);
+        q.addBindValue(value);
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text());
+    }
+    return setting(key);
+}
+
+QByteArray Database::tokenSecret()
+{
+    if (!m_config.tokenSecret.isEmpty())
+        return m_config.tokenSecret;
+    QByteArray fresh(32, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(fresh.data()),
+                                         reinterpret_cast<quint32*>(fresh.data() + fresh.size()));
+    // Every server over the same database ends up with the value stored first.
+    const QString stored = settingOrInsert(QStringLiteral("session.secret"), QString::fromLatin1(fresh.toBase64()));
+    const QByteArray secret = QByteArray::fromBase64(stored.toLatin1());
+    if (secret.size() < 16)
+        throw EDatabaseError(QStringLiteral("The session secret kept in SV_CONFIG is too short"));
+    return secret;
+}

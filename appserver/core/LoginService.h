@@ -1,0 +1,38 @@
+#pragma once
+// "ProgramLogin": checks a suite user's password for a program and answers the 16 values
+// the master form reads (engine, database, block state, companies, permission text, date
+// format, ...). A successful login issues the session token (in the response envelope).
+//
+// Results: 0 logged in (or blocked / without companies, as the outputs say); 1 refused,
+// with an error text; 2 logged in, but SV_CONFIG "login.requireMenuLaunch" = "S" asks the
+// client to check that it was launched from the suite menu.
+//
+// SV_CONFIG keys read: login.requireMenuLaunch (S/N), login.dateFormat (default
+// "dd/MM/yyyy"), login.trace (S/N).
+#include "appserver/core/MethodRegistry.h"
+
+class LoginService {
+public:
+    // Input elements (by index).
+    enum Input { InLoginKey, InUser, InPassword, InUserType, InCompany, InProgram, InClientIp, InProtocol, InputCount };
+    // Output elements (by index).
+    enum Output {
+        OutEngine, OutDatabase, OutServer, OutBlockMessage, OutBlocked, OutUnused, OutHasCompanies, OutCompanyCodes,
+        OutCompanyNames, OutServerVersion, OutServerDate, OutPermissions, OutSessionMinutes, OutDateFormat,
+        OutWorkerThreads, OutTrace, OutputCount
+    };
+
+    // args: [input array, output array (by reference), error text (by reference)].
+    static QVariant programLogin(MethodContext& context, QVariantList& args);
+    // The letters the user has on a program in a company: "S"/"N" × 9, type letter; empty
+    // when the user has no rights there.
+    struct Rights {
+        QString userType;
+        QString letters;
+    };
+    static Rights rightsOf(MethodContext& context, const QString& user, const QString& program, int company);
+    // The companies (code, name) of a user that carry rights on the program.
+    static QVector<QPair<int, QString>> companiesOf(MethodContext& context, const QString& user, const QString& program);
+
+    static QString serverVersion();
+};

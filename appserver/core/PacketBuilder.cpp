@@ -1,0 +1,537 @@
+#include "appserver/core/PacketBuilder.h"
+
+#include "appserver/core/Logging.h"
+#include "appserver/schema/SchemaDescription.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Variant.h"
+#include "platform/core/WallClock.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <charconv>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace {
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian), without any calendar object.
+constexpr qint64 daysFromCivil(qint64 y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const qint64 era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = unsigned(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + qint64(doe) - 719468;
+}
+
+bool digits(const char* p, int n, int& out)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned d = unsigned(p[i] - '0');
+        if (d > 9)
+            return false;
+        v = v * 10 + int(d);
+    }
+    out = v;
+    return true;
+}
+
+// "HH:MM[:SS[.fff...]]" → milliseconds since midnight.
+bool parseTime(const char* p, const char* end, qint64& ms)
+{
+    int h, mi, s = 0, frac = 0;
+    if (end - p < 5 || !digits(p, 2, h) || p[2] != ':' || !digits(p + 3, 2, mi))
+        return false;
+    p += 5;
+    if (p < end && *p == ':') {
+        if (end - p < 3 || !digits(p + 1, 2, s))
+            return false;
+        p += 3;
+        if (p < end && *p == '.') {
+            ++p;
+            int scale = 100;
+            while (p < end && *p >= '0' && *p <= '9') {
+                frac += (*p - '0') * scale;
+                scale /= 10;
+                ++p;
+            }
+        }
+    }
+    if (p != end || h > 23 || mi > 59 || s > 60)
+        return false;
+    ms = ((h * 60 + mi) * 60 + s) * qint64(1000) + frac;
+    return true;
+}
+
+// "YYYY-MM-DD[( |T)HH:MM[:SS[.fff]]]" → wall milliseconds; Time columns take "HH:MM:SS".
+bool parseWall(const char* p, qsizetype len, FieldType type, qint64& wall)
+{
+    const char* end = p + len;
+    if (type == FieldType::Time && len >= 5 && p[2] == ':')
+        return parseTime(p, end, wall);
+    int y, m, d;
+    if (len < 10 || !digits(p, 4, y) || p[4] != '-' || !digits(p + 5, 2, m) || p[7] != '-' || !digits(p + 8, 2, d))
+        return false;
+    if (m < 1 || m > 12 || d < 1 || d > 31)
+        return false;
+    qint64 ms = 0;
+    if (len > 10) {
+        if ((p[10] != ' ' && p[10] != 'T') || !parseTime(p + 11, end, ms))
+            return false;
+    }
+    if (type == FieldType::Time) {
+        wall = ms;
+        return true;
+    }
+    wall = daysFromCivil(y, unsigned(m), unsigned(d)) * wallclock::kMsecsPerDay + (type == FieldType::Date ? 0 : ms);
+    return true;
+}
+
+FieldType typeFromDecl(const char* decl)
+{
+    if (!decl)
+        return FieldType::Unknown;
+    const QByteArray t = QByteArray(decl).toUpper();
+    if (t.startsWith("DATETIME") || t.startsWith("TIMESTAMP"))
+        return FieldType::DateTime;
+    if (t == "DATE")
+        return FieldType::Date;
+    if (t == "TIME")
+        return FieldType::Time;
+    if (t.contains("BOOL"))
+        return FieldType::Boolean;
+    if (t.contains("SMALLINT"))
+        return FieldType::Smallint;
+    if (t.contains("BIGINT"))
+        return FieldType::Largeint;
+    if (t.contains("INT"))
+        return FieldType::Integer;
+    if (t.contains("CHAR") || t.contains("TEXT") || t.contains("CLOB"))
+        return FieldType::String;
+    if (t.contains("BLOB"))
+        return FieldType::Blob;
+    if (t.contains("REAL") || t.contains("FLOA") || t.contains("DOUB") || t.contains("NUMERIC") || t.contains("DECIMAL"))
+        return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+int sizeFromDecl(const char* decl)
+{
+    if (!decl)
+        return 0;
+    const QByteArray t(decl);
+    const qsizetype open = t.indexOf('('), close = t.indexOf(')');
+    if (open < 0 || close < open)
+        return 0;
+    return t.mid(open + 1, close - open - 1).trimmed().toInt();
+}
+
+const ColumnDesc* schemaColumn(QStringView table, QStringView column)
+{
+    if (table.isEmpty() || column.isEmpty())
+        return nullptr;
+    const TableDesc* t = SchemaDescription::standard().table(table);
+    return t ? t->column(column) : nullptr;
+}
+
+void applyColumnFlags(FieldDef& f, const PacketOptions& o, QStringView originTable, bool expression)
+{
+    const bool key = o.keyFields.contains(f.name, Qt::CaseInsensitive);
+    f.providerFlags = ProviderFlags(ProviderFlag::InUpdate) | ProviderFlag::InWhere;
+    if (key)
+        f.providerFlags |= ProviderFlag::InKey;
+    if (expression || (!o.mainTable.isEmpty() && !originTable.isEmpty()
+                       && originTable.compare(o.mainTable, Qt::CaseInsensitive) != 0)) {
+        f.readOnly = true;
+        f.providerFlags = {};
+    }
+}
+
+void setFromSchema(FieldDef& f, const ColumnDesc& c)
+{
+    f.type = c.type;
+    f.size = isTextType(c.type) && c.type != FieldType::Memo && c.type != FieldType::WideMemo ? c.size : 0;
+}
+
+int boundRows(const PacketOptions& o) { return o.metadataOnly ? 0 : (o.maxRows < 0 ? INT_MAX : o.maxRows); }
+
+// ---- SQLite ------------------------------------------------------------------------
+
+sqlite3* sqliteHandle(QSqlDatabase& db)
+{
+    const QVariant v = db.driver()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0)
+        throw EDatabaseError(QStringLiteral("No SQLite handle on the connection"));
+    return *static_cast<sqlite3* const*>(v.constData());
+}
+
+[[noreturn]] void sqliteError(sqlite3* h, const char* what)
+{
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(h))));
+}
+
+struct StmtGuard {
+    sqlite3_stmt* s = nullptr;
+    ~StmtGuard() { sqlite3_finalize(s); }
+};
+
+void bindSqlite(sqlite3* h, sqlite3_stmt* s, const QVariantList& values)
+{
+    const int expected = sqlite3_bind_parameter_count(s);
+    if (expected != values.size())
+        throw EDatabaseError(QStringLiteral("The statement has %1 parameters but %2 values were given").arg(expected).arg(values.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        int rc;
+        if (var::isNullOrEmpty(v)) {
+            rc = sqlite3_bind_null(s, i + 1);
+        } else if (var::isIntegerKind(v) || v.typeId() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());
+        } else if (var::isFloatKind(v)) {
+            rc = sqlite3_bind_double(s, i + 1, v.toDouble());
+        } else if (v.typeId() == QMetaType::QByteArray) {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(s, i + 1, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        } else {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text64(s, i + 1, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        if (rc != SQLITE_OK)
+            sqliteError(h, "Cannot bind a parameter");
+    }
+}
+
+DataPacket runSqlite(QSqlDatabase& db, const QString& sql, const QVariantList& values, const PacketOptions& o)
+{
+    sqlite3* h = sqliteHandle(db);
+    StmtGuard st;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st.s, nullptr) != SQLITE_OK)
+        sqliteError(h, "Cannot prepare the statement");
+    if (!st.s)
+        throw EDatabaseError(QStringLiteral("The statement is empty"));
+    if (o.requireReadOnly && !sqlite3_stmt_readonly(st.s))
+        throw EDatabaseError(QStringLiteral("Only statements that read may open a dataset"));
+    bindSqlite(h, st.s, values);
+
+    const int cols = sqlite3_column_count(st.s);
+    int rc = sqlite3_step(st.s);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        sqliteError(h, "The statement failed");
+
+    FieldDefs defs;
+    defs.reserve(cols);
+    for (int c = 0; c < cols; ++c) {
+        FieldDef f;
+        f.name = QString::fromUtf8(sqlite3_column_name(st.s, c)).toUpper();
+        const QString table = QString::fromUtf8(sqlite3_column_table_name(st.s, c));
+        const QString origin = QString::fromUtf8(sqlite3_column_origin_name(st.s, c));
+        const char* decl = sqlite3_column_decltype(st.s, c);
+        if (const ColumnDesc* sc = schemaColumn(table, origin)) {
+            setFromSchema(f, *sc);
+        } else {
+            f.type = typeFromDecl(decl);
+            f.size = isTextType(f.type) ? sizeFromDecl(decl) : 0;
+            if (f.type == FieldType::Unknown && rc == SQLITE_ROW) {
+                switch (sqlite3_column_type(st.s, c)) {
+                case SQLITE_INTEGER:
+                    f.type = FieldType::Largeint;
+                    break;
+                case SQLITE_FLOAT:
+                    f.type = FieldType::Float;
+                    break;
+                case SQLITE_BLOB:
+                    f.type = FieldType::Blob;
+                    break;
+                case SQLITE_TEXT:
+                    f.type = FieldType::String;
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+        applyColumnFlags(f, o, table, origin.isEmpty());
+        defs << f;
+    }
+
+    DataPacket packet;
+    packet.rows = RowStore(defs);
+    RowStore& store = packet.rows;
+    std::vector<RowStore::Storage> storage(cols);
+    for (int c = 0; c < cols; ++c)
+        storage[c] = store.storage(c);
+    const int limit = boundRows(o);
+    int rows = 0;
+    while (rc == SQLITE_ROW) {
+        if (rows >= limit) {
+            packet.truncated = !o.metadataOnly;
+            break;
+        }
+        const int r = store.appendRow();
+        for (int c = 0; c < cols; ++c) {
+            const int vt = sqlite3_column_type(st.s, c);
+            if (vt == SQLITE_NULL)
+                continue;
+            switch (storage[c]) {
+            case RowStore::Storage::Int:
+                store.setInt(r, c, sqlite3_column_int64(st.s, c));
+                break;
+            case RowStore::Storage::Double:
+                store.setDouble(r, c, sqlite3_column_double(st.s, c));
+                break;
+            case RowStore::Storage::Text: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
+                store.setUtf8(r, c, p, sqlite3_column_bytes(st.s, c));
+                break;
+            }
+            case RowStore::Storage::Bytes: {
+                const void* p = sqlite3_column_blob(st.s, c);
+                store.setBytes(r, c, QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(st.s, c)));
+                break;
+            }
+            case RowStore::Storage::Wall: {
+                qint64 wall = 0;
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st.s, c));
+                if (p && parseWall(p, sqlite3_column_bytes(st.s, c), defs[c].type, wall))
+                    store.setWallMsecs(r, c, wall);
+                else
+                    store.setValue(r, c, QVariant(QString::fromUtf8(p)));
+                break;
+            }
+            }
+        }
+        ++rows;
+        rc = sqlite3_step(st.s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            sqliteError(h, "Reading the rows failed");
+    }
+    return packet;
+}
+
+// ---- PostgreSQL --------------------------------------------------------------------
+
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kBpchar = 1042, kVarchar = 1043, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184,
+              kNumeric = 1700;
+
+FieldType typeFromOid(Oid t)
+{
+    switch (t) {
+    case kBool:
+        return FieldType::Boolean;
+    case kBytea:
+        return FieldType::Blob;
+    case kInt8:
+    case kOid:
+        return FieldType::Largeint;
+    case kInt2:
+        return FieldType::Smallint;
+    case kInt4:
+        return FieldType::Integer;
+    case kFloat4:
+    case kFloat8:
+    case kNumeric:
+        return FieldType::Float;
+    case kBpchar:
+        return FieldType::FixedChar;
+    case kDate:
+        return FieldType::Date;
+    case kTime:
+        return FieldType::Time;
+    case kTimestamp:
+    case kTimestampTz:
+        return FieldType::DateTime;
+    default:
+        return FieldType::String;
+    }
+}
+
+// Table names by OID, shared by every connection of the process (OIDs are per database).
+QString pgTableName(QSqlDatabase& db, Oid oid)
+{
+    static QMutex mutex;
+    static QHash<QString, QHash<Oid, QString>> cache; // by database name
+    if (oid == InvalidOid)
+        return {};
+    const QString dbKey = db.databaseName() + u'@' + db.hostName() + u':' + QString::number(db.port());
+    {
+        QMutexLocker lock(&mutex);
+        auto it = cache.constFind(dbKey);
+        if (it != cache.cend() && it->contains(oid))
+            return it->value(oid);
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT relname FROM pg_class WHERE oid = ?"));
+    q.addBindValue(qlonglong(oid));
+    QString name;
+    if (q.exec() && q.next())
+        name = q.value(0).toString().toUpper();
+    QMutexLocker lock(&mutex);
+    cache[dbKey].insert(oid, name);
+    return name;
+}
+
+const PGresult* pgResult(const QSqlQuery& q)
+{
+    const QVariant v = q.result()->handle();
+    if (!v.isValid() || qstrcmp(v.typeName(), "PGresult*") != 0)
+        return nullptr;
+    return *static_cast<PGresult* const*>(v.constData());
+}
+
+template <typename T>
+bool parseNumber(const char* p, int len, T& out)
+{
+    const auto r = std::from_chars(p, p + len, out);
+    return r.ec == std::errc() && r.ptr == p + len;
+}
+
+void setPgValue(RowStore& store, int r, int c, RowStore::Storage storage, FieldType type, const char* p, int len)
+{
+    switch (storage) {
+    case RowStore::Storage::Int: {
+        if (type == FieldType::Boolean) {
+            store.setInt(r, c, (len > 0 && (p[0] == 't' || p[0] == '1')) ? 1 : 0);
+            return;
+        }
+        qint64 v = 0;
+        if (parseNumber(p, len, v)) {
+            store.setInt(r, c, v);
+        } else {
+            double d = 0;
+            if (!parseNumber(p, len, d))
+                throw EConvertError(QStringLiteral("'%1' is not a number").arg(QString::fromUtf8(p, len)));
+            store.setInt(r, c, qint64(d));
+        }
+        return;
+    }
+    case RowStore::Storage::Double: {
+        double d = 0;
+        if (!parseNumber(p, len, d))
+            d = QByteArray::fromRawData(p, len).toDouble(); // NaN, Infinity
+        store.setDouble(r, c, d);
+        return;
+    }
+    case RowStore::Storage::Text:
+        store.setUtf8(r, c, p, len);
+        return;
+    case RowStore::Storage::Bytes:
+        if (len >= 2 && p[0] == '\\' && p[1] == 'x')
+            store.setBytes(r, c, QByteArray::fromHex(QByteArray::fromRawData(p + 2, len - 2)));
+        else
+            store.setBytes(r, c, QByteArray(p, len));
+        return;
+    case RowStore::Storage::Wall: {
+        qint64 wall = 0;
+        // timestamptz carries a zone suffix; the wall part before it is what was stored.
+        int l = len;
+        if (l > 19) {
+            for (int i = 19; i < l; ++i)
+                if (p[i] == '+' || (p[i] == '-' && i > 10)) {
+                    l = i;
+                    break;
+                }
+        }
+        if (!parseWall(p, l, type, wall))
+            throw EConvertError(QStringLiteral("'%1' is not a date-time").arg(QString::fromUtf8(p, len)));
+        store.setWallMsecs(r, c, wall);
+        return;
+    }
+    }
+}
+
+DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList& values, const PacketOptions& o)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text());
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+
+    const PGresult* res = pgResult(q);
+    const QSqlRecord rec = q.record();
+    const int cols = res ? PQnfields(res) : rec.count();
+    FieldDefs defs;
+    defs.reserve(cols);
+    for (int c = 0; c < cols; ++c) {
+        FieldDef f;
+        QString table;
+        bool expression = false;
+        if (res) {
+            f.name = QString::fromUtf8(PQfname(res, c)).toUpper();
+            const Oid type = PQftype(res, c);
+            f.type = typeFromOid(type);
+            const int mod = PQfmod(res, c);
+            if ((type == kVarchar || type == kBpchar) && mod >= 4)
+                f.size = mod - 4;
+            const Oid tableOid = PQftable(res, c);
+            expression = tableOid == InvalidOid;
+            table = pgTableName(db, tableOid);
+        } else {
+            f.name = rec.fieldName(c).toUpper();
+            f.type = typeFromOid(0);
+            expression = true;
+        }
+        if (const ColumnDesc* sc = schemaColumn(table, f.name))
+            setFromSchema(f, *sc);
+        applyColumnFlags(f, o, table, expression);
+        defs << f;
+    }
+
+    DataPacket packet;
+    packet.rows = RowStore(defs);
+    RowStore& store = packet.rows;
+    std::vector<RowStore::Storage> storage(cols);
+    for (int c = 0; c < cols; ++c)
+        storage[c] = store.storage(c);
+    const int limit = boundRows(o);
+    int rows = 0;
+    while (q.next()) {
+        if (rows >= limit) {
+            packet.truncated = !o.metadataOnly;
+            break;
+        }
+        const PGresult* rr = pgResult(q);
+        const int r = store.appendRow();
+        if (!rr) {
+            for (int c = 0; c < cols; ++c)
+                store.setValue(r, c, q.value(c));
+        } else {
+            // Forward-only results arrive row by row (one tuple per result) or as a whole.
+            const int tuple = PQntuples(rr) == 1 ? 0 : q.at();
+            for (int c = 0; c < cols; ++c) {
+                if (PQgetisnull(rr, tuple, c))
+                    continue;
+                setPgValue(store, r, c, storage[c], defs[c].type, PQgetvalue(rr, tuple, c), PQgetlength(rr, tuple, c));
+            }
+        }
+        ++rows;
+    }
+    if (q.lastError().isValid())
+        throw EDatabaseError(q.lastError().text());
+    return packet;
+}
+
+} // namespace
+
+DataPacket PacketBuilder::run(QSqlDatabase& db, const QString& sql, const QVariantList& values, const PacketOptions& o)
+{
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        return runSqlite(db, sql, values, o);
+    if (db.driverName() == QLatin1String("QPSQL"))
+        return runPostgres(db, sql, values, o);
+    throw EDatabaseError(QStringLiteral("Unsupported database driver %1").arg(db.driverName()));
+}

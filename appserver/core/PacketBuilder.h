@@ -1,0 +1,34 @@
+#pragma once
+// Runs a read statement and turns its rows into a DataPacket, straight into the packet's
+// typed RowStore columns without one QVariant per value.
+//  - SQLite: the statement runs on the connection's own sqlite3 handle; date-time text
+//    "YYYY-MM-DD HH:MM:SS.zzz" is parsed by hand into wall milliseconds.
+//  - PostgreSQL: a forward-only QSqlQuery, each row read as the raw text libpq received
+//    (timestamps parsed by hand, no time-zone work per value).
+// Column types come from the schema description when a column maps to a table column,
+// otherwise from the engine's type of the column.
+//
+//     PacketOptions o;
+//     o.keyFields = {"COD_EMPR", "RMT_ZELC", "COD_EMPL"};
+//     DataPacket p = PacketBuilder::run(db, "SELECT * FROM BI_ZELCU WHERE COD_EMPR = ?", {1}, o);
+#include "platform/db/DataPacket.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+
+struct PacketOptions {
+    QStringList keyFields; // columns flagged in-key
+    QString mainTable;     // columns of other tables or expressions come back read-only
+    int maxRows = -1;      // -1: no bound; more rows than this set DataPacket::truncated
+    bool metadataOnly = false;
+    bool requireReadOnly = false; // refuse statements that would write
+};
+
+class PacketBuilder {
+public:
+    // positionalSql uses "?" placeholders, bound in order from values (QVariants as
+    // prepared by SqlBinder). Throws EDatabaseError with the database's message.
+    static DataPacket run(QSqlDatabase& db, const QString& positionalSql, const QVariantList& values,
+                          const PacketOptions& options);
+};

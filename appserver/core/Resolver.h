@@ -1,0 +1,39 @@
+#pragma once
+// Applies a client dataset's delta to its provider's table in one transaction.
+//  - Updates and deletes find their row by the key's original values (where key only);
+//    when no row matches, the row fails with "Record not found or changed by another user".
+//  - Inserts get the numbers the provider assigns (the client sends 0), inside the
+//    transaction, so concurrent clients never receive the same number.
+//  - Every applied row comes back as stored (read again by its key).
+//  - Errors are per row, with the database's message; maxErrors: -1 no limit, 0 any error
+//    rolls everything back, n more than n errors roll everything back; otherwise the
+//    applied rows are committed.
+// With TARVEL_FAULT_ABORT_AFTER_ROWS=N in the environment the process aborts after N
+// applied rows, before the commit (tests check that nothing is written then).
+#include "appserver/core/ProviderDef.h"
+#include "platform/db/DataPacket.h"
+
+#include <QSqlDatabase>
+
+class SqlDialect;
+struct TableDesc;
+
+class Resolver {
+public:
+    Resolver(QSqlDatabase& db, const SqlDialect& dialect);
+
+    // keyFields: the columns that identify a row (validated columns of table).
+    ApplyResult apply(const TableDesc& table, const QStringList& keyFields, const QVector<NumberRule>& numbers,
+                      const Delta& delta, int maxErrors);
+
+private:
+    void applyRow(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers, const Delta& delta,
+                  const DeltaRow& row, AppliedRow& out);
+    QVariantList reread(const TableDesc& table, const QStringList& keys, const QVariantList& keyValues, const Delta& delta,
+                        const QVariantList& fallback);
+    void plain(const QString& sql);
+    void execRow(const QString& sql, const QVariantList& values, int* affected = nullptr);
+
+    QSqlDatabase& m_db;
+    const SqlDialect& m_dialect;
+};

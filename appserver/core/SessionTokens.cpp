@@ -1,0 +1,82 @@
+#include "appserver/core/SessionTokens.h"
+
+#include "platform/core/Exception.h"
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QDateTime>
+#include <QMessageAuthenticationCode>
+
+namespace {
+constexpr int kTokenVersion = 1;
+constexpr auto kB64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+qint64 nowSecs(qint64 now) { return now >= 0 ? now : QDateTime::currentSecsSinceEpoch(); }
+
+bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+[[noreturn]] void denied(const char* why)
+{
+    throw EAccessDenied(QString::fromLatin1(why));
+}
+} // namespace
+
+SessionTokens::SessionTokens(QByteArray secret, int lifetimeSecs) : m_secret(std::move(secret)), m_lifetime(lifetimeSecs)
+{
+    if (m_secret.size() < 16)
+        throw Exception(QStringLiteral("The session token secret is missing or too short"));
+}
+
+QByteArray SessionTokens::sign(const QByteArray& payload) const
+{
+    return QMessageAuthenticationCode::hash(payload, m_secret, QCryptographicHash::Sha256);
+}
+
+QString SessionTokens::issue(SessionClaims c, qint64 now) const
+{
+    c.issuedAt = nowSecs(now);
+    c.expiresAt = c.issuedAt + m_lifetime;
+    const QCborArray body{kTokenVersion, c.user, c.program, c.company, c.userType, c.issuedAt, c.expiresAt};
+    const QByteArray payload = QCborValue(body).toCbor().toBase64(kB64);
+    return QString::fromLatin1(payload + '.' + sign(payload).toBase64(kB64));
+}
+
+SessionClaims SessionTokens::verify(const QString& token, qint64 now) const
+{
+    if (token.isEmpty())
+        denied("No session: log in first");
+    const QByteArray raw = token.toLatin1();
+    const qsizetype dot = raw.indexOf('.');
+    if (dot <= 0 || raw.size() > 4096)
+        denied("Invalid session token");
+    const QByteArray payload = raw.left(dot);
+    const auto mac = QByteArray::fromBase64Encoding(raw.mid(dot + 1), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!mac || !constantTimeEqual(*mac, sign(payload)))
+        denied("Invalid session token");
+    const auto body = QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!body)
+        denied("Invalid session token");
+    const QCborArray a = QCborValue::fromCbor(*body).toArray();
+    if (a.size() != 7 || a.at(0).toInteger() != kTokenVersion)
+        denied("Invalid session token");
+    SessionClaims c;
+    c.user = a.at(1).toString();
+    c.program = a.at(2).toString();
+    c.company = int(a.at(3).toInteger());
+    c.userType = a.at(4).toString();
+    c.issuedAt = a.at(5).toInteger();
+    c.expiresAt = a.at(6).toInteger();
+    if (c.user.isEmpty())
+        denied("Invalid session token");
+    if (nowSecs(now) >= c.expiresAt)
+        denied("The session has expired: log in again");
+    return c;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A lexical view of an SQL text: where its statements end, which placeholders it uses
+// and its leading keyword, found outside quotes ('...', "...", $tag$...$tag$) and
+// comments (-- and /* */). The server never splices values into SQL: it turns named
+// placeholders into positional ones and binds every value.
+//
+//     SqlText t(QStringLiteral("SELECT * FROM BI_ZELCU WHERE COD_EMPR = :P_COD_EMPR"));
+//     t.positionalSql();   // "SELECT * FROM BI_ZELCU WHERE COD_EMPR = ?"
+//     t.placeholders();    // {"P_COD_EMPR"}
+#include <QString>
+#include <QStringList>
+
+class SqlText {
+public:
+    explicit SqlText(const QString& sql);
+
+    // True when more than one statement is present (a trailing ";" alone is allowed).
+    bool hasMultipleStatements() const { return m_statements > 1; }
+    // The first keyword, upper-cased ("SELECT", "WITH", "UPDATE", ...); empty when none.
+    const QString& leadingKeyword() const { return m_keyword; }
+    // The placeholder names in order of occurrence, without the colon; "?" placeholders
+    // appear as empty names.
+    const QStringList& placeholders() const { return m_placeholders; }
+    // Distinct names in order of first occurrence (for values bound by position).
+    QStringList distinctPlaceholders() const;
+    // The text with each placeholder replaced by "?" and a trailing ";" removed.
+    const QString& positionalSql() const { return m_positional; }
+    // The table named right after the first top-level FROM when it is the only one
+    // (no comma, no JOIN); empty otherwise. Unquoted and upper-cased.
+    const QString& singleFromTable() const { return m_fromTable; }
+
+private:
+    QString m_keyword;
+    QStringList m_placeholders;
+    QString m_positional;
+    QString m_fromTable;
+    int m_statements = 0;
+};
