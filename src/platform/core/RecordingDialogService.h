@@ -54,6 +54,7 @@ public:
     RecordingDialogService& expectFolder(std::optional<QString> answer);
     RecordingDialogService& expectColor(std::optional<quint32> answer);
 
+    using IDialogService::messageBox;
     MsgButton messageBox(const MessageRequest& request) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const FileRequest& request) override;

@@ -12,6 +12,7 @@ public:
     // Makes a process-wide QtDialogService the current dialog service.
     static void install();
 
+    using IDialogService::messageBox;
     MsgButton messageBox(const MessageRequest& request) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const FileRequest& request) override;
