@@ -37,7 +37,7 @@ BulkInserter::BulkInserter(QSqlDatabase& db, const SqlDialect& dialect, const Ta
         m_types << cd->type;
     }
     const int byParams = qMax(1, (dialect.maxBoundParameters() - 1) / int(m_columns.size()));
-    m_batch = qBound(1, rowsPerStatement, byParams);
+    m_batch = qBound(1, rowsPerStatement > 0 ? rowsPerStatement : dialect.preferredInsertRows(), byParams);
     m_pending.reserve(m_batch * m_columns.size());
 }
 

@@ -10,8 +10,9 @@
 class BulkInserter {
 public:
     // columns: a subset of the table's columns in the order values are given; empty = all.
+    // rowsPerStatement: 0 = the dialect's preferred batch.
     BulkInserter(QSqlDatabase& db, const SqlDialect& dialect, const TableDesc& table, QStringList columns = {},
-                 int rowsPerStatement = 250);
+                 int rowsPerStatement = 0);
     void add(const QVariantList& values); // throws EDatabaseError on a wrong count or a failed write
     void flush();
     qint64 rowsWritten() const { return m_written; }

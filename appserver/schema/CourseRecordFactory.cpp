@@ -1,7 +1,9 @@
 #include "appserver/schema/CourseRecordFactory.h"
 
 #include "platform/core/Exception.h"
+#include "appserver/schema/SqlDateTimeText.h"
 #include "platform/core/Variant.h"
+#include "platform/core/WallClock.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -68,9 +70,11 @@ const QVector<QString>& remarks()
     return r;
 }
 
-QDateTime at(QDate d, int hour = 0, int minute = 0)
+// Date-times as the SQL text the dialects bind: building them from the date and time keeps
+// the local time zone (and its per-call lookups) out of bulk generation.
+QString at(QDate d, int hour = 0, int minute = 0)
 {
-    return QDateTime(d, QTime(hour, minute));
+    return sqltime::fromWall(wallclock::fromDateTime(d, QTime(hour, minute)));
 }
 
 } // namespace
@@ -304,7 +308,7 @@ CourseRecordFactory::Row CourseRecordFactory::make()
     const QDate stampDay = last.addDays(m_rnd.between(0, 30));
     const int stampHour = int(m_rnd.between(7, 18));
     const int stampMinute = int(m_rnd.between(0, 59));
-    const QDateTime stamp = at(stampDay, stampHour, stampMinute);
+    const QString stamp = at(stampDay, stampHour, stampMinute);
     const QString user = m_rnd.percent(70) ? QStringLiteral("TARVEL") : QStringLiteral("CONSULTA");
     const QString operation = m_rnd.percent(75) ? QStringLiteral("A") : QStringLiteral("M");
     static const QVector<QString> classes{QStringLiteral("G"), QStringLiteral("G"), QStringLiteral("G"),

@@ -246,7 +246,7 @@ const QVector<DemoDivision>& DemoPlaces::divisions()
         {1, 86, 320, 0, QStringLiteral("Orito")},
         {1, 86, 568, 0, QStringLiteral("Puerto Asís")},
         {1, 86, 573, 0, QStringLiteral("Puerto Leguízamo")},
-        {1, 88, 0, 0, QStringLiteral("Archipiélago de San Andrés, Providencia y Santa Catalina")},
+        {1, 88, 0, 0, QStringLiteral("San Andrés y Providencia")},
         {1, 88, 1, 0, QStringLiteral("San Andrés")},
         {1, 88, 564, 0, QStringLiteral("Providencia")},
         {1, 91, 0, 0, QStringLiteral("Amazonas")},

@@ -624,8 +624,11 @@ bool DemoSeeder::isSeeded(QSqlDatabase& db)
 DemoSeeder::Outcome DemoSeeder::seed(QSqlDatabase& db, const SqlDialect& dialect)
 {
     SqlTransactionGuard tx(db, dialect.beginWriteSql());
-    if (const QString lock = dialect.schemaLockSql(); !lock.isEmpty())
-        hasRows(db, lock);
+    for (const QString& sql : dialect.schemaPreambleSql()) {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            throw EDatabaseError(q.lastError().text());
+    }
     if (isSeeded(db))
         return Outcome::AlreadySeeded;
     if (hasRows(db, QStringLiteral("SELECT 1 FROM GN_EMPRE")))

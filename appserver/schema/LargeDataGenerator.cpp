@@ -46,12 +46,17 @@ LargeDataGenerator::Result LargeDataGenerator::generate(QSqlDatabase& db, const 
     if (!DemoSeeder::isSeeded(db))
         DemoSeeder::seed(db, dialect);
     Result result;
+    if (dialect.engineCode() == u"SQLITE") {
+        // The whole load is one transaction: a page cache that holds it avoids spilling
+        // dirty pages to the file before the commit.
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    }
     SqlTransactionGuard tx(db, dialect.beginWriteSql());
     CourseRecordFactory factory(db, seed);
     const SchemaDescription& s = SchemaDescription::standard();
-    // Large batches: fewer statements, and still far below both engines' parameter limits.
-    BulkInserter zelcu(db, dialect, *s.table(u"BI_ZELCU"), {}, 500);
-    BulkInserter dtpnf(db, dialect, *s.table(u"BI_DTPNF"), {}, 1000);
+    BulkInserter zelcu(db, dialect, *s.table(u"BI_ZELCU"));
+    BulkInserter dtpnf(db, dialect, *s.table(u"BI_DTPNF"));
     for (int i = 0; i < courseRecords; ++i) {
         const CourseRecordFactory::Row row = factory.make();
         zelcu.add(row.record);

@@ -13,6 +13,10 @@ public:
     QString columnType(const ColumnDesc& column) const override;
     bool tableExists(QSqlDatabase& db, const QString& table) const override;
     QString beginWriteSql() const override { return QStringLiteral("BEGIN"); }
-    QString schemaLockSql() const override { return QStringLiteral("SELECT pg_advisory_xact_lock(727001)"); }
+    QStringList schemaPreambleSql() const override
+    {
+        return {QStringLiteral("SELECT pg_advisory_xact_lock(727001)"), QStringLiteral("SET LOCAL client_min_messages = warning")};
+    }
+    int preferredInsertRows() const override { return 500; }
     int maxBoundParameters() const override { return 65535; }
 };

@@ -39,8 +39,8 @@ void storeVersion(QSqlDatabase& db, int version)
 void SchemaBuilder::create(QSqlDatabase& db, const SqlDialect& dialect, const SchemaDescription& schema)
 {
     SqlTransactionGuard tx(db, dialect.beginWriteSql());
-    if (const QString lock = dialect.schemaLockSql(); !lock.isEmpty())
-        run(db, lock);
+    for (const QString& sql : dialect.schemaPreambleSql())
+        run(db, sql);
     for (const TableDesc& t : schema.tables())
         for (const QString& sql : dialect.createTableStatements(t))
             run(db, sql);

@@ -449,8 +449,10 @@ QVector<TableDesc> notesAttachmentAndDocumentTables()
     arbol.i16("COD_EMPR", kCompany).i32("RMT_NIVE", "32-bit like NM_CONTR.RMT_NIVE");
     const char* codes[] = {"COD_NIV1", "COD_NIV2", "COD_NIV3", "COD_NIV4", "COD_NIV5", "COD_NIV6", "COD_NIV7"};
     const char* names[] = {"NOM_NIV1", "NOM_NIV2", "NOM_NIV3", "NOM_NIV4", "NOM_NIV5", "NOM_NIV6", "NOM_NIV7"};
-    for (int i = 0; i < 7; ++i)
-        arbol.i16(codes[i], "16-bit like NM_CONTR's level codes").txt(names[i], 60, "level name, text 60");
+    for (const char* c : codes)
+        arbol.i16(c, "16-bit like NM_CONTR's level codes");
+    for (const char* n : names)
+        arbol.txt(n, 60, "level name, text 60");
     arbol.key({"COD_EMPR", "RMT_NIVE"});
     t << arbol.build();
 

@@ -41,10 +41,10 @@ public:
     // Statement that starts a transaction which takes the write lock at once ("BEGIN
     // IMMEDIATE" on SQLite); numbering and counters use it so two writers never interleave.
     virtual QString beginWriteSql() const = 0;
-    // Statement run first inside the schema transaction so that servers starting together
-    // over one database create the schema one after the other; empty when the write
-    // transaction already serialises them.
-    virtual QString schemaLockSql() const { return {}; }
+    // Statements run first inside the transaction that creates the schema or the demo data:
+    // servers starting together over one database then do it one after the other (the write
+    // transaction already serialises them on SQLite), and "already exists" notices stay quiet.
+    virtual QStringList schemaPreambleSql() const { return {}; }
 
     // The value to bind for a column of the given type: date-times become wall-clock text
     // (sqltime::fromWall), dates "YYYY-MM-DD", booleans 0/1 on SQLite; invalid or null
@@ -55,4 +55,7 @@ public:
 
     // Most host parameters one statement may carry (multi-row inserts stay below it).
     virtual int maxBoundParameters() const = 0;
+    // Rows per multi-row INSERT that write fastest: a round trip per statement dominates on a
+    // server engine, while SQLite looks bound parameters up by position in linear time.
+    virtual int preferredInsertRows() const = 0;
 };

@@ -15,5 +15,6 @@ public:
     bool tableExists(QSqlDatabase& db, const QString& table) const override;
     QString beginWriteSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QVariant bindValue(FieldType type, const QVariant& value) const override;
+    int preferredInsertRows() const override { return 8; }
     int maxBoundParameters() const override { return 32766; }
 };
