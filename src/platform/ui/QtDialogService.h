@@ -4,7 +4,6 @@
 // through ModalRunner, so widget tests can drive these too.
 #include "platform/core/IDialogService.h"
 
-class QMessageBox;
 class QWidget;
 
 class QtDialogService : public IDialogService {
