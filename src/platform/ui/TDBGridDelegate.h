@@ -1,0 +1,25 @@
+#pragma once
+// Paints and edits the cells of a TDBGrid: asks the grid's colouring hook for each cell,
+// and edits in place with a line edit, a pick-list combo or a line edit with an ellipsis
+// button, as the cell's column says.
+#include <QStyledItemDelegate>
+
+class TDBGrid;
+
+class TDBGridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit TDBGridDelegate(TDBGrid* grid);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    TDBGrid* m_grid;
+    bool m_forwarding = false;
+};
