@@ -16,43 +16,45 @@ bool beginsWithAnd(const QString& token)
 
 QStringList FilterTokenRule::tokens(const QString& filter)
 {
+    // The remaining text is the range [begin, end) of the filter: tokens only ever leave
+    // from its front, and its trimmed end never moves, so no text is copied or shifted.
+    const QStringView text(filter);
+    qsizetype end = text.size();
+    while (end > 0 && suitetext::isBlankOrControl(text.at(end - 1)))
+        --end;
+    auto skipBlanks = [&](qsizetype at) {
+        while (at < end && suitetext::isBlankOrControl(text.at(at)))
+            ++at;
+        return at;
+    };
+    auto trimmed = [](QStringView part) { return suitetext::trim(part.toString()); };
+
     QStringList result;
-    QString rest = filter;
-    while (!suitetext::trim(rest).isEmpty()) {
-        QString token;
-        const QString trimmedRest = suitetext::trim(rest);
-        qsizetype cursor = 0;
+    qsizetype begin = 0;
+    while (skipBlanks(begin) < end) {
+        qsizetype cursor = begin;
         for (;;) {
-            if (cursor >= rest.size()) {
-                // Every character has been walked without a separator: the rest is one token.
-                result.append(suitetext::trim(token));
-                rest.clear();
-                break;
-            }
-            const QChar c = rest.at(cursor);
-            if (c != kBlank && c != kQuote)
-                token.append(c);
-            if (c == kBlank || suitetext::trim(token) == trimmedRest) {
-                result.append(suitetext::trim(token));
-                // The token is made of the characters walked so far, so its first occurrence
-                // starts the text; an empty token removes nothing and the trim below moves on.
-                if (!token.isEmpty()) {
-                    const qsizetype at = rest.indexOf(token);
-                    if (at >= 0)
-                        rest.remove(at, token.size());
-                }
-                rest = suitetext::trim(rest);
+            const QChar c = text.at(cursor);
+            // The characters walked so far are the token: none of them is a blank or a quote.
+            // It equals the trimmed remaining text once the last character of that text is in.
+            const bool whole = c != kQuote && cursor == end - 1;
+            if (c == kBlank || whole) {
+                const qsizetype tokenEnd = c == kBlank ? cursor : cursor + 1;
+                result.append(trimmed(text.sliced(begin, tokenEnd - begin)));
+                begin = skipBlanks(tokenEnd);
                 break;
             }
             if (c == kQuote) {
-                rest.remove(0, 1);
-                const qsizetype closing = rest.indexOf(kQuote);
+                // The first character of the remaining text goes, and the token runs to the
+                // next quote.
+                const qsizetype open = begin + 1;
+                const qsizetype closing = text.first(end).indexOf(kQuote, open);
                 if (closing >= 0) {
-                    result.append(suitetext::trim(rest.left(closing)));
-                    rest = suitetext::trim(rest.mid(closing + 1));
+                    result.append(trimmed(text.sliced(open, closing - open)));
+                    begin = skipBlanks(closing + 1);
                 } else {
                     result.append(QString());
-                    rest = suitetext::trim(rest);
+                    begin = skipBlanks(open);
                 }
                 break;
             }

@@ -1,0 +1,114 @@
+// A stand-in companion exporting every function of the suite's companions. Each call
+// appends one line "Function|argument|..." to the file named by TARVEL_PROBE_LOG; objects
+// are logged by their object name, absent ones as "null".
+#include "tarvel/HwError.h"
+#include "tarvel/HwParams.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+QString object(void* p)
+{
+    return p ? static_cast<QObject*>(p)->objectName() : QStringLiteral("null");
+}
+
+QString text(const char16_t* p)
+{
+    return p ? QString::fromUtf16(p) : QStringLiteral("null");
+}
+
+void log(const QStringList& items)
+{
+    QFile file(qEnvironmentVariable("TARVEL_PROBE_LOG"));
+    if (file.open(QIODevice::Append))
+        file.write((items.join(u'|') + u'\n').toUtf8());
+}
+
+} // namespace
+
+TARVEL_COMPANION_EXPORT int32_t GetParams(const char16_t** value)
+{
+    log({QStringLiteral("GetParams")});
+    *value = u"probe launch text";
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT int32_t SetParams(const char16_t* value)
+{
+    log({QStringLiteral("SetParams"), text(value)});
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT void PGnMostrarError(void* window, const char16_t* formTitle, const char16_t* kind,
+                                             int32_t reserved, const HwErrorInfo* error)
+{
+    QStringList items{QStringLiteral("PGnMostrarError"), object(window), text(formTitle), text(kind),
+                      QString::number(reserved)};
+    if (error)
+        items << QString::number(error->size) << text(error->className) << text(error->message)
+              << text(error->program) << text(error->user);
+    else
+        items << QStringLiteral("no error");
+    log(items);
+}
+
+TARVEL_COMPANION_EXPORT int32_t MostrarPantalla()
+{
+    log({QStringLiteral("MostrarPantalla")});
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT int32_t FGenerarGrafica(void* app, void* connection, void* dataset, const char16_t* program,
+                                                const char16_t* user)
+{
+    log({QStringLiteral("FGenerarGrafica"), object(app), object(connection), object(dataset), text(program), text(user)});
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT int32_t FEditarGraficaDinamica(void* app, void* connection, const char16_t* program)
+{
+    log({QStringLiteral("FEditarGraficaDinamica"), object(app), object(connection), text(program)});
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT int32_t FEliminarGraficaDinamica(void* app, void* connection, const char16_t* program)
+{
+    log({QStringLiteral("FEliminarGraficaDinamica"), object(app), object(connection), text(program)});
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT int32_t FAbrirGraficaDinamica(void* app, void* connection, int16_t graph,
+                                                      const char16_t* program, void* dataset)
+{
+    log({QStringLiteral("FAbrirGraficaDinamica"), object(app), object(connection), QString::number(graph),
+         text(program), object(dataset)});
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT int32_t FGenerarCorreo(void* app, void* connection, const char16_t* program,
+                                               const char16_t* user, const char16_t* password,
+                                               const char16_t* commandText)
+{
+    log({QStringLiteral("FGenerarCorreo"), object(app), object(connection), text(program), text(user), text(password),
+         text(commandText)});
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT int32_t PImprimirNota(void* app, void* connection, const char16_t* user,
+                                              const char16_t* formName, const char16_t* fieldName,
+                                              const char16_t* fieldValue, const char16_t* alias, const char16_t* sql)
+{
+    log({QStringLiteral("PImprimirNota"), object(app), object(connection), text(user), text(formName), text(fieldName),
+         text(fieldValue), text(alias), text(sql)});
+    return 0;
+}
+
+TARVEL_COMPANION_EXPORT int32_t actprogserv(const char16_t* program, const char16_t* folder, const char16_t* arguments)
+{
+    log({QStringLiteral("actprogserv"), text(program), text(folder), text(arguments)});
+    return 0;
+}
