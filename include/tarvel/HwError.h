@@ -6,7 +6,8 @@
  * copies it to the clipboard.
  *
  * Where no one could answer a window the report is appended to a file instead:
- *   - TARVEL_HWERROR_LOG=<file> appends every report to that file (created with mode 0600);
+ *   - TARVEL_HWERROR_LOG=<file> appends every report to that file (created with mode 0600;
+ *     the standard error stream when it cannot be opened);
  *   - otherwise, on the offscreen platform (QT_QPA_PLATFORM=offscreen) or without a
  *     QApplication, the report goes to the standard error stream.
  *
