@@ -156,7 +156,7 @@ NavigatorState TDBNavigator::state() const
     s.bof = ds->bof();
     s.eof = ds->eof();
     s.canModify = ds->canModify();
-    if (auto* cds = qobject_cast<TClientDataSet*>(ds))
+    if (auto* cds = dynamic_cast<TClientDataSet*>(ds))
         s.changeCount = cds->changeCount();
     return s;
 }
@@ -226,11 +226,11 @@ void TDBNavigator::act(TNavigateBtn button)
         ds->refresh();
         break;
     case B::nbApplyUpdates:
-        if (auto* cds = qobject_cast<TClientDataSet*>(ds))
+        if (auto* cds = dynamic_cast<TClientDataSet*>(ds))
             cds->applyUpdates(-1);
         break;
     case B::nbCancelUpdates:
-        if (auto* cds = qobject_cast<TClientDataSet*>(ds))
+        if (auto* cds = dynamic_cast<TClientDataSet*>(ds))
             cds->cancelUpdates();
         break;
     }

@@ -1,0 +1,161 @@
+#include "DataAwareFixture.h"
+
+#include "platform/core/RecordingDialogService.h"
+#include "platform/core/DialogService.h"
+#include "platform/ui/TColumn.h"
+#include "platform/ui/TDBGrid.h"
+#include "platform/ui/TDBGridColumns.h"
+#include "platform/ui/TDBNavigator.h"
+#include "platform/ui/TSpeedButton.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+QStringList column(const TDataSetTableModel& m, int col)
+{
+    QStringList out;
+    for (int r = 0; r < m.rowCount(); ++r)
+        out << m.index(r, col).data().toString();
+    return out;
+}
+} // namespace
+
+TEST_F(DataAwareTest, ModelReadsRowsWithoutMovingTheCursor)
+{
+    TDataSetTableModel model;
+    model.setDataSource(source.get());
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.columnCount(), 5);
+    EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "NOM_CURS");
+    EXPECT_EQ(column(model, 0), (QStringList{"ALGEBRA", "BIOLOGIA", "CALCULO"}));
+    EXPECT_EQ(column(model, 3), (QStringList{"40", "12", ""}));
+    EXPECT_EQ(ds->recNo(), 1);
+    EXPECT_EQ(model.headerData(0, Qt::Vertical).toString(), ">");
+}
+
+TEST_F(DataAwareTest, ModelFollowsInsertPostCancelDelete)
+{
+    TDataSetTableModel model;
+    model.setDataSource(source.get());
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+
+    ds->last();
+    ds->append();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.headerData(3, Qt::Vertical).toString(), "*");
+    field("NOM_CURS")->setAsString("DERECHO");
+    EXPECT_EQ(model.index(3, 0).data().toString(), "DERECHO") << "the edit buffer shows";
+    ds->post();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.index(ds->currentRow(), 0).data().toString(), "DERECHO");
+
+    ds->append();
+    ds->cancel();
+    EXPECT_EQ(model.rowCount(), 4);
+
+    ds->first();
+    ds->deleteRecord();
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.index(0, 0).data().toString(), "BIOLOGIA");
+    EXPECT_FALSE(inserted.isEmpty());
+    EXPECT_FALSE(removed.isEmpty());
+
+    ds->edit();
+    field("NOM_CURS")->setAsString("BOTANICA");
+    EXPECT_EQ(model.headerData(ds->currentRow(), Qt::Vertical).toString(), "I");
+    ds->cancel();
+    EXPECT_EQ(model.index(0, 0).data().toString(), "BIOLOGIA");
+}
+
+TEST_F(DataAwareTest, GridRowFollowsTheCursorAndMovesIt)
+{
+    TDBGrid grid;
+    grid.setDataSource(source.get());
+    ds->last();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    EXPECT_EQ(ds->recNo(), 2);
+    EXPECT_EQ(grid.selectedField(), field("NOM_CURS"));
+    grid.setSelectedIndex(3);
+    EXPECT_EQ(grid.selectedField(), field("NUM_HORA"));
+    EXPECT_EQ(ds->recNo(), 2);
+}
+
+TEST_F(DataAwareTest, GridColumnsOfItsOwnAndHooks)
+{
+    TDBGrid grid;
+    TColumn* c = grid.columns()->add();
+    c->setFieldName("NUM_HORA");
+    c->setTitleCaption("Horas");
+    c = grid.columns()->add();
+    c->setFieldName("NOM_CURS");
+    c->setPickList({"ALGEBRA", "BIOLOGIA"});
+    grid.setDataSource(source.get());
+    EXPECT_EQ(grid.model()->columnCount(), 2);
+    EXPECT_EQ(grid.model()->headerData(0, Qt::Horizontal).toString(), "Horas");
+    EXPECT_EQ(grid.model()->index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight,
+              Qt::AlignRight);
+
+    int titles = 0;
+    grid.setOptions(grid.options() | TDBGrid::Option::TitleClick);
+    grid.OnTitleClick = [&](TDBGrid*, TColumn* col) { titles += col->fieldName() == "NOM_CURS"; };
+    emit grid.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(titles, 1);
+
+    grid.columns()->items(0)->setVisible(false);
+    EXPECT_EQ(grid.model()->columnCount(), 1);
+}
+
+TEST_F(DataAwareTest, GridEditsInPlaceThroughTheField)
+{
+    TDBGrid grid;
+    grid.setDataSource(source.get());
+    QModelIndex cell = grid.model()->index(1, 0);
+    grid.setCurrentIndex(cell);
+    EXPECT_TRUE(grid.model()->setData(cell, "ZOOLOGIA"));
+    EXPECT_TRUE(editing());
+    EXPECT_EQ(field("NOM_CURS")->asString(), "ZOOLOGIA");
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_FALSE(editing());
+    EXPECT_EQ(grid.model()->index(1, 0).data().toString(), "BIOLOGIA");
+
+    field("NUM_HORA")->setReadOnly(true);
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 3)) & Qt::ItemIsEditable);
+}
+
+TEST_F(DataAwareTest, NavigatorFollowsTheDataset)
+{
+    TDBNavigator nav;
+    nav.setDataSource(source.get());
+    auto enabled = [&](TNavigateBtn b) { return nav.button(b)->isEnabled(); };
+    EXPECT_FALSE(enabled(TNavigateBtn::nbPrior));
+    EXPECT_TRUE(enabled(TNavigateBtn::nbNext));
+    nav.btnClick(TNavigateBtn::nbLast);
+    EXPECT_EQ(ds->recNo(), 3);
+    EXPECT_FALSE(enabled(TNavigateBtn::nbNext));
+    nav.btnClick(TNavigateBtn::nbEdit);
+    EXPECT_TRUE(enabled(TNavigateBtn::nbPost));
+    EXPECT_FALSE(enabled(TNavigateBtn::nbEdit));
+    nav.btnClick(TNavigateBtn::nbCancel);
+    EXPECT_FALSE(editing());
+
+    RecordingDialogService dialogs;
+    DialogService::Scope scope(dialogs);
+    dialogs.expect(MsgButton::Cancel);
+    nav.btnClick(TNavigateBtn::nbDelete);
+    EXPECT_EQ(ds->recordCount(), 3);
+    dialogs.expect(MsgButton::Ok);
+    nav.btnClick(TNavigateBtn::nbDelete);
+    EXPECT_EQ(ds->recordCount(), 2);
+
+    std::vector<TNavigateBtn> before;
+    nav.BeforeAction = [&](TDBNavigator*, TNavigateBtn b) {
+        before.push_back(b);
+        Abort();
+    };
+    nav.btnClick(TNavigateBtn::nbFirst);
+    EXPECT_EQ(before.size(), 1u);
+    EXPECT_EQ(ds->recNo(), 2) << "an abort in BeforeAction stops the move";
+}
