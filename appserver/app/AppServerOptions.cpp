@@ -1,0 +1,157 @@
+#include "appserver/app/AppServerOptions.h"
+
+#include "platform/core/Exception.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QThread>
+
+namespace {
+
+const QString kListen = QStringLiteral("listen");
+const QString kDb = QStringLiteral("db");
+const QString kSchema = QStringLiteral("schema");
+const QString kInitDb = QStringLiteral("init-db");
+const QString kTlsCert = QStringLiteral("tls-cert");
+const QString kTlsKey = QStringLiteral("tls-key");
+const QString kConfig = QStringLiteral("config");
+const QString kWorkers = QStringLiteral("workers");
+
+bool positiveInt(const QString& text, int* out)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok || v <= 0)
+        return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+void AppServerOptions::declare(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral("The Tarvel HCM application server (HTTP/1.1 and TLS, CBOR bodies)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {kListen, QStringLiteral("Address and port to listen on (default 127.0.0.1:8211)."), QStringLiteral("host:port")},
+        {kDb,
+         QStringLiteral("Database: sqlite:PATH or a PostgreSQL connection string (default: the SQLite file under "
+                        "$TARVEL_HOME/data)."),
+         QStringLiteral("database")},
+        {kSchema, QStringLiteral("PostgreSQL schema to work in."), QStringLiteral("name")},
+        {kInitDb, QStringLiteral("Create the schema and the demo data, then exit.")},
+        {kTlsCert, QStringLiteral("PEM certificate (chain) for HTTPS."), QStringLiteral("file")},
+        {kTlsKey, QStringLiteral("PEM private key for HTTPS."), QStringLiteral("file")},
+        {kConfig, QStringLiteral("INI file with the same settings."), QStringLiteral("file")},
+        {kWorkers, QStringLiteral("Worker threads serving requests (default: one per core)."), QStringLiteral("n")},
+    });
+}
+
+bool AppServerOptions::parseListen(const QString& text, QHostAddress* address, quint16* port)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return false;
+    QString host = text.left(colon).trimmed();
+    bool ok = false;
+    const uint p = text.mid(colon + 1).trimmed().toUInt(&ok);
+    if (!ok || p > 65535)
+        return false;
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    QHostAddress a;
+    if (host == QLatin1String("*"))
+        a = QHostAddress(QHostAddress::Any);
+    else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        a = QHostAddress(QHostAddress::LocalHost);
+    else if (!a.setAddress(host))
+        return false;
+    *address = a;
+    *port = quint16(p);
+    return true;
+}
+
+bool AppServerOptions::readIni(const QString& path, QString* error)
+{
+    try {
+        server = ServerConfig::fromIni(path);
+    } catch (const Exception& e) {
+        *error = e.message();
+        return false;
+    }
+    QSettings ini(path, QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("server"));
+    const QString listen = ini.value(QStringLiteral("listen")).toString().trimmed();
+    if (!listen.isEmpty() && !parseListen(listen, &http.address, &http.port)) {
+        *error = QStringLiteral("Invalid listen address \"%1\" in %2").arg(listen, path);
+        return false;
+    }
+    http.tlsCertificateFile = ini.value(QStringLiteral("tls_cert")).toString().trimmed();
+    http.tlsKeyFile = ini.value(QStringLiteral("tls_key")).toString().trimmed();
+    if (ini.contains(QStringLiteral("workers")))
+        http.workers = server.workerThreads;
+    ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("http"));
+    struct Key {
+        const char* name;
+        int* target;
+    } keys[] = {
+        {"max_connections", &http.maxConnections},   {"max_header_bytes", &http.maxHeaderBytes},
+        {"idle_timeout_ms", &http.idleTimeoutMs},    {"header_timeout_ms", &http.headerTimeoutMs},
+        {"body_timeout_ms", &http.bodyTimeoutMs},    {"write_timeout_ms", &http.writeTimeoutMs},
+    };
+    for (const Key& k : keys) {
+        const QString name = QLatin1String(k.name);
+        if (ini.contains(name) && !positiveInt(ini.value(name).toString(), k.target)) {
+            *error = QStringLiteral("Invalid value for %1 in %2").arg(name, path);
+            return false;
+        }
+    }
+    ini.endGroup();
+    return true;
+}
+
+bool AppServerOptions::read(const QCommandLineParser& parser, QString* error)
+{
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("Unexpected argument \"%1\"").arg(parser.positionalArguments().first());
+        return false;
+    }
+    if (parser.isSet(kConfig) && !readIni(parser.value(kConfig), error))
+        return false;
+
+    if (parser.isSet(kListen) && !parseListen(parser.value(kListen), &http.address, &http.port)) {
+        *error = QStringLiteral("Invalid --listen \"%1\": expected host:port").arg(parser.value(kListen));
+        return false;
+    }
+    if (parser.isSet(kDb))
+        server.databaseUrl = parser.value(kDb);
+    if (server.databaseUrl.isEmpty())
+        server.databaseUrl = QStringLiteral("sqlite:") + ServerConfig::defaultSqlitePath();
+    if (parser.isSet(kSchema))
+        server.databaseSchema = parser.value(kSchema);
+    if (parser.isSet(kTlsCert))
+        http.tlsCertificateFile = parser.value(kTlsCert);
+    if (parser.isSet(kTlsKey))
+        http.tlsKeyFile = parser.value(kTlsKey);
+    if (http.tlsCertificateFile.isEmpty() != http.tlsKeyFile.isEmpty()) {
+        *error = QStringLiteral("HTTPS needs both --tls-cert and --tls-key");
+        return false;
+    }
+    if (parser.isSet(kWorkers)) {
+        if (!positiveInt(parser.value(kWorkers), &http.workers)) {
+            *error = QStringLiteral("Invalid --workers \"%1\": expected a positive number").arg(parser.value(kWorkers));
+            return false;
+        }
+        server.workerThreads = http.workers;
+    }
+    if (http.workers <= 0)
+        http.workers = qMax(1, QThread::idealThreadCount());
+    server.workerThreads = http.workers;
+    http.maxBodyBytes = server.maxRequestBytes;
+    initDb = parser.isSet(kInitDb);
+    return true;
+}

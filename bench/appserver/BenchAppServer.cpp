@@ -1,0 +1,298 @@
+// Opening every course record over HTTP against raw reads of the same rows (sqlite3,
+// psql \copy, a bare Qt SQL loop), and one-row applies per second with concurrent
+// clients on PostgreSQL. Each HTTP benchmark reports the server's peak resident memory.
+#include "BenchData.h"
+#include "BenchServerProcess.h"
+
+#include "appserver/schema/DatabaseUrl.h"
+#include "platform/core/Exception.h"
+#include "platform/remote/HttpTransport.h"
+#include "platform/remote/RemoteAppServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const QString kProvider = QStringLiteral("DtsPBiZelcu");
+const QString kSelectAll = QStringLiteral("SELECT * FROM BI_ZELCU");
+
+enum class Engine { Sqlite, Pg };
+
+QString benchUser()
+{
+    const QString u = qEnvironmentVariable("TARVEL_BENCH_USER");
+    return u.isEmpty() ? QStringLiteral("ADMIN") : u;
+}
+
+QString benchPassword()
+{
+    const QString p = qEnvironmentVariable("TARVEL_BENCH_PASSWORD");
+    return p.isEmpty() ? QStringLiteral("admin") : p;
+}
+
+// Prepares an engine's data once; the error, if any, is kept for every benchmark of it.
+std::string prepare(Engine engine)
+{
+    static std::mutex mutex;
+    static std::map<Engine, std::string> done;
+    std::lock_guard lock(mutex);
+    if (auto it = done.find(engine); it != done.end())
+        return it->second;
+    std::string error;
+    try {
+        if (engine == Engine::Sqlite)
+            BenchData::prepareSqlite();
+        else
+            BenchData::preparePg();
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    done[engine] = error;
+    return error;
+}
+
+QStringList dbArguments(Engine engine)
+{
+    if (engine == Engine::Sqlite)
+        return {QStringLiteral("--db"), BenchData::sqliteUrl()};
+    return {QStringLiteral("--db"), BenchData::pgConnection(), QStringLiteral("--schema"), BenchData::pgSchema()};
+}
+
+// One server process per engine for the whole run, started by main() in the main thread
+// (a QProcess stays with the thread that made it).
+std::map<Engine, std::unique_ptr<BenchServerProcess>> g_servers;
+std::map<Engine, std::string> g_serverErrors;
+
+void startServer(Engine engine)
+{
+    if (const std::string e = prepare(engine); !e.empty()) {
+        g_serverErrors[engine] = e;
+        return;
+    }
+    const QString log = QDir(BenchData::folder())
+                            .filePath(engine == Engine::Sqlite ? QStringLiteral("server-sqlite.log")
+                                                               : QStringLiteral("server-pg.log"));
+    try {
+        g_servers[engine] = std::make_unique<BenchServerProcess>(
+            dbArguments(engine) + QStringList{QStringLiteral("--workers"), QStringLiteral("32")}, log);
+    } catch (const std::exception& e) {
+        g_serverErrors[engine] = e.what();
+    }
+}
+
+// The engine's server, or nullptr with the reason in error.
+BenchServerProcess* server(Engine engine, std::string* error)
+{
+    auto it = g_servers.find(engine);
+    if (it == g_servers.end()) {
+        *error = g_serverErrors[engine];
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+std::shared_ptr<RemoteAppServer> loggedInClient(const QString& url)
+{
+    auto transport = std::make_shared<HttpTransport>(QUrl(url));
+    transport->setTimeout(600000);
+    auto client = std::make_shared<RemoteAppServer>(transport);
+    QVariantList input{QString(), benchUser(), benchPassword(), QString(), 0, QStringLiteral("KBiZelcu"),
+                       QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")};
+    QVariantList args{QVariant(input), QVariantList(), QString()};
+    const QVariant rc = client->call(QStringLiteral("ProgramLogin"), args);
+    if (rc.toInt() == 1 || client->sessionToken().isEmpty())
+        throw std::runtime_error("login refused: " + args.value(2).toString().toStdString());
+    return client;
+}
+
+void runProcess(benchmark::State& state, const QString& program, const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    for (auto _ : state) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, args);
+        if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            state.SkipWithError((program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError()))
+                                    .toStdString()
+                                    .c_str());
+            return;
+        }
+    }
+}
+
+void BM_Sqlite3Cli(benchmark::State& state)
+{
+    if (const std::string e = prepare(Engine::Sqlite); !e.empty())
+        return state.SkipWithError(e.c_str());
+    runProcess(state, QStringLiteral("sqlite3"), {BenchData::sqliteUrl().mid(7), kSelectAll + u';'});
+}
+
+void BM_PsqlCopy(benchmark::State& state)
+{
+    if (const std::string e = prepare(Engine::Pg); !e.empty())
+        return state.SkipWithError(e.c_str());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=") + BenchData::pgSchema());
+    runProcess(state, QStringLiteral("psql"),
+               {BenchData::pgConnection(), QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-c"),
+                QStringLiteral("\\copy (%1) to /dev/null").arg(kSelectAll)},
+               env);
+}
+
+void BM_QtSqlLoop(benchmark::State& state, Engine engine)
+{
+    if (const std::string e = prepare(engine); !e.empty())
+        return state.SkipWithError(e.c_str());
+    const QString name = QStringLiteral("bench-loop");
+    {
+        QSqlDatabase db = DatabaseUrl::parse(engine == Engine::Sqlite ? BenchData::sqliteUrl() : BenchData::pgConnection())
+                              .open(name);
+        if (engine == Engine::Pg)
+            QSqlQuery(db).exec(QStringLiteral("SET search_path TO ") + BenchData::pgSchema());
+        qint64 rows = 0;
+        for (auto _ : state) {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            if (!q.exec(kSelectAll)) {
+                state.SkipWithError("query failed");
+                break;
+            }
+            const int cols = q.record().count();
+            rows = 0;
+            while (q.next()) {
+                for (int c = 0; c < cols; ++c) {
+                    QVariant v = q.value(c);
+                    benchmark::DoNotOptimize(v);
+                }
+                ++rows;
+            }
+        }
+        state.counters["rows"] = double(rows);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void BM_HttpOpen(benchmark::State& state, Engine engine)
+{
+    std::string error;
+    BenchServerProcess* srv = server(engine, &error);
+    if (!srv)
+        return state.SkipWithError(error.c_str());
+    try {
+        auto client = loggedInClient(srv->url());
+        DataRequest rq;
+        rq.provider = kProvider;
+        rq.commandText = kSelectAll;
+        qint64 rows = 0;
+        qint64 bytes = 0;
+        for (auto _ : state) {
+            const DataPacket packet = client->getData(rq);
+            rows = packet.rows.rowCount();
+            bytes = packet.rows.memoryUsage();
+            if (packet.truncated) {
+                state.SkipWithError("the packet was truncated");
+                break;
+            }
+        }
+        state.counters["rows"] = double(rows);
+        state.counters["client_MiB"] = double(bytes) / (1024.0 * 1024.0);
+        state.counters["server_VmHWM_MiB"] = double(srv->peakResidentKiB()) / 1024.0;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+
+// Per-thread state of the apply benchmark: a client of its own and the row it changes.
+struct ApplyClient {
+    std::shared_ptr<RemoteAppServer> client;
+    ApplyRequest request;
+    int noteColumn = -1;
+};
+
+void BM_ApplyOneRow(benchmark::State& state)
+{
+    std::string error;
+    BenchServerProcess* srv = server(Engine::Pg, &error);
+    if (!srv)
+        return state.SkipWithError(error.c_str());
+    ApplyClient ac;
+    try {
+        ac.client = loggedInClient(srv->url());
+        // Each client changes a row of its own, so the figure measures the server, not
+        // row locks.
+        DataRequest rq;
+        rq.provider = kProvider;
+        rq.commandText = kSelectAll + QStringLiteral(" ORDER BY COD_EMPR, RMT_ZELC, COD_EMPL");
+        rq.maxRows = 64;
+        const DataPacket packet = ac.client->getData(rq);
+        const int row = state.thread_index();
+        if (row >= packet.rows.rowCount())
+            return state.SkipWithError("not enough rows");
+        ac.request.provider = kProvider;
+        ac.request.commandText = kSelectAll;
+        ac.request.maxErrors = 0;
+        ac.request.delta.fields = packet.fields();
+        ac.noteColumn = indexOfField(packet.fields(), u"OBS_ERVA");
+        DeltaRow change;
+        change.kind = UpdateKind::Modify;
+        change.oldValues = packet.rows.rowValues(row);
+        change.newValues = QVariantList(packet.fields().size());
+        ac.request.delta.rows = {change};
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+
+    qint64 n = 0;
+    for (auto _ : state) {
+        DeltaRow& change = ac.request.delta.rows[0];
+        const QString note = QStringLiteral("bench %1/%2").arg(state.thread_index()).arg(++n);
+        change.newValues[ac.noteColumn] = note;
+        try {
+            const ApplyResult r = ac.client->applyUpdates(ac.request);
+            if (r.errorCount != 0 || r.rows.isEmpty() || !r.rows[0].applied) {
+                state.SkipWithError(("apply failed: " + (r.rows.isEmpty() ? QString() : r.rows[0].errorMessage)).toStdString().c_str());
+                break;
+            }
+            change.oldValues = r.rows[0].storedValues.isEmpty() ? change.oldValues : r.rows[0].storedValues;
+            change.oldValues[ac.noteColumn] = note;
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_Sqlite3Cli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_QtSqlLoop, sqlite, Engine::Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_HttpOpen, sqlite, Engine::Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_QtSqlLoop, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_HttpOpen, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ApplyOneRow)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    startServer(Engine::Sqlite);
+    startServer(Engine::Pg);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_servers.clear();
+    return 0;
+}
