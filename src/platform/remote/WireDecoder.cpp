@@ -494,18 +494,22 @@ FieldDefs WireDecoder::readFieldDefs()
 void WireDecoder::readUtf8Into(RowStore& rows, int row, int col)
 {
     const qsizetype size = m_reader.currentStringChunkSize();
-    if (size < 0 || size > bytesLeft())
-        fail(QStringLiteral("text longer than the bytes left"));
     if (m_reader.isLengthKnown()) {
         // A definite string lies whole in the input after its header: hand those bytes to
-        // the store without a copy, then step over them.
+        // the store without a copy, then step over them (one chunk, then its end).
         const qint64 at = m_reader.currentOffset() + stringHeaderBytes(quint64(size));
-        if (at + size > m_bytes.size())
+        if (size < 0 || at + size > m_bytes.size())
             fail(QStringLiteral("text longer than the bytes left"));
         rows.setUtf8(row, col, m_bytes.constData() + at, size);
-        skipStringChunks();
+        if (m_reader.readStringChunk(nullptr, 0).status != QCborStreamReader::Ok
+            || m_reader.readStringChunk(nullptr, 0).status != QCborStreamReader::EndOfString) {
+            ensureValid("text");
+            fail(QStringLiteral("bad text"));
+        }
         return;
     }
+    if (size < 0 || size > bytesLeft())
+        fail(QStringLiteral("text longer than the bytes left"));
     m_chunk.clear();
     for (;;) {
         ensureValid("text");
@@ -610,8 +614,9 @@ void WireDecoder::readRows(RowStore& rows)
         if (n >= 0 && n != cols)
             fail(QStringLiteral("row %1 has %2 values for %3 fields").arg(rows.rowCount()).arg(n).arg(cols));
         const int r = rows.appendRow();
+        // A definite row holds exactly cols items (a short input shows as truncation).
         for (int c = 0; c < cols; ++c) {
-            if (!m_reader.hasNext())
+            if (n < 0 && !m_reader.hasNext())
                 fail(QStringLiteral("row %1 has fewer values than the %2 fields").arg(r).arg(cols));
             readRowValue(rows, r, c);
         }
