@@ -10,6 +10,8 @@
 #include "platform/core/Exception.h"
 
 #include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <cstdio>
 #include <memory>
 
@@ -32,9 +34,27 @@ QString redactedDatabase(const QString& url)
     }
 }
 
+// A PostgreSQL schema named by --schema is created when missing, so the tables have a
+// place to go.
+void createSchema(const ServerConfig& config)
+{
+    const DatabaseUrl url = DatabaseUrl::parse(config.databaseUrl);
+    if (url.isSqlite() || config.databaseSchema.isEmpty())
+        return;
+    const QString name = QStringLiteral("tarvel-appserver-init");
+    {
+        QSqlDatabase db = url.open(name);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(url.dialect().quoteIdentifier(config.databaseSchema))))
+            throw EDatabaseError(q.lastError().text());
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 int initDatabase(const ServerConfig& config)
 {
-    Database db(config);
+    Database db(config); // checks the schema name before it is used
+    createSchema(config);
     db.initialize(true);
     std::printf("tarvel-appserver: schema and demo data ready in %s\n", qPrintable(redactedDatabase(config.databaseUrl)));
     return 0;

@@ -29,13 +29,13 @@ enum class Engine { Sqlite, Pg };
 QString benchUser()
 {
     const QString u = qEnvironmentVariable("TARVEL_BENCH_USER");
-    return u.isEmpty() ? QStringLiteral("ADMIN") : u;
+    return u.isEmpty() ? QStringLiteral("TARVEL") : u;
 }
 
 QString benchPassword()
 {
     const QString p = qEnvironmentVariable("TARVEL_BENCH_PASSWORD");
-    return p.isEmpty() ? QStringLiteral("admin") : p;
+    return p.isEmpty() ? QStringLiteral("tarvel") : p;
 }
 
 // Prepares an engine's data once; the error, if any, is kept for every benchmark of it.

@@ -1,0 +1,308 @@
+// tarvel-appserver end to end: its command line and settings file, login, data and
+// applies over HTTP and HTTPS with the real core, clean stops on signals, and two
+// servers over one PostgreSQL serving one client in turns.
+#include "AppServerProcess.h"
+#include "support/TempDir.h"
+
+#include "platform/core/Exception.h"
+#include "platform/remote/HttpTransport.h"
+#include "platform/remote/RemoteAppServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <atomic>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProvider = QStringLiteral("DtsPBiZelcu");
+const QString kSelectAll = QStringLiteral("SELECT * FROM BI_ZELCU");
+
+// Logs in as the demo administrator; returns ProgramLogin's result.
+int login(RemoteAppServer& server, QVariantList* outputs = nullptr)
+{
+    QVariantList input{QString(), QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QString(), 0,
+                       QStringLiteral("KBiZelcu"), QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")};
+    QVariantList args{QVariant(input), QVariantList(), QString()};
+    const int rc = server.call(QStringLiteral("ProgramLogin"), args).toInt();
+    if (outputs)
+        *outputs = args.value(1).toList();
+    return rc;
+}
+
+DataPacket courseRecords(RemoteAppServer& server)
+{
+    DataRequest rq;
+    rq.provider = kProvider;
+    rq.commandText = kSelectAll;
+    return server.getData(rq);
+}
+
+struct Key {
+    QVariant company, number, employee;
+};
+
+Key keyOf(const DataPacket& p, int row)
+{
+    const FieldDefs& f = p.fields();
+    return {p.rows.value(row, indexOfField(f, u"COD_EMPR")), p.rows.value(row, indexOfField(f, u"RMT_ZELC")),
+            p.rows.value(row, indexOfField(f, u"COD_EMPL"))};
+}
+
+int findRow(const DataPacket& p, const Key& k)
+{
+    for (int r = 0; r < p.rows.rowCount(); ++r) {
+        const Key o = keyOf(p, r);
+        if (o.company.toLongLong() == k.company.toLongLong() && o.number.toLongLong() == k.number.toLongLong()
+            && o.employee.toDouble() == k.employee.toDouble())
+            return r;
+    }
+    return -1;
+}
+
+// Changes the note of one row and returns what the server answered.
+ApplyResult changeNote(RemoteAppServer& server, const DataPacket& p, int row, const QString& note)
+{
+    ApplyRequest rq;
+    rq.provider = kProvider;
+    rq.commandText = kSelectAll;
+    rq.maxErrors = 0;
+    rq.delta.fields = p.fields();
+    DeltaRow change;
+    change.kind = UpdateKind::Modify;
+    change.oldValues = p.rows.rowValues(row);
+    change.newValues = QVariantList(p.fields().size());
+    change.newValues[indexOfField(p.fields(), u"OBS_ERVA")] = note;
+    rq.delta.rows = {change};
+    return server.applyUpdates(rq);
+}
+
+// A copy of an existing row as a new course record; the server gives it its number.
+ApplyResult insertCopy(RemoteAppServer& server, const DataPacket& p, int row, const QString& note)
+{
+    ApplyRequest rq;
+    rq.provider = kProvider;
+    rq.commandText = kSelectAll;
+    rq.maxErrors = 0;
+    rq.delta.fields = p.fields();
+    DeltaRow insert;
+    insert.kind = UpdateKind::Insert;
+    insert.newValues = p.rows.rowValues(row);
+    insert.newValues[indexOfField(p.fields(), u"RMT_ZELC")] = QVariant();
+    insert.newValues[indexOfField(p.fields(), u"OBS_ERVA")] = note;
+    insert.newValues[indexOfField(p.fields(), u"ADJ_GUID")] = QVariant();
+    rq.delta.rows = {insert};
+    return server.applyUpdates(rq);
+}
+
+QString uniqueNote(const char* what)
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(QDateTime::currentMSecsSinceEpoch());
+}
+
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+TEST(AppServerTest, ServesLoginDataAndAppliesOverHttpOnSqlite)
+{
+    TempDir dir;
+    const QString ini = dir.file(QStringLiteral("appserver.ini"));
+    writeFile(ini, "[server]\nlisten = 127.0.0.1:0\ndatabase = sqlite:" + dir.file(QStringLiteral("t.db")).toUtf8()
+                       + "\nworkers = 3\n");
+    AppServerProcess process({QStringLiteral("--config"), ini});
+    ASSERT_TRUE(process.waitListening()) << process.log().constData();
+
+    RemoteAppServer server(std::make_shared<HttpTransport>(QUrl(process.url())));
+    EXPECT_THROW(courseRecords(server), EAccessDenied);
+
+    QVariantList outputs;
+    ASSERT_EQ(login(server, &outputs), 0);
+    EXPECT_FALSE(server.sessionToken().isEmpty());
+    // The worker count of the settings file reached the core.
+    EXPECT_EQ(outputs.value(14).toInt(), 3);
+
+    const DataPacket before = courseRecords(server);
+    ASSERT_GT(before.rows.rowCount(), 0);
+    EXPECT_FALSE(before.truncated);
+    const int row = before.rows.rowCount() / 2;
+    const Key key = keyOf(before, row);
+    const QString note = uniqueNote("over http");
+    const ApplyResult applied = changeNote(server, before, row, note);
+    ASSERT_EQ(applied.errorCount, 0);
+    ASSERT_EQ(applied.rows.size(), 1);
+    EXPECT_TRUE(applied.rows[0].applied) << applied.rows[0].errorMessage.toStdString();
+
+    const DataPacket after = courseRecords(server);
+    EXPECT_EQ(after.rows.rowCount(), before.rows.rowCount());
+    const int found = findRow(after, key);
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(after.rows.value(found, indexOfField(after.fields(), u"OBS_ERVA")).toString(), note);
+
+    // A database error travels back as its own class.
+    DataRequest bad;
+    bad.provider = kProvider;
+    bad.commandText = QStringLiteral("SELECT * FROM BI_ZELCU WHERE NO_SUCH_COLUMN = 1");
+    EXPECT_THROW(server.getData(bad), EDatabaseError);
+}
+
+TEST(AppServerTest, ServesOverHttpsWithTheGivenCertificate)
+{
+    TempDir dir;
+    const QString cert = dir.file(QStringLiteral("cert.pem"));
+    const QString key = dir.file(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert});
+    ASSERT_TRUE(openssl.waitForFinished(60000) && openssl.exitCode() == 0) << openssl.readAllStandardError().constData();
+
+    AppServerProcess process({QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.file(QStringLiteral("t.db")),
+                              QStringLiteral("--tls-cert"), cert, QStringLiteral("--tls-key"), key});
+    ASSERT_TRUE(process.waitListening()) << process.log().constData();
+    ASSERT_TRUE(process.url().startsWith(QLatin1String("https://"))) << process.url().toStdString();
+
+    auto transport = std::make_shared<HttpTransport>(QUrl(process.url()));
+    transport->setCaCertificateFile(cert);
+    RemoteAppServer server(transport);
+    ASSERT_EQ(login(server), 0);
+    EXPECT_GT(courseRecords(server).rows.rowCount(), 0);
+
+    // Without trusting the certificate the client refuses the server.
+    RemoteAppServer untrusting(std::make_shared<HttpTransport>(QUrl(process.url())));
+    EXPECT_THROW(login(untrusting), ERemoteError);
+}
+
+TEST(AppServerTest, StopsCleanlyOnTermAndInt)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        AppServerProcess process({QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.file(QStringLiteral("t.db"))});
+        ASSERT_TRUE(process.waitListening()) << process.log().constData();
+        RemoteAppServer server(std::make_shared<HttpTransport>(QUrl(process.url())));
+        ASSERT_EQ(login(server), 0);
+        process.signal(sig);
+        EXPECT_EQ(process.waitExit(), 0) << "signal " << sig << ": " << process.log().constData();
+        EXPECT_TRUE(process.log().contains("stopped")) << process.log().constData();
+    }
+}
+
+struct BadCommandLine {
+    QStringList arguments;
+    const char* message;
+};
+
+TEST(AppServerTest, RefusesBadSettingsWithAMessage)
+{
+    TempDir dir;
+    const QString badIni = dir.file(QStringLiteral("bad.ini"));
+    writeFile(badIni, "[server]\nlisten = nowhere\n");
+    const QString badTimeouts = dir.file(QStringLiteral("timeouts.ini"));
+    writeFile(badTimeouts, "[http]\nidle_timeout_ms = soon\n");
+    const BadCommandLine cases[] = {
+        {{QStringLiteral("--listen"), QStringLiteral("8211")}, "--listen"},
+        {{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:70000")}, "--listen"},
+        {{QStringLiteral("--listen"), QStringLiteral("not-an-address:8211")}, "--listen"},
+        {{QStringLiteral("--workers"), QStringLiteral("0")}, "--workers"},
+        {{QStringLiteral("--workers"), QStringLiteral("many")}, "--workers"},
+        {{QStringLiteral("--tls-cert"), dir.file(QStringLiteral("c.pem"))}, "--tls-key"},
+        {{QStringLiteral("--config"), dir.file(QStringLiteral("missing.ini"))}, "missing.ini"},
+        {{QStringLiteral("--config"), badIni}, "nowhere"},
+        {{QStringLiteral("--config"), badTimeouts}, "idle_timeout_ms"},
+        {{QStringLiteral("stray")}, "stray"},
+    };
+    for (const BadCommandLine& c : cases) {
+        QByteArray output;
+        EXPECT_EQ(AppServerProcess::run(c.arguments, &output), 2) << c.arguments.join(u' ').toStdString();
+        EXPECT_TRUE(output.contains(c.message)) << output.constData();
+    }
+
+    // A good command line with unusable TLS files fails to start, with the reason.
+    QByteArray output;
+    EXPECT_EQ(AppServerProcess::run({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--db"),
+                                     QStringLiteral("sqlite:") + dir.file(QStringLiteral("t.db")),
+                                     QStringLiteral("--tls-cert"), dir.file(QStringLiteral("none.pem")),
+                                     QStringLiteral("--tls-key"), dir.file(QStringLiteral("none.key"))},
+                                    &output),
+              1);
+    EXPECT_TRUE(output.contains("none.pem")) << output.constData();
+}
+
+// Sends each request to the next of several transports in turn, as a load balancer
+// would, and counts what each one carried.
+class AlternatingTransport : public ITransport {
+public:
+    explicit AlternatingTransport(std::vector<TransportPtr> transports)
+        : m_transports(std::move(transports)), m_counts(m_transports.size())
+    {
+    }
+    QByteArray roundTrip(const QByteArray& request) override
+    {
+        const size_t i = m_next++ % m_transports.size();
+        ++m_counts[i];
+        return m_transports[i]->roundTrip(request);
+    }
+    int count(size_t i) const { return m_counts[i]; }
+
+private:
+    std::vector<TransportPtr> m_transports;
+    std::vector<int> m_counts;
+    size_t m_next = 0;
+};
+
+TEST(AppServerTest, TwoServersOverOnePostgresServeOneClientInTurns)
+{
+    const QString pg = qEnvironmentVariable("TARVEL_TEST_PG");
+    if (pg.isEmpty())
+        GTEST_SKIP() << "TARVEL_TEST_PG is not set";
+    const QStringList db{QStringLiteral("--db"), pg, QStringLiteral("--schema"), QStringLiteral("tarvel_http_test")};
+
+    QByteArray output;
+    ASSERT_EQ(AppServerProcess::run(db + QStringList{QStringLiteral("--init-db")}, &output), 0) << output.constData();
+
+    AppServerProcess a(db + QStringList{QStringLiteral("--workers"), QStringLiteral("2")});
+    AppServerProcess b(db + QStringList{QStringLiteral("--workers"), QStringLiteral("2")});
+    ASSERT_TRUE(a.waitListening()) << a.log().constData();
+    ASSERT_TRUE(b.waitListening()) << b.log().constData();
+    ASSERT_NE(a.url(), b.url());
+
+    auto turns = std::make_shared<AlternatingTransport>(std::vector<TransportPtr>{
+        std::make_shared<HttpTransport>(QUrl(a.url())), std::make_shared<HttpTransport>(QUrl(b.url()))});
+    RemoteAppServer client(turns);
+
+    ASSERT_EQ(login(client), 0);                         // on a
+    const DataPacket first = courseRecords(client);      // on b, with a's token
+    ASSERT_GT(first.rows.rowCount(), 1);
+    const Key key = keyOf(first, 1);
+    const QString note = uniqueNote("two servers");
+    const ApplyResult changed = changeNote(client, first, 1, note); // on a
+    ASSERT_EQ(changed.errorCount, 0) << changed.rows.value(0).errorMessage.toStdString();
+    const DataPacket seen = courseRecords(client);                  // on b
+    const int found = findRow(seen, key);
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(seen.rows.value(found, indexOfField(seen.fields(), u"OBS_ERVA")).toString(), note);
+
+    // Inserts through either server draw from the one counter in the database.
+    const ApplyResult onA = insertCopy(client, seen, found, uniqueNote("insert"));
+    const ApplyResult onB = insertCopy(client, seen, found, uniqueNote("insert"));
+    ASSERT_EQ(onA.errorCount, 0) << onA.rows.value(0).errorMessage.toStdString();
+    ASSERT_EQ(onB.errorCount, 0) << onB.rows.value(0).errorMessage.toStdString();
+    const int numberCol = indexOfField(seen.fields(), u"RMT_ZELC");
+    const qint64 numberA = onA.rows.value(0).storedValues.value(numberCol).toLongLong();
+    const qint64 numberB = onB.rows.value(0).storedValues.value(numberCol).toLongLong();
+    EXPECT_GT(numberA, 0);
+    EXPECT_NE(numberA, numberB);
+
+    EXPECT_GE(turns->count(0), 3);
+    EXPECT_GE(turns->count(1), 3);
+}
+
+} // namespace
