@@ -135,8 +135,9 @@ TEST(SchemaDescription, IsWellFormed)
             EXPECT_TRUE(plain.match(c.name).hasMatch()) << c.name.toStdString();
             EXPECT_FALSE(names.contains(c.name)) << "duplicate " << c.name.toStdString();
             names << c.name;
-            if (isTextType(c.type) && c.type != FieldType::Memo)
+            if (isTextType(c.type) && c.type != FieldType::Memo) {
                 EXPECT_GT(c.size, 0) << c.name.toStdString();
+            }
         }
         for (const QString& k : t.primaryKey) {
             ASSERT_NE(t.column(k), nullptr) << k.toStdString();
