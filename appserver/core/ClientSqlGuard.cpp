@@ -151,6 +151,14 @@ void ClientSqlGuard::commit()
     }
 }
 
+void ClientSqlGuard::rollback()
+{
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        m_db.rollback();
+    }
+}
+
 QString ClientSqlGuard::explain(const QString& databaseMessage) const
 {
     if (m_state.timedOut)

@@ -37,6 +37,8 @@ public:
 
     // Ends the statement's transaction (PostgreSQL); on SQLite nothing is pending.
     void commit();
+    // Ends the statement's transaction without keeping anything (PostgreSQL).
+    void rollback();
     // Rewrites an error of a refused statement with the reason the authorizer gave.
     QString explain(const QString& databaseMessage) const;
 

@@ -156,7 +156,10 @@ QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
     u.finish();
 
     if (!PasswordHasher::verify(password, hash)) {
-        const int limit = database.config().maxFailedLogins;
+        bool configured = false;
+        int limit = database.setting(QStringLiteral("login.maxFailedAttempts")).toInt(&configured);
+        if (!configured)
+            limit = database.config().maxFailedLogins;
         const bool blockNow = limit > 0 && failures + 1 >= limit;
         run(db,
             QStringLiteral("UPDATE SV_USERS SET NUM_FALL = NUM_FALL + 1, FEC_FALL = ?%1 WHERE COD_USUA = ?")

@@ -356,35 +356,31 @@ FieldType typeFromOid(Oid t)
     }
 }
 
-// Table names by OID, shared by every connection of the process (OIDs are per database).
-QString pgTableName(QSqlDatabase& db, Oid oid)
+// Names of the tables the connection sees, by OID. Loaded before a statement runs: while a
+// forward-only result streams, the connection cannot run another query.
+using TableNames = QHash<Oid, QString>;
+
+const TableNames& pgTableNames(QSqlDatabase& db)
 {
     static QMutex mutex;
-    static QHash<QString, QHash<Oid, QString>> cache; // by database name
-    if (oid == InvalidOid)
-        return {};
-    const QString dbKey = db.databaseName() + u'@' + db.hostName() + u':' + QString::number(db.port());
-    {
-        QMutexLocker lock(&mutex);
-        auto it = cache.constFind(dbKey);
-        if (it != cache.cend() && it->contains(oid))
-            return it->value(oid);
-    }
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT relname FROM pg_class WHERE oid = ?"));
-    q.addBindValue(qlonglong(oid));
-    QString name;
-    if (q.exec() && q.next())
-        name = q.value(0).toString().toUpper();
+    static QHash<QString, TableNames> cache; // by connection
     QMutexLocker lock(&mutex);
-    cache[dbKey].insert(oid, name);
-    return name;
+    auto it = cache.find(db.connectionName());
+    if (it != cache.end())
+        return *it;
+    TableNames names;
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SELECT c.oid, c.relname FROM pg_class c WHERE c.relkind IN ('r', 'v', 'p', 'm') AND pg_table_is_visible(c.oid)")))
+        while (q.next())
+            names.insert(Oid(q.value(0).toLongLong()), q.value(1).toString().toUpper());
+    return *cache.insert(db.connectionName(), names);
 }
 
 const PGresult* pgResult(const QSqlQuery& q)
 {
     const QVariant v = q.result()->handle();
-    if (!v.isValid() || qstrcmp(v.typeName(), "PGresult*") != 0)
+    // The metatype carries libpq's struct name (pg_result).
+    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_result*") != 0 && qstrcmp(v.typeName(), "PGresult*") != 0))
         return nullptr;
     return *static_cast<PGresult* const*>(v.constData());
 }
@@ -450,20 +446,62 @@ void setPgValue(RowStore& store, int r, int c, RowStore::Storage storage, FieldT
     }
 }
 
+FieldType typeFromMeta(int id)
+{
+    switch (id) {
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Short:
+        return FieldType::Smallint;
+    case QMetaType::Int:
+        return FieldType::Integer;
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return FieldType::Largeint;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
 DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList& values, const PacketOptions& o)
 {
+    const TableNames& tables = pgTableNames(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    auto fail = [&](const QSqlError& e) {
+        const QString message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        if (o.onFailure)
+            o.onFailure();
+        q.finish();
+        throw EDatabaseError(message);
+    };
     if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
+        fail(q.lastError());
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     if (!q.exec())
-        throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+        fail(q.lastError());
 
+    // Forward-only results arrive row by row: the first row (or the end) brings the columns.
+    bool have = q.next();
+    if (!have && q.lastError().isValid())
+        fail(q.lastError());
     const PGresult* res = pgResult(q);
     const QSqlRecord rec = q.record();
     const int cols = res ? PQnfields(res) : rec.count();
+    const TableDesc* main = o.mainTable.isEmpty() ? nullptr : SchemaDescription::standard().table(o.mainTable);
     FieldDefs defs;
     defs.reserve(cols);
     for (int c = 0; c < cols; ++c) {
@@ -479,11 +517,15 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
                 f.size = mod - 4;
             const Oid tableOid = PQftable(res, c);
             expression = tableOid == InvalidOid;
-            table = pgTableName(db, tableOid);
+            table = tables.value(tableOid);
         } else {
+            // Without libpq's description: columns named like the main table's are its own.
             f.name = rec.fieldName(c).toUpper();
-            f.type = typeFromOid(0);
-            expression = true;
+            f.type = typeFromMeta(rec.field(c).metaType().id());
+            if (main && main->column(f.name))
+                table = main->name;
+            else
+                expression = true;
         }
         if (const ColumnDesc* sc = schemaColumn(table, f.name))
             setFromSchema(f, *sc);
@@ -499,7 +541,7 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         storage[c] = store.storage(c);
     const int limit = boundRows(o);
     int rows = 0;
-    while (q.next()) {
+    for (; have; have = q.next()) {
         if (rows >= limit) {
             packet.truncated = !o.metadataOnly;
             break;
@@ -508,7 +550,8 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         const int r = store.appendRow();
         if (!rr) {
             for (int c = 0; c < cols; ++c)
-                store.setValue(r, c, q.value(c));
+                if (!q.isNull(c))
+                    store.setValue(r, c, q.value(c));
         } else {
             // Forward-only results arrive row by row (one tuple per result) or as a whole.
             const int tuple = PQntuples(rr) == 1 ? 0 : q.at();
@@ -521,7 +564,7 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         ++rows;
     }
     if (q.lastError().isValid())
-        throw EDatabaseError(q.lastError().text());
+        fail(q.lastError());
     return packet;
 }
 

@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
 struct PacketOptions {
     QStringList keyFields; // columns flagged in-key
@@ -23,6 +24,9 @@ struct PacketOptions {
     int maxRows = -1;      // -1: no bound; more rows than this set DataPacket::truncated
     bool metadataOnly = false;
     bool requireReadOnly = false; // refuse statements that would write
+    // Runs when the statement fails, before its query is released: PostgreSQL can only free
+    // a prepared statement once the failed transaction has been rolled back.
+    std::function<void()> onFailure;
 };
 
 class PacketBuilder {

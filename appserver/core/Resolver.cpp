@@ -71,8 +71,14 @@ void Resolver::execRow(const QString& sql, const QVariantList& values, int* affe
         throw RowFailure(databaseMessage(q.lastError()), nativeCode(q.lastError()));
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw RowFailure(databaseMessage(q.lastError()), nativeCode(q.lastError()));
+    if (!q.exec()) {
+        RowFailure failure(databaseMessage(q.lastError()), nativeCode(q.lastError()));
+        // Back to the row's savepoint first: PostgreSQL frees the prepared statement only
+        // outside the failed state.
+        plain(QStringLiteral("ROLLBACK TO SAVEPOINT tarvel_row"));
+        q.finish();
+        throw failure;
+    }
     if (affected)
         *affected = q.numRowsAffected();
 }

@@ -136,6 +136,7 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request)
     const QVariantList values = SqlBinder(m_database->dialect()).byName(text.placeholders(), request.params);
     QSqlDatabase db = m_database->connection();
     ClientSqlGuard guard(*m_database, db, ClientSqlGuard::Mode::Read, st.fromClient);
+    o.onFailure = [&guard] { guard.rollback(); };
     try {
         DataPacket packet = PacketBuilder::run(db, text.positionalSql(), values, o);
         guard.commit();

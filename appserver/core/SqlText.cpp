@@ -125,6 +125,9 @@ SqlText::SqlText(const QString& s)
             }
             if (more) {
                 m_statements = qMax(m_statements, 1) + 1;
+                if (from != From::Got)
+                    m_fromTable.clear();
+                from = From::Done;
                 m_positional += c;
             }
             continue;
@@ -154,8 +157,11 @@ SqlText::SqlText(const QString& s)
             ++i;
             continue;
         }
-        if (c == u'(')
+        if (c == u'(') {
+            if (from == From::Expect && depth == 0)
+                from = From::Done;
             ++depth;
+        }
         else if (c == u')')
             --depth;
         else if (c == u',' && depth == 0 && from == From::Got)

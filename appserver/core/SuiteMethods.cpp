@@ -96,8 +96,13 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
         QSqlDatabase db = database.connection();
         ClientSqlGuard guard(database, db, ClientSqlGuard::Mode::Write);
         QSqlQuery q(db);
-        if (!q.prepare(text.positionalSql()) || (SqlBinder::bindAll(q, values), !q.exec()))
-            throw EDatabaseError(guard.explain(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText()));
+        if (!q.prepare(text.positionalSql()) || (SqlBinder::bindAll(q, values), !q.exec())) {
+            const QString message = guard.explain(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+            // The prepared statement can only be freed outside the failed transaction.
+            guard.rollback();
+            q.finish();
+            throw EDatabaseError(message);
+        }
         const int affected = q.numRowsAffected();
         q.finish();
         guard.commit();

@@ -1,0 +1,278 @@
+#include "appserver/core/ServerTestEnv.h"
+#include "appserver/core/helper/CrashDelta.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Variant.h"
+
+#include <QProcess>
+#include <QThread>
+
+namespace {
+
+class Resolve : public ServerTestBase {
+protected:
+    // A delta over a few BI_ZELCU columns.
+    static Delta zelcuDelta()
+    {
+        Delta d = crashDelta(0);
+        FieldDef obs;
+        obs.name = QStringLiteral("OBS_ERVA");
+        d.fields << obs;
+        FieldDef calc; // a calculated field of the client: never written
+        calc.name = QStringLiteral("DTFNOMEMPL");
+        calc.readOnly = true;
+        d.fields << calc;
+        return d;
+    }
+    static DeltaRow insertRow(int company, double employee, int number = 0)
+    {
+        DeltaRow r;
+        r.kind = UpdateKind::Insert;
+        r.newValues = {company, number, employee, QStringLiteral("01"), QDateTime(QDate(2022, 1, 10), QTime(9, 30)),
+                       QStringLiteral("SENA"), QStringLiteral("nuevo"), QStringLiteral("Nombre calculado")};
+        return r;
+    }
+    ApplyResult apply(const QString& provider, const Delta& d, int maxErrors = -1, const QString& text = {})
+    {
+        ApplyRequest rq;
+        rq.provider = provider;
+        rq.commandText = text;
+        rq.delta = d;
+        rq.maxErrors = maxErrors;
+        return core().applyUpdates(m_token, rq);
+    }
+    int count(int company) { return scalar(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = ?"), {company}).toInt(); }
+
+    void SetUp() override
+    {
+        ServerTestBase::SetUp();
+        m_token = login();
+    }
+    QString m_token;
+};
+
+TEST_P(Resolve, InsertGetsTheNextNumberAndComesBackAsStored)
+{
+    const int company = freshCompany();
+    execDirect(QStringLiteral("INSERT INTO BI_ZELCU (COD_EMPR, RMT_ZELC, COD_EMPL, MOD_ACAD, FEC_INIC) VALUES (?, 41, 5, '01', '2020-01-01 00:00:00.000')"),
+               {company});
+    Delta d = zelcuDelta();
+    d.rows << insertRow(company, 10) << insertRow(company, 11);
+    const ApplyResult r = apply(QStringLiteral("DtsPBiZelcu"), d);
+    ASSERT_EQ(r.errorCount, 0) << r.rows.value(0).errorMessage.toStdString();
+    ASSERT_EQ(r.rows.size(), 2);
+    EXPECT_EQ(r.rows[0].storedValues[1].toInt(), 42);
+    EXPECT_EQ(r.rows[1].storedValues[1].toInt(), 43);
+    EXPECT_EQ(r.rows[0].storedValues[4].toDateTime(), QDateTime(QDate(2022, 1, 10), QTime(9, 30)));
+    EXPECT_EQ(r.rows[0].storedValues[7].toString(), QStringLiteral("Nombre calculado"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND NOM_TABL = 'BI_ZELCU'"), {company}).toInt(), 43);
+    EXPECT_EQ(count(company), 3);
+}
+
+TEST_P(Resolve, ModifyAndDeleteFindTheRowByItsKey)
+{
+    const int company = freshCompany();
+    Delta d = zelcuDelta();
+    d.rows << insertRow(company, 20);
+    const ApplyResult ins = apply(QStringLiteral("DtsPBiZelcu"), d);
+    ASSERT_EQ(ins.errorCount, 0);
+    const QVariantList stored = ins.rows[0].storedValues;
+
+    DeltaRow mod;
+    mod.kind = UpdateKind::Modify;
+    mod.oldValues = stored;
+    mod.newValues = QVariantList(stored.size());
+    mod.newValues[5] = QStringLiteral("Universidad Nacional");
+    mod.newValues[6] = var::null();
+    d.rows = {mod};
+    ApplyResult r = apply(QStringLiteral("DtsPBiZelcu"), d);
+    ASSERT_EQ(r.errorCount, 0) << r.rows[0].errorMessage.toStdString();
+    EXPECT_EQ(r.rows[0].storedValues[5].toString(), QStringLiteral("Universidad Nacional"));
+    EXPECT_TRUE(var::isNull(r.rows[0].storedValues[6]));
+
+    // Applying the same change again after the row went away is a per-row error.
+    DeltaRow del;
+    del.kind = UpdateKind::Delete;
+    del.oldValues = stored;
+    d.rows = {del};
+    EXPECT_EQ(apply(QStringLiteral("DtsPBiZelcu"), d).errorCount, 0);
+    EXPECT_EQ(count(company), 0);
+    for (const DeltaRow& again : {mod, del}) {
+        d.rows = {again};
+        r = apply(QStringLiteral("DtsPBiZelcu"), d);
+        ASSERT_EQ(r.errorCount, 1);
+        EXPECT_FALSE(r.rows[0].applied);
+        EXPECT_EQ(r.rows[0].errorMessage, QStringLiteral("Record not found or changed by another user"));
+        EXPECT_FALSE(r.rolledBack);
+    }
+}
+
+TEST_P(Resolve, KeyConflictIsAPerRowErrorWithTheDatabaseMessage)
+{
+    const int company = freshCompany();
+    Delta d = zelcuDelta();
+    d.rows << insertRow(company, 30, 5) << insertRow(company, 30, 5) << insertRow(company, 31);
+    const ApplyResult r = apply(QStringLiteral("DtsPBiZelcu"), d);
+    EXPECT_EQ(r.errorCount, 1);
+    EXPECT_TRUE(r.rows[0].applied);
+    EXPECT_FALSE(r.rows[1].applied);
+    EXPECT_TRUE(r.rows[1].errorMessage.contains(isPostgres() ? QStringLiteral("duplicate key") : QStringLiteral("UNIQUE"), Qt::CaseInsensitive))
+        << r.rows[1].errorMessage.toStdString();
+    EXPECT_NE(r.rows[1].errorCode, 0);
+    EXPECT_TRUE(r.rows[2].applied);
+    EXPECT_EQ(r.rows[2].storedValues[1].toInt(), 6);
+    EXPECT_EQ(count(company), 2);
+}
+
+struct MaxErrorsCase {
+    int maxErrors;
+    bool rolledBack;
+    int rowsStored;
+};
+
+class MaxErrorsTable : public ServerTestBase {};
+
+TEST_P(MaxErrorsTable, ClassicSemantics)
+{
+    const QString token = login();
+    const MaxErrorsCase cases[] = {{-1, false, 3}, {0, true, 0}, {1, true, 0}, {2, false, 3}, {5, false, 3}};
+    for (const MaxErrorsCase& c : cases) {
+        const int company = freshCompany();
+        Delta d = crashDelta(0);
+        auto row = [&](int number) {
+            DeltaRow r;
+            r.kind = UpdateKind::Insert;
+            r.newValues = {company, number, 1.0, QStringLiteral("01"), QDateTime(QDate(2022, 1, 1), QTime(0, 0)), QStringLiteral("X")};
+            return r;
+        };
+        d.rows << row(1) << row(1) << row(2) << row(2) << row(3);
+        const ApplyResult r = core().applyUpdates(token, applyRq(QStringLiteral("DtsPBiZelcu"), d, c.maxErrors));
+        EXPECT_EQ(r.rolledBack, c.rolledBack) << "maxErrors " << c.maxErrors;
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = ?"), {company}).toInt(), c.rowsStored)
+            << "maxErrors " << c.maxErrors;
+        if (c.rolledBack) {
+            for (const AppliedRow& a : r.rows)
+                EXPECT_FALSE(a.applied);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GN_CORMT WHERE COD_EMPR = ?"), {company}).toInt(), 0);
+        } else {
+            EXPECT_EQ(r.errorCount, 2);
+        }
+    }
+}
+
+TEST_P(Resolve, ConcurrentInsertsGetDistinctNumbers)
+{
+    const int company = freshCompany();
+    constexpr int kThreads = 6, kRows = 8;
+    QVector<QVector<int>> numbers(kThreads);
+    QVector<QString> failures(kThreads);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([&, t] {
+            try {
+                for (int i = 0; i < kRows; ++i) {
+                    Delta d = zelcuDelta();
+                    d.rows << insertRow(company, 1000 * t + i);
+                    const ApplyResult r = core().applyUpdates(m_token, applyRq(QStringLiteral("DtsPBiZelcu"), d));
+                    if (r.errorCount)
+                        failures[t] = r.rows[0].errorMessage;
+                    else
+                        numbers[t] << r.rows[0].storedValues[1].toInt();
+                }
+            } catch (const Exception& e) {
+                failures[t] = e.message();
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        t->wait();
+    QSet<int> all;
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_TRUE(failures[t].isEmpty()) << failures[t].toStdString();
+        for (int n : numbers[t])
+            all.insert(n);
+    }
+    EXPECT_EQ(all.size(), kThreads * kRows);
+    for (int n = 1; n <= kThreads * kRows; ++n)
+        EXPECT_TRUE(all.contains(n)) << n;
+}
+
+TEST_P(Resolve, AttachmentHeadersAndRowsAreNumbered)
+{
+    const int company = freshCompany();
+    auto def = [](const char* name, FieldType t) {
+        FieldDef f;
+        f.name = QLatin1String(name);
+        f.type = t;
+        return f;
+    };
+    Delta header;
+    header.fields = {def("COD_EMPR", FieldType::Smallint), def("RAD_CONT", FieldType::Integer), def("RAD_TABL", FieldType::String),
+                     def("PRO_CODI", FieldType::String), def("RAD_LLAV", FieldType::String)};
+    for (int i = 0; i < 2; ++i)
+        header.rows << DeltaRow{UpdateKind::Insert, {}, {company, 0, QStringLiteral("BI_ZELCU"), QStringLiteral("KBiZelcu"), QStringLiteral("1_%1").arg(i)}};
+    const ApplyResult h = apply(QStringLiteral("DtsPGnRadju"), header);
+    ASSERT_EQ(h.errorCount, 0) << h.rows[0].errorMessage.toStdString();
+    EXPECT_EQ(h.rows[0].storedValues[1].toInt(), 1);
+    EXPECT_EQ(h.rows[1].storedValues[1].toInt(), 2);
+
+    Delta rows;
+    rows.fields = {def("COD_EMPR", FieldType::Smallint), def("RAD_CONT", FieldType::Integer), def("ADJ_CONT", FieldType::Integer),
+                   def("ADJ_NOMB", FieldType::String), def("ADJ_TIPO", FieldType::String)};
+    for (int header : {2, 2, 1, 2})
+        rows.rows << DeltaRow{UpdateKind::Insert, {}, {company, header, 0, QStringLiteral("certificado.pdf"), QStringLiteral("A")}};
+    const ApplyResult a = apply(QStringLiteral("DtsPGnAdjun"), rows);
+    ASSERT_EQ(a.errorCount, 0) << a.rows[0].errorMessage.toStdString();
+    QVector<int> got;
+    for (const AppliedRow& r : a.rows)
+        got << r.storedValues[2].toInt();
+    EXPECT_EQ(got, (QVector<int>{1, 2, 1, 3}));
+}
+
+TEST_P(Resolve, AdHocProviderWritesTheSingleTableOfItsStatement)
+{
+    Delta d;
+    FieldDef tipo, tabl, regi;
+    tipo.name = QStringLiteral("LOG_TIPO");
+    tabl.name = QStringLiteral("LOG_TABL");
+    regi.name = QStringLiteral("LOG_REGI");
+    regi.type = FieldType::Memo;
+    d.fields = {tipo, tabl, regi};
+    const QString marker = QStringLiteral("prueba-%1").arg(QCoreApplication::applicationPid());
+    d.rows << DeltaRow{UpdateKind::Insert, {}, {QStringLiteral("E"), QStringLiteral("bi_zelcu"), marker}};
+    const ApplyResult r = apply(QStringLiteral("DtsPTemporal"), d, -1, QStringLiteral("SELECT * FROM GN_LOGBO WHERE 1 = 0"));
+    ASSERT_EQ(r.errorCount, 0) << r.rows[0].errorMessage.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO WHERE LOG_REGI = ?"), {marker}).toInt(), 1);
+
+    // Changing the log needs a key it has not got; server tables and joins are refused.
+    d.rows = {DeltaRow{UpdateKind::Delete, {QStringLiteral("E"), QStringLiteral("bi_zelcu"), marker}, {}}};
+    EXPECT_EQ(apply(QStringLiteral("DtsPTemporal"), d, -1, QStringLiteral("SELECT * FROM GN_LOGBO")).errorCount, 1);
+    EXPECT_THROW(apply(QStringLiteral("DtsPTemporal"), d, -1, QStringLiteral("SELECT * FROM SV_USERS")), EAccessDenied);
+    EXPECT_THROW(apply(QStringLiteral("DtsPTemporal"), d, -1, QStringLiteral("SELECT * FROM GN_LOGBO A, SV_USERS B")), EDatabaseError);
+    EXPECT_THROW(apply(QStringLiteral("DtsPBusEmpl"), d), EDatabaseError);
+}
+
+TEST_P(Resolve, CrashBeforeCommitLeavesNothingAndTheDeltaAppliesAgain)
+{
+    const int before = count(1);
+    const int counter = scalar(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'BI_ZELCU'")).toInt();
+    QProcess helper;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVEL_FAULT_ABORT_AFTER_ROWS"), QStringLiteral("3"));
+    helper.setProcessEnvironment(env);
+    helper.start(QStringLiteral(TARVEL_APPLY_HELPER),
+                 {config().databaseUrl, config().databaseSchema.isEmpty() ? QStringLiteral("-") : config().databaseSchema, QStringLiteral("5")});
+    ASSERT_TRUE(helper.waitForFinished(60000));
+    EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << helper.readAllStandardError().toStdString();
+    EXPECT_EQ(count(1), before);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'BI_ZELCU'")).toInt(), counter);
+
+    const ApplyResult r = core().applyUpdates(m_token, applyRq(QStringLiteral("DtsPBiZelcu"), crashDelta(5)));
+    EXPECT_EQ(r.errorCount, 0);
+    EXPECT_EQ(count(1), before + 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Resolve, ::testing::ValuesIn(testEngines()), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, MaxErrorsTable, ::testing::ValuesIn(testEngines()), engineName);
+
+} // namespace
