@@ -428,6 +428,63 @@ int RowStore::appendRowFrom(const RowStore& other, int row)
     return r;
 }
 
+void RowStore::copyValue(int row, int col, const RowStore& other, int otherRow)
+{
+    if (other.isNull(otherRow, col)) {
+        setNull(row, col);
+        return;
+    }
+    const Column& src = other.m_columns[col];
+    if (src.storage != m_columns[col].storage) {
+        setValue(row, col, other.value(otherRow, col));
+        return;
+    }
+    switch (src.storage) {
+    case Storage::Int:
+    case Storage::Wall:
+        setInt(row, col, src.ints[otherRow]);
+        break;
+    case Storage::Double:
+        setDouble(row, col, src.doubles[otherRow]);
+        break;
+    case Storage::Text:
+        setText(row, col, other.textViewAt(otherRow, col));
+        break;
+    case Storage::Bytes:
+        setBytes(row, col, src.bytes[otherRow]);
+        break;
+    }
+}
+
+void RowStore::assignRowFrom(int row, const RowStore& other, int otherRow)
+{
+    for (int col = 0; col < columnCount() && col < other.columnCount(); ++col)
+        copyValue(row, col, other, otherRow);
+}
+
+bool RowStore::sameValue(int row, int col, const RowStore& other, int otherRow) const
+{
+    const bool n1 = isNull(row, col), n2 = other.isNull(otherRow, col);
+    if (n1 || n2)
+        return n1 == n2;
+    const Column& a = m_columns[col];
+    const Column& b = other.m_columns[col];
+    if (a.storage != b.storage)
+        return value(row, col) == other.value(otherRow, col);
+    switch (a.storage) {
+    case Storage::Int:
+    case Storage::Wall:
+        return a.ints[row] == b.ints[otherRow];
+    case Storage::Double:
+        return a.doubles[row] == b.doubles[otherRow];
+    case Storage::Text:
+        return textViewAt(row, col) == other.textViewAt(otherRow, col);
+    case Storage::Bytes:
+        return a.bytes[row] == b.bytes[otherRow];
+    }
+    return false;
+}
+
 qsizetype RowStore::memoryUsage() const
 {
     qsizetype total = 0;

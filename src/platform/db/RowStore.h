@@ -61,6 +61,14 @@ public:
     void setRowValues(int row, const QVariantList& values);
     // Appends a copy of a row of a store with the same field layout; returns its index.
     int appendRowFrom(const RowStore& other, int row);
+    // Overwrites a row with a row of a store with the same field layout (texts reuse their
+    // place when the new text fits).
+    void assignRowFrom(int row, const RowStore& other, int otherRow);
+    // One value copied from a store with the same field layout.
+    void copyValue(int row, int col, const RowStore& other, int otherRow);
+    // The value of a column equals the one of a row of a store with the same field layout
+    // (nulls equal nulls).
+    bool sameValue(int row, int col, const RowStore& other, int otherRow) const;
 
     // Approximate bytes held, for diagnostics and benchmarks.
     qsizetype memoryUsage() const;
