@@ -1,0 +1,3 @@
+#include "translation/IKLngReport.h"
+
+IKLngReport::~IKLngReport() = default;
