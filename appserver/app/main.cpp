@@ -108,8 +108,12 @@ int main(int argc, char** argv)
             return 1;
         }
         qCInfo(lcHttp).noquote() << "database" << redactedDatabase(options.server.databaseUrl);
-        std::printf("tarvel-appserver: listening on %s://%s:%u\n", server.isTls() ? "https" : "http",
-                    qPrintable(server.serverAddress().toString()), unsigned(server.serverPort()));
+        const QHostAddress address = server.serverAddress();
+        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
+            ? QStringLiteral("[%1]").arg(address.toString())
+            : address.toString();
+        std::printf("tarvel-appserver: listening on %s://%s:%u\n", server.isTls() ? "https" : "http", qPrintable(host),
+                    unsigned(server.serverPort()));
         std::fflush(stdout);
 
         SignalWatcher watcher;

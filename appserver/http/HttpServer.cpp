@@ -90,11 +90,12 @@ bool HttpServer::listen()
         return false;
     }
     m_stopping = false;
-    qCInfo(lcHttp).noquote() << "listening on" << QStringLiteral("%1://%2:%3")
-                                                      .arg(isTls() ? QStringLiteral("https") : QStringLiteral("http"),
-                                                           serverAddress().toString())
-                                                      .arg(serverPort())
-                             << "with" << workerCount() << "workers";
+    const QHostAddress a = serverAddress();
+    const QString host = a.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + a.toString() + u']' : a.toString();
+    qCInfo(lcHttp).noquote() << QStringLiteral("listening on %1://%2:%3 with %4 workers")
+                                    .arg(isTls() ? QStringLiteral("https") : QStringLiteral("http"), host)
+                                    .arg(serverPort())
+                                    .arg(workerCount());
     return true;
 }
 

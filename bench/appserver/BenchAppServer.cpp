@@ -4,6 +4,7 @@
 #include "BenchData.h"
 #include "BenchServerProcess.h"
 
+#include "appserver/http/HttpServer.h"
 #include "appserver/schema/DatabaseUrl.h"
 #include "platform/core/Exception.h"
 #include "platform/remote/HttpTransport.h"
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <map>
 #include <memory>
@@ -212,6 +214,65 @@ void BM_HttpOpen(benchmark::State& state, Engine engine)
     }
 }
 
+// The transport alone: a handler that answers a fixed body of the size of the course
+// records' packet, served in this process, fetched through the client's HttpTransport.
+void BM_HttpTransferOnly(benchmark::State& state)
+{
+    const QByteArray answer(qsizetype(state.range(0)) * 1024 * 1024, '\x5a');
+    QThread thread;
+    thread.start();
+    QObject anchor;
+    anchor.moveToThread(&thread);
+    HttpServer* http = nullptr;
+    QMetaObject::invokeMethod(&anchor, [&] {
+        HttpServerConfig config;
+        config.port = 0;
+        http = new HttpServer(config, [&answer](const QByteArray&, const HttpPeer&) { return answer; });
+        http->listen();
+    }, Qt::BlockingQueuedConnection);
+    HttpTransport transport(QUrl(QStringLiteral("http://127.0.0.1:%1/rpc").arg(http->serverPort())));
+    transport.setTimeout(600000);
+    for (auto _ : state) {
+        const QByteArray got = transport.roundTrip(QByteArrayLiteral("\xa0"));
+        if (got.size() != answer.size()) {
+            state.SkipWithError("short answer");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * answer.size());
+    transport.disconnect();
+    QMetaObject::invokeMethod(&anchor, [&] { delete http; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
+// The encoded answer of the course records' packet, the body the HTTP open carries.
+void BM_EncodePacketAnswer(benchmark::State& state)
+{
+    std::string error;
+    BenchServerProcess* srv = server(Engine::Sqlite, &error);
+    if (!srv)
+        return state.SkipWithError(error.c_str());
+    WireResponse rs;
+    rs.kind = WireKind::GetData;
+    try {
+        auto client = loggedInClient(srv->url());
+        DataRequest rq;
+        rq.provider = kProvider;
+        rq.commandText = kSelectAll;
+        rs.packet = client->getData(rq);
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QByteArray body = encodeResponse(rs);
+        bytes = body.size();
+        benchmark::DoNotOptimize(body.constData());
+    }
+    state.counters["answer_MiB"] = double(bytes) / (1024.0 * 1024.0);
+}
+
 // Per-thread state of the apply benchmark: a client of its own and the row it changes.
 struct ApplyClient {
     std::shared_ptr<RemoteAppServer> client;
@@ -281,6 +342,8 @@ BENCHMARK_CAPTURE(BM_HttpOpen, sqlite, Engine::Sqlite)->Unit(benchmark::kMillise
 BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_QtSqlLoop, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_HttpOpen, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_HttpTransferOnly)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_EncodePacketAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ApplyOneRow)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

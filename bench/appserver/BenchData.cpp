@@ -29,7 +29,7 @@ void fill(const ServerConfig& config)
     if (have < BenchData::kCourseRecords)
         LargeDataGenerator::generate(c, db.dialect(), BenchData::kCourseRecords - have);
     QSqlQuery analyze(c);
-    analyze.exec(QStringLiteral("ANALYZE"));
+    analyze.exec(QStringLiteral("ANALYZE BI_ZELCU"));
 }
 
 } // namespace

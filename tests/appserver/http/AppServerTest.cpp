@@ -181,12 +181,23 @@ TEST(AppServerTest, ServesOverHttpsWithTheGivenCertificate)
     EXPECT_THROW(login(untrusting), ERemoteError);
 }
 
-TEST(AppServerTest, StopsCleanlyOnTermAndInt)
+TEST(AppServerTest, ListensWhereToldAndStopsCleanlyOnTermAndInt)
 {
-    for (int sig : {SIGTERM, SIGINT}) {
+    const struct {
+        const char* listen;
+        const char* urlStart;
+        int signal;
+    } cases[] = {
+        {"localhost:0", "http://127.0.0.1:", SIGTERM},
+        {"[::1]:0", "http://[::1]:", SIGINT},
+    };
+    for (const auto& c : cases) {
+        const int sig = c.signal;
         TempDir dir;
-        AppServerProcess process({QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.file(QStringLiteral("t.db"))});
+        AppServerProcess process({QStringLiteral("--listen"), QLatin1String(c.listen), QStringLiteral("--db"),
+                                  QStringLiteral("sqlite:") + dir.file(QStringLiteral("t.db"))});
         ASSERT_TRUE(process.waitListening()) << process.log().constData();
+        EXPECT_TRUE(process.url().startsWith(QLatin1String(c.urlStart))) << process.url().toStdString();
         RemoteAppServer server(std::make_shared<HttpTransport>(QUrl(process.url())));
         ASSERT_EQ(login(server), 0);
         process.signal(sig);

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Runs the application server benchmarks of a build folder and prints the figures beside
+# their targets: HTTP open within 3x of sqlite3 (SQLite) and of psql \copy (PostgreSQL),
+# the server's peak memory, and applies per second with 1, 8 and 32 clients.
+# The first run makes the 100,000 course records (kept under TARVEL_BENCH_DIR).
+set -eu
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+BUILD="${1:-build-release}"
+case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
+BIN="$BUILD/bench/bench_appserver"
+[ -x "$BIN" ] || { echo "run.sh: $BIN is not built" >&2; exit 1; }
+
+if [ -z "${TARVEL_TEST_PG:-}" ] && [ -z "${TARVEL_BENCH_PG:-}" ]; then
+  eval "$("$ROOT/scripts/test-services")"
+  export TARVEL_TEST_PG
+fi
+
+OUT="$(mktemp)"
+trap 'rm -f "$OUT"' EXIT
+"$BIN" --benchmark_out="$OUT" --benchmark_out_format=json >&2
+
+python3 - "$OUT" <<'PY'
+import json, sys
+runs = {b["name"]: b for b in json.load(open(sys.argv[1]))["benchmarks"] if not b.get("error_occurred")}
+def ms(prefix):
+    for name, b in runs.items():
+        if name.startswith(prefix):
+            return b["real_time"] if b["time_unit"] == "ms" else None
+    return None
+def counter(prefix, key):
+    for name, b in runs.items():
+        if name.startswith(prefix):
+            return b.get(key)
+    return None
+print("== application server, 100,000 course records")
+for engine, raw_name, raw in (("SQLite", "sqlite3", "BM_Sqlite3Cli"), ("PostgreSQL", "psql \\copy", "BM_PsqlCopy")):
+    key = "sqlite" if engine == "SQLite" else "pg"
+    http, base, loop = ms("BM_HttpOpen/" + key), ms(raw), ms("BM_QtSqlLoop/" + key)
+    if http is None or base is None:
+        print(f"{engine}: not measured")
+        continue
+    ratio = http / base
+    print(f"{engine}: HTTP open {http:.0f} ms, {raw_name} {base:.0f} ms, bare Qt SQL loop {loop or 0:.0f} ms; "
+          f"HTTP/{raw_name} = {ratio:.2f}x ({'within' if ratio <= 3 else 'over'} the 3x target); "
+          f"server VmHWM {counter('BM_HttpOpen/' + key, 'server_VmHWM_MiB') or 0:.0f} MiB, "
+          f"client packet {counter('BM_HttpOpen/' + key, 'client_MiB') or 0:.0f} MiB")
+rates = []
+for n in (1, 8, 32):
+    r = counter(f"BM_ApplyOneRow/min_time:3.000/real_time/threads:{n}", "items_per_second")
+    rates.append(r)
+    print(f"PostgreSQL one-row applies, {n:2d} clients: " + (f"{r:.0f}/s" if r else "not measured"))
+if all(rates):
+    print("applies scale with clients" if rates[0] < rates[1] < rates[2] else "applies do NOT scale with clients")
+PY
