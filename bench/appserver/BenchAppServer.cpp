@@ -214,36 +214,68 @@ void BM_HttpOpen(benchmark::State& state, Engine engine)
     }
 }
 
-// The transport alone: a handler that answers a fixed body of the size of the course
-// records' packet, served in this process, fetched through the client's HttpTransport.
+// An HttpServer of this process in a thread of its own, answering with a fixed body.
+class InProcessServer {
+public:
+    explicit InProcessServer(QByteArray answer) : m_answer(std::move(answer))
+    {
+        m_thread.start();
+        m_anchor.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_anchor, [this] {
+            HttpServerConfig config;
+            config.port = 0;
+            config.workers = 32;
+            m_http = new HttpServer(config, [this](const QByteArray&, const HttpPeer&) { return m_answer; });
+            m_http->listen();
+        }, Qt::BlockingQueuedConnection);
+    }
+    ~InProcessServer()
+    {
+        QMetaObject::invokeMethod(&m_anchor, [this] { delete m_http; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/rpc").arg(m_http->serverPort())); }
+    qsizetype answerSize() const { return m_answer.size(); }
+
+private:
+    QByteArray m_answer;
+    QThread m_thread;
+    QObject m_anchor;
+    HttpServer* m_http = nullptr;
+};
+
+// The transport alone with a large answer (the course records' packet is about 20 MiB).
 void BM_HttpTransferOnly(benchmark::State& state)
 {
-    const QByteArray answer(qsizetype(state.range(0)) * 1024 * 1024, '\x5a');
-    QThread thread;
-    thread.start();
-    QObject anchor;
-    anchor.moveToThread(&thread);
-    HttpServer* http = nullptr;
-    QMetaObject::invokeMethod(&anchor, [&] {
-        HttpServerConfig config;
-        config.port = 0;
-        http = new HttpServer(config, [&answer](const QByteArray&, const HttpPeer&) { return answer; });
-        http->listen();
-    }, Qt::BlockingQueuedConnection);
-    HttpTransport transport(QUrl(QStringLiteral("http://127.0.0.1:%1/rpc").arg(http->serverPort())));
+    InProcessServer srv(QByteArray(qsizetype(state.range(0)) * 1024 * 1024, '\x5a'));
+    HttpTransport transport(srv.url());
     transport.setTimeout(600000);
     for (auto _ : state) {
-        const QByteArray got = transport.roundTrip(QByteArrayLiteral("\xa0"));
-        if (got.size() != answer.size()) {
+        if (transport.roundTrip(QByteArrayLiteral("\xa0")).size() != srv.answerSize()) {
             state.SkipWithError("short answer");
             break;
         }
     }
-    state.SetBytesProcessed(state.iterations() * answer.size());
-    transport.disconnect();
-    QMetaObject::invokeMethod(&anchor, [&] { delete http; }, Qt::BlockingQueuedConnection);
-    thread.quit();
-    thread.wait();
+    state.SetBytesProcessed(state.iterations() * srv.answerSize());
+}
+
+std::unique_ptr<InProcessServer> g_smallServer; // made by main()
+
+// Small requests on kept-alive connections, one client per thread: what the transport
+// adds to every call.
+void BM_HttpSmallRoundTrip(benchmark::State& state)
+{
+    {
+        HttpTransport transport(g_smallServer->url());
+        for (auto _ : state) {
+            if (transport.roundTrip(QByteArray(300, '\x02')).size() != 200) {
+                state.SkipWithError("short answer");
+                break;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // The encoded answer of the course records' packet, the body the HTTP open carries.
@@ -342,7 +374,8 @@ BENCHMARK_CAPTURE(BM_HttpOpen, sqlite, Engine::Sqlite)->Unit(benchmark::kMillise
 BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_QtSqlLoop, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(BM_HttpOpen, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_HttpTransferOnly)->Arg(32)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_HttpTransferOnly)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_HttpSmallRoundTrip)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_EncodePacketAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ApplyOneRow)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
@@ -352,10 +385,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    g_smallServer = std::make_unique<InProcessServer>(QByteArray(200, '\x01'));
     startServer(Engine::Sqlite);
     startServer(Engine::Pg);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_servers.clear();
+    g_smallServer.reset();
     return 0;
 }

@@ -49,6 +49,14 @@ for n in (1, 8, 32):
     r = counter(f"BM_ApplyOneRow/min_time:3.000/real_time/threads:{n}", "items_per_second")
     rates.append(r)
     print(f"PostgreSQL one-row applies, {n:2d} clients: " + (f"{r:.0f}/s" if r else "not measured"))
+t = counter("BM_HttpTransferOnly/20", "bytes_per_second")
+if t:
+    print(f"transport alone: a 20 MiB answer at {t / 2**20:.0f} MiB/s; packet answer encoded to "
+          f"{counter('BM_EncodePacketAnswer', 'answer_MiB') or 0:.1f} MiB in {ms('BM_EncodePacketAnswer') or 0:.0f} ms")
+for n in (1, 8, 32):
+    r = counter(f"BM_HttpSmallRoundTrip/min_time:1.000/real_time/threads:{n}", "items_per_second")
+    if r:
+        print(f"transport alone, small calls, {n:2d} clients: {r:.0f}/s")
 if all(rates):
     print("applies scale with clients" if rates[0] < rates[1] < rates[2] else "applies do NOT scale with clients")
 PY
