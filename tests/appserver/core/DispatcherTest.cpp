@@ -64,10 +64,11 @@ TEST_P(Dispatcher, ErrorsNameTheExceptionClass)
     }
 }
 
-TEST_P(Dispatcher, LocalServerCarriesTheSessionAcrossCalls)
+// The in-process server runs on SQLite only.
+class LocalServer : public ServerTestBase {};
+
+TEST_P(LocalServer, CarriesTheSessionAcrossCalls)
 {
-    if (isPostgres())
-        GTEST_SKIP() << "the in-process server runs on SQLite";
     auto server = LocalAppServer::create(config().sqlitePath());
     QVariantList args{QVariantList{QString(), QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("D"), 1,
                                    QStringLiteral("KBiZelcu"), QString(), QStringLiteral("LOCAL")},
@@ -92,5 +93,6 @@ TEST_P(Dispatcher, LocalServerCarriesTheSessionAcrossCalls)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Dispatcher, ::testing::ValuesIn(testEngines()), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, LocalServer, ::testing::Values(TestEngine::Sqlite), engineName);
 
 } // namespace

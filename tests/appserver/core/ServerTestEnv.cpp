@@ -20,17 +20,26 @@ class Environment : public ::testing::Environment {
 public:
     static Environment* instance;
 
-    void SetUp() override
+    void SetUp() override { instance = this; }
+
+    // Seeded on first use, so a run of PostgreSQL tests only does not build the SQLite file.
+    QString templatePath()
     {
-        instance = this;
-        ServerConfig c;
-        c.databaseUrl = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("template.db"));
-        {
-            Database db(c);
-            db.connection(); // creates and seeds the file
+        if (m_template.isEmpty()) {
+            ServerConfig c;
+            c.databaseUrl = QStringLiteral("sqlite:") + m_dir.filePath(QStringLiteral("template.db"));
+            {
+                Database db(c);
+                db.connection(); // creates and seeds the file
+            }
+            m_template = c.sqlitePath();
         }
-        m_template = c.sqlitePath();
-        if (!pgConninfo().isEmpty()) {
+        return m_template;
+    }
+
+    ServerConfig pgConfig()
+    {
+        if (!m_pgReady) {
             {
                 QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("t_core_admin"));
                 setPg(admin);
@@ -43,10 +52,11 @@ public:
                 admin.close();
             }
             QSqlDatabase::removeDatabase(QStringLiteral("t_core_admin"));
-            Database db(pgConfig());
-            db.initialize(true);
             m_pgReady = true;
+            Database db(pgSettings());
+            db.initialize(true);
         }
+        return pgSettings();
     }
 
     void TearDown() override
@@ -85,15 +95,13 @@ public:
         }
     }
 
-    ServerConfig pgConfig() const
+    static ServerConfig pgSettings()
     {
         ServerConfig c;
         c.databaseUrl = pgConninfo();
         c.databaseSchema = pgSchema();
         return c;
     }
-
-    QString templatePath() const { return m_template; }
 
 private:
     QTemporaryDir m_dir;
