@@ -300,6 +300,7 @@ void TDataSet::openOn(const FieldDefs& defs, RowStore rows)
 
     m_store = std::move(rows);
     m_buffer = RowStore(defs);
+    ++m_generation;
     m_order.resize(size_t(m_store.rowCount()));
     std::iota(m_order.begin(), m_order.end(), 0);
     m_alive.assign(size_t(m_store.rowCount()), 1);

@@ -227,6 +227,8 @@ protected:
     void checkInactive() const;
     [[noreturn]] void databaseError(const QString& message) const;
     void sortOrder();
+    // Row (in the current order) of the first match, -1 when none; no events.
+    int findRow(const QString& keyFields, const QVariant& values, LocateOptions options) const;
 
 private:
     friend class TField;
@@ -246,7 +248,6 @@ private:
     QVariant readValue(const TField* f) const;
     void writeValue(TField* f, const QVariant& typed);
     void checkWritable(const TField* f) const;
-    int findRow(const QString& keyFields, const QVariant& values, LocateOptions options) const;
     bool rowLess(int a, int b) const;
     void placeInOrder(int physicalRow, int preferredPos);
     void addSource(TDataSource* s);
