@@ -7,6 +7,7 @@
 #include "appserver/http/HttpServer.h"
 #include "appserver/schema/DatabaseUrl.h"
 #include "platform/core/Exception.h"
+#include "platform/db/TClientDataSet.h"
 #include "platform/remote/HttpTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 
@@ -192,20 +193,20 @@ void BM_HttpOpen(benchmark::State& state, Engine engine)
         return state.SkipWithError(error.c_str());
     try {
         auto client = loggedInClient(srv->url());
-        DataRequest rq;
-        rq.provider = kProvider;
-        rq.commandText = kSelectAll;
+        TClientDataSet dataset;
+        dataset.setRemoteServer(client);
+        dataset.setProviderName(kProvider);
+        dataset.setCommandText(kSelectAll);
         qint64 rows = 0;
         qint64 bytes = 0;
         for (auto _ : state) {
-            const DataPacket packet = client->getData(rq);
-            rows = packet.rows.rowCount();
-            bytes = packet.rows.memoryUsage();
-            if (packet.truncated) {
-                state.SkipWithError("the packet was truncated");
-                break;
-            }
+            dataset.close();
+            dataset.open();
+            rows = dataset.recordCount();
         }
+        bytes = dataset.toPacket().rows.memoryUsage();
+        if (rows < BenchData::kCourseRecords)
+            return state.SkipWithError("fewer rows than generated");
         state.counters["rows"] = double(rows);
         state.counters["client_MiB"] = double(bytes) / (1024.0 * 1024.0);
         state.counters["server_VmHWM_MiB"] = double(srv->peakResidentKiB()) / 1024.0;
