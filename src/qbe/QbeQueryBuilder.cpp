@@ -108,11 +108,13 @@ QbeStatementText QbeQueryBuilder::kqueryJoin(const QString& condition) const
     const QString companyTerm = code ? t + QStringLiteral(".COD_EMPR = ") + QString::number(*code) : QString();
 
     QString from = m_statement.fromList();
-    QStringList conditions;
+    // The original statement's own conditions and the company: the rows it selects.
+    QStringList kept;
     if (m_statement.hasWhere() && !m_statement.whereConditions().isEmpty())
-        conditions << u'(' + m_statement.whereConditions() + u')';
+        kept << u'(' + m_statement.whereConditions() + u')';
     if (code)
-        conditions << companyTerm;
+        kept << companyTerm;
+    QStringList conditions = kept;
 
     auto joinTable = [&](const QString& table) {
         QString q = m_statement.qualifierOf(table);
@@ -162,15 +164,14 @@ QbeStatementText QbeQueryBuilder::kqueryJoin(const QString& condition) const
                 joinedCondition(condition, !conditions.isEmpty())};
     }
 
-    const QString employees = QStringLiteral("SELECT DISTINCT ") + t + QStringLiteral(".COD_EMPL FROM ") + from
+    // Employee numbers are per company: across companies the pair is compared.
+    const QString employee = !code && m_hasCompanyField
+        ? QStringLiteral("%1.COD_EMPR, %1.COD_EMPL").arg(t)
+        : t + QStringLiteral(".COD_EMPL");
+    const QString employees = QStringLiteral("SELECT DISTINCT ") + employee + QStringLiteral(" FROM ") + from
         + whereClause(conditions);
-    QStringList outer;
-    if (code)
-        outer << companyTerm;
-    outer << t + QStringLiteral(".COD_EMPL IN (") + employees + u')';
-    QString mainTable = m_statement.mainTable();
-    if (m_statement.hasAlias())
-        mainTable += u' ' + m_statement.alias();
-    return {QStringLiteral("SELECT ") + t + QStringLiteral(".* FROM ") + mainTable + whereClause(outer),
+    QStringList outer = kept;
+    outer << (employee.contains(u',') ? u'(' + employee + u')' : employee) + QStringLiteral(" IN (") + employees + u')';
+    return {QStringLiteral("SELECT ") + t + QStringLiteral(".* FROM ") + m_statement.fromList() + whereClause(outer),
             joinedCondition(condition, true)};
 }

@@ -8,13 +8,15 @@
 // statement joins tables or has an alias), then the user's condition as given.
 //
 // Joined form (kqueryJoin), for filters on contracts (NM_CONTR) and employees (BI_EMPLE):
-//   SELECT T.* FROM <main> [alias] WHERE [T.COD_EMPR = 5 AND] T.COD_EMPL IN
-//     (SELECT DISTINCT T.COD_EMPL FROM <from list>, NM_CONTR, BI_EMPLE WHERE <joins and filters>)
+// the rows of the original statement whose employee is among those the joins select,
+//   SELECT T.* FROM <from list> WHERE [(<original conditions>) AND] [T.COD_EMPR = 5 AND]
+//     T.COD_EMPL IN (SELECT DISTINCT T.COD_EMPL FROM <from list>, NM_CONTR, BI_EMPLE
+//                    WHERE [(<original conditions>) AND] [T.COD_EMPR = 5 AND] <joins and filters>)
 //   <condition>
-// or, when a field of the statement is a contract number (NRO_CONT), the joined
+// (without a company restriction the pair (T.COD_EMPR, T.COD_EMPL) is compared, since
+// employee numbers are per company), or, when a field of the statement is a contract number (NRO_CONT), the joined
 // selection itself: SELECT T.* FROM <from list>, NM_CONTR WHERE ... <condition>.
-// The original WHERE conditions are kept (in parentheses) inside the joined selection;
-// conditions are joined by AND under one WHERE, and the user's condition gets the
+// Conditions are joined by AND under one WHERE, and the user's condition gets the
 // connector the built statement needs (" where " becomes " and " after a WHERE).
 //
 //     QbeQueryBuilder b(QbeStatement::analyze(u"SELECT * FROM BI_ZELCU"));
