@@ -99,6 +99,13 @@ void ClientSqlGuard::checkText(const SqlText& text, Mode mode)
         throw EDatabaseError(QStringLiteral("The SQL statement is empty"));
     if (!(readKeyword || (mode == Mode::Write && writeKeyword)))
         throw EAccessDenied(QStringLiteral("%1 statements are not allowed here").arg(k));
+    // Functions that change the session's role or settings mid-statement, or reach files
+    // and other databases, whatever rights the statement runs with.
+    static const char* const kForbidden[] = {"set_config", "pg_read_file", "pg_read_binary_file", "pg_ls_dir", "pg_stat_file",
+                                             "lo_import", "lo_export", "dblink", "dblink_exec", "load_extension"};
+    for (const char* f : kForbidden)
+        if (text.mentions(QString::fromLatin1(f)))
+            throw EAccessDenied(QStringLiteral("Function %1 is not allowed").arg(QLatin1String(f)));
 }
 
 ClientSqlGuard::ClientSqlGuard(Database& database, QSqlDatabase& db, Mode mode, bool restricted) : m_db(db)

@@ -148,6 +148,17 @@ void Database::ensureReady(QSqlDatabase& db)
             throw EDatabaseError(QStringLiteral("The database lacks the server's tables (%1...): initialise it with "
                                                 "tarvel-appserver --init-db")
                                      .arg(missing.first()));
+        // A database filled by other tools may lack the role client SQL runs with.
+        QSqlQuery role(db);
+        role.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
+        role.addBindValue(clientRole());
+        if (role.exec() && !role.next()) {
+            try {
+                createClientRole(db);
+            } catch (const EDatabaseError& e) {
+                qCWarning(lcCore) << "cannot create the role for client SQL:" << e.message();
+            }
+        }
     }
     m_ready.store(true, std::memory_order_release);
 }

@@ -29,6 +29,7 @@ SqlText::SqlText(const QString& s)
     qsizetype i = 0;
     auto word = [&](qsizetype start, qsizetype end) {
         const QString w = s.mid(start, end - start).toUpper();
+        m_words << w;
         if (m_keyword.isEmpty() && m_statements <= 1)
             m_keyword = w;
         if (depth != 0)
@@ -63,6 +64,8 @@ SqlText::SqlText(const QString& s)
                 }
                 ++i;
             }
+            if (c == u'"')
+                m_words << s.mid(start + 1, i - start - 2).toUpper();
             if (c == u'"' && from == From::Expect && depth == 0) {
                 m_fromTable = s.mid(start + 1, i - start - 2).toUpper();
                 from = From::Got;
@@ -190,4 +193,12 @@ QStringList SqlText::distinctPlaceholders() const
             out << p;
     }
     return out;
+}
+
+bool SqlText::mentions(QStringView identifier) const
+{
+    for (const QString& w : m_words)
+        if (QStringView(w).compare(identifier, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }

@@ -28,11 +28,15 @@ public:
     // The table named right after the first top-level FROM when it is the only one
     // (no comma, no JOIN); empty otherwise. Unquoted and upper-cased.
     const QString& singleFromTable() const { return m_fromTable; }
+    // True when the identifier occurs as a word outside string literals (quoted
+    // identifiers count), without regard to case.
+    bool mentions(QStringView identifier) const;
 
 private:
     QString m_keyword;
     QStringList m_placeholders;
     QString m_positional;
     QString m_fromTable;
+    QStringList m_words; // upper-cased identifiers outside string literals
     int m_statements = 0;
 };

@@ -25,6 +25,9 @@ const char* const kRefused[] = {
     "COMMIT",
     "SET ROLE NONE",
     "RESET ROLE",
+    "SELECT set_config('role', 'none', true), query_to_xml('select pas_hash from sv_users', true, false, '')",
+    "SELECT pg_catalog.\"SET_CONFIG\"('role', 'none', true) FROM GN_EMPRE",
+    "SELECT pg_read_file('/etc/passwd')",
 };
 
 TEST_P(Security, ClientSqlReachesSuiteTablesOnly)
