@@ -5,6 +5,8 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 
+#include <limits>
+
 #include <sys/socket.h>
 
 namespace {

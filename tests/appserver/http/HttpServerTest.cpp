@@ -4,7 +4,6 @@
 #include "TestClient.h"
 #include "support/TempDir.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QProcess>
 #include <QSemaphore>

@@ -1,6 +1,5 @@
 #include "ServerThread.h"
 
-#include <QDeadlineTimer>
 #include <QSemaphore>
 
 ServerThread::ServerThread(HttpServerConfig config, HttpServer::Handler handler)
