@@ -58,8 +58,9 @@ void TDBComboBox::showText(const QString& text)
 {
     m_showing = true;
     const int index = text.isEmpty() ? -1 : findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    setCurrentIndex(index);
-    if (m_style == Style::DropDown)
+    if (index != currentIndex())
+        setCurrentIndex(index);
+    if (m_style == Style::DropDown && currentText() != text)
         setEditText(text);
     m_showing = false;
 }
@@ -71,7 +72,7 @@ void TDBComboBox::displayField(TField* field) { showText(field ? field->text() :
 void TDBComboBox::writeField(TField* field)
 {
     const QVariant v = value();
-    field->setAsString(var::isNull(v) ? QString() : v.toString());
+    field->setText(var::isNull(v) ? QString() : v.toString());
 }
 
 void TDBComboBox::showReadOnly(bool readOnly)

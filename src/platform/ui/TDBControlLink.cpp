@@ -72,7 +72,11 @@ bool TDBControlLink::beginEdit()
     }
 }
 
-void TDBControlLink::markModified() { m_modified = true; }
+void TDBControlLink::markModified()
+{
+    m_modified = true;
+    m_link.modified();
+}
 
 void TDBControlLink::reset()
 {

@@ -26,20 +26,28 @@ void TDBEdit::setValue(const QVariant& value)
 void TDBEdit::displayField(TField* field)
 {
     m_showing = true;
+    // Setting the maximum length sets the text again, losing the selection: only on change.
+    auto limit = [this](int n) {
+        if (maxLength() != n)
+            setMaxLength(n);
+    };
     if (!field) {
-        setMaxLength(32767);
+        limit(32767);
         setText(QString());
     } else {
         const bool textual = isTextType(field->dataType());
-        setMaxLength(textual && field->size() > 0 ? field->size() : 32767);
+        limit(textual && field->size() > 0 ? field->size() : 32767);
         setAlignment(isIntegerType(field->dataType()) || isFloatType(field->dataType()) ? Qt::AlignRight | Qt::AlignVCenter
                                                                                          : Qt::AlignLeft | Qt::AlignVCenter);
-        setText(hasFocus() || dataLink().editing() ? field->text() : field->displayText());
+        // The same text again keeps the selection and the cursor (entering edit re-shows it).
+        const QString shown = hasFocus() || dataLink().editing() ? field->text() : field->displayText();
+        if (shown != text())
+            setText(shown);
     }
     m_showing = false;
 }
 
-void TDBEdit::writeField(TField* field) { field->setAsString(text()); }
+void TDBEdit::writeField(TField* field) { field->setText(text()); }
 
 void TDBEdit::showReadOnly(bool readOnly) { QLineEdit::setReadOnly(readOnly); }
 

@@ -16,6 +16,10 @@ public:
     QVariant value() const override;
     void setValue(const QVariant& value) override;
 
+    // The data-aware read-only flag (see IDataAwareWidget); isReadOnly() tells what is shown.
+    bool readOnly() const { return IDataAwareWidget::readOnly(); }
+    void setReadOnly(bool readOnly) { IDataAwareWidget::setReadOnly(readOnly); }
+
     std::function<void(TDBEdit*)> OnExit;
     std::function<void(TDBEdit*)> OnDblClick;
 

@@ -23,8 +23,11 @@ QVariant TDBMemo::value() const
 
 void TDBMemo::setValue(const QVariant& value)
 {
+    const QString text = var::isNullOrEmpty(value) ? QString() : value.toString();
+    if (text == toPlainText())
+        return;
     m_showing = true;
-    setPlainText(var::isNullOrEmpty(value) ? QString() : value.toString());
+    setPlainText(text);
     m_showing = false;
 }
 

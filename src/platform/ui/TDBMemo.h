@@ -14,6 +14,10 @@ public:
     QVariant value() const override;
     void setValue(const QVariant& value) override;
 
+    // The data-aware read-only flag (see IDataAwareWidget); isReadOnly() tells what is shown.
+    bool readOnly() const { return IDataAwareWidget::readOnly(); }
+    void setReadOnly(bool readOnly) { IDataAwareWidget::setReadOnly(readOnly); }
+
     // At most this many characters (0: no limit); taken from a text field's size.
     int maxLength() const { return m_maxLength; }
 

@@ -94,11 +94,9 @@ int TDataSetTableModel::computeRowCount() const
     TDataSet* ds = dataSet();
     if (!ds)
         return 0;
-    int n = ds->recordCount();
-    // A record being inserted at the end is not counted by the dataset until posted.
-    if (ds->state() == TDataSetState::Insert && ds->currentRow() >= n)
-        n = ds->currentRow() + 1;
-    return n;
+    // A record being inserted is not counted by the dataset until posted; the grid shows
+    // it at the insert position.
+    return ds->recordCount() + (ds->state() == TDataSetState::Insert ? 1 : 0);
 }
 
 int TDataSetTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rowCount; }
@@ -186,7 +184,7 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
             ds->edit();
         const QString text = value.toString();
         if (text != f->text())
-            f->setAsString(text);
+            f->setText(text);
         return true;
     } catch (...) {
         UiErrors::reportCurrent();

@@ -9,7 +9,7 @@
 #include <memory>
 
 class DataAwareTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ds = std::make_unique<TClientDataSet>();

@@ -9,6 +9,8 @@
 #include "platform/ui/TDBText.h"
 #include "platform/ui/UiErrors.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -24,10 +26,19 @@ std::unique_ptr<W> bound(TDataSource* source, const char* fieldName)
     return w;
 }
 
+// Selects the whole text of an edit or editable combo, so typing replaces it.
+void selectAll(QWidget* w)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+        line->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(w))
+        combo->lineEdit()->selectAll();
+}
+
 // Types into an edit and leaves it, as the user would, without showing a window.
 void typeAndLeave(QWidget* w, const QString& text)
 {
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    selectAll(w);
     QTest::keyClicks(w, text);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(w, &out);
@@ -65,12 +76,12 @@ TEST_F(DataAwareTest, TypingEditsTheDatasetAndExitWritesTheField)
 TEST_F(DataAwareTest, EnterWritesAndPostTakesPendingText)
 {
     auto edit = bound<TDBEdit>(source.get(), "NOM_CURS");
-    QTest::keyClick(edit.get(), Qt::Key_A, Qt::ControlModifier);
+    selectAll(edit.get());
     QTest::keyClicks(edit.get(), "QUIMICA");
     QTest::keyClick(edit.get(), Qt::Key_Return);
     EXPECT_EQ(field("NOM_CURS")->asString(), "QUIMICA");
 
-    QTest::keyClick(edit.get(), Qt::Key_A, Qt::ControlModifier);
+    selectAll(edit.get());
     QTest::keyClicks(edit.get(), "FISICA");
     // Post asks the controls for their data first.
     ds->post();
@@ -80,7 +91,7 @@ TEST_F(DataAwareTest, EnterWritesAndPostTakesPendingText)
 TEST_F(DataAwareTest, EscapeShowsTheFieldAgain)
 {
     auto edit = bound<TDBEdit>(source.get(), "NOM_CURS");
-    QTest::keyClick(edit.get(), Qt::Key_A, Qt::ControlModifier);
+    selectAll(edit.get());
     QTest::keyClicks(edit.get(), "OTRO");
     QTest::keyClick(edit.get(), Qt::Key_Escape);
     EXPECT_EQ(edit->text(), "ALGEBRA");

@@ -8,6 +8,9 @@
 #include "platform/ui/TDBNavigator.h"
 #include "platform/ui/TSpeedButton.h"
 
+#include "platform/core/Exception.h"
+
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTest>
 
