@@ -2,8 +2,9 @@
 //
 //   bench_dataset                       Google Benchmark: encode / decode throughput and
 //                                       decode-and-read times of each path
-//   bench_dataset --mode=rowstore       one decode-and-read in this process, then its wall
-//   bench_dataset --mode=baseline       time and peak memory (VmHWM) as key=value pairs
+//   bench_dataset --mode=dataset        one decode-and-read in this process, then its wall
+//   bench_dataset --mode=rowstore       time and peak memory (VmHWM) as key=value pairs
+//   bench_dataset --mode=baseline
 //   options: --rows=N (default 100000)
 //
 // The peak is measured after the packet was built, encoded and freed (the kernel's
@@ -12,9 +13,11 @@
 #include "BiZelcuPacket.h"
 #include "VariantRows.h"
 
+#include "platform/db/TClientDataSet.h"
+#include "platform/db/TField.h"
 #include "platform/remote/WireCodec.h"
-#include "platform/remote/WireDecoder.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -66,6 +69,49 @@ qint64 readRowStore(const RowStore& s)
     return sum + qint64(dsum);
 }
 
+// Touches every value through the dataset's cursor and typed field getters, as module
+// code reads records.
+qint64 readDataSet(TClientDataSet& ds)
+{
+    qint64 sum = 0;
+    double dsum = 0;
+    const QVector<TField*> fields = ds.fields();
+    for (ds.first(); !ds.eof(); ds.next()) {
+        for (TField* f : fields) {
+            if (f->isNull())
+                continue;
+            switch (f->dataType()) {
+            case FieldType::Smallint:
+            case FieldType::Integer:
+            case FieldType::Largeint:
+                sum += f->asLargeInt();
+                break;
+            case FieldType::Boolean:
+                sum += f->asBoolean();
+                break;
+            case FieldType::Float:
+            case FieldType::Currency:
+                dsum += f->asFloat();
+                break;
+            case FieldType::Date:
+            case FieldType::Time:
+            case FieldType::DateTime:
+                sum += f->asDateTime().date().toJulianDay();
+                break;
+            case FieldType::Blob:
+                sum += f->asBytes().size();
+                break;
+            default: {
+                const QString v = f->asString();
+                sum += v.size() + (v.isEmpty() ? 0 : v.front().unicode());
+                break;
+            }
+            }
+        }
+    }
+    return sum + qint64(dsum);
+}
+
 void BM_EncodePacket(benchmark::State& state)
 {
     const DataPacket packet = makeBiZelcuPacket(g_rows);
@@ -101,6 +147,18 @@ void BM_DecodeAndReadRowStore(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_DecodeAndReadRowStore)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeAndReadDataSet(benchmark::State& state)
+{
+    const QByteArray& bytes = encodedPacket();
+    for (auto _ : state) {
+        TClientDataSet ds;
+        ds.loadPacket(WireCodec::decodePacket(bytes));
+        benchmark::DoNotOptimize(readDataSet(ds));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_DecodeAndReadDataSet)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeAndReadBaseline(benchmark::State& state)
 {
@@ -142,6 +200,18 @@ int runMode(const std::string& mode)
     timer.start();
     qint64 checksum = 0;
     qint64 held = -1;
+    if (mode == "dataset") {
+        TClientDataSet ds;
+        ds.loadPacket(WireCodec::decodePacket(bytes));
+        checksum = readDataSet(ds);
+        held = ds.rowStore().memoryUsage();
+        const qint64 ns = timer.nsecsElapsed();
+        std::printf("mode=%s rows=%d packet_bytes=%lld decode_read_ms=%.1f rss_before_mib=%.1f peak_rss_mib=%.1f "
+                    "store_mib=%.1f peak_reset=%d checksum=%lld\n",
+                    mode.c_str(), g_rows, qlonglong(bytes.size()), ns / 1e6, rssBefore / 1024.0,
+                    statusKib("VmHWM") / 1024.0, held / 1048576.0, int(peakReset), qlonglong(checksum));
+        return 0;
+    }
     if (mode == "rowstore") {
         DataPacket p = WireCodec::decodePacket(bytes);
         checksum = readRowStore(p.rows);
@@ -163,7 +233,7 @@ int runMode(const std::string& mode)
                     statusKib("VmHWM") / 1024.0, int(peakReset), qlonglong(checksum));
         return 0;
     }
-    std::fprintf(stderr, "unknown mode '%s' (rowstore, baseline)\n", mode.c_str());
+    std::fprintf(stderr, "unknown mode '%s' (dataset, rowstore, baseline)\n", mode.c_str());
     return 2;
 }
 
@@ -182,6 +252,7 @@ int main(int argc, char** argv)
             argv[out++] = argv[i];
     }
     argc = out;
+    QCoreApplication app(argc, argv);
     if (!mode.empty())
         return runMode(mode);
     benchmark::Initialize(&argc, argv);

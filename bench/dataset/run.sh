@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs each decode-and-read path in its own process (so each peak memory figure is its
 # own) and the CBOR throughput benchmarks, then prints one table.
+# Reading date-times through the dataset converts each to local time: with TZ unset,
+# glibc looks at /etc/localtime on every conversion, so compare with TZ=:/etc/localtime.
 #   bench/dataset/run.sh [path/to/bench_dataset] [rows] [repeats]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,6 +13,7 @@ repeats=${3:-3}
 
 field() { printf '%s\n' "$1" | tr ' ' '\n' | sed -n "s/^$2=//p"; }
 
+echo "TZ=${TZ:-<unset>}"
 printf '%-10s %8s %12s %16s %14s %14s\n' mode rows packet_MB decode_read_ms peak_rss_MiB store_MiB
 for mode in baseline rowstore dataset; do
     best_ms=""; best_line=""
