@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "translation/IKLngReport.h"
+#include "translation/TKLngDataSetFieldAccess.h"
 #include "translation/TKLngProperties.h"
 
 #include <QJsonArray>
@@ -16,6 +17,17 @@
 namespace {
 
 ILngFieldAccess* g_fieldAccess = nullptr;
+
+ILngFieldAccess& defaultFieldAccess()
+{
+    static TKLngDataSetFieldAccess access;
+    return access;
+}
+
+ILngFieldAccess* currentFieldAccess()
+{
+    return g_fieldAccess ? g_fieldAccess : &defaultFieldAccess();
+}
 
 bool isInternal(const QObject* c)
 {
@@ -125,14 +137,14 @@ TKLngDefi::~TKLngDefi() = default;
 
 ILngFieldAccess* TKLngDefi::setFieldAccess(ILngFieldAccess* access)
 {
-    ILngFieldAccess* previous = g_fieldAccess;
+    ILngFieldAccess* previous = currentFieldAccess();
     g_fieldAccess = access;
     return previous;
 }
 
 ILngFieldAccess* TKLngDefi::fieldAccess()
 {
-    return g_fieldAccess;
+    return currentFieldAccess();
 }
 
 void TKLngDefi::buildDictionaries()
@@ -230,9 +242,7 @@ void TKLngDefi::translateTexts(QObject* c, Pass pass, const TKLngDictionary& dic
 void TKLngDefi::translateFields(QObject* c, Pass pass, const TKLngDictionary& dictionary,
                                 const QList<QPointer<QLabel>>& labels)
 {
-    ILngFieldAccess* access = g_fieldAccess;
-    if (!access)
-        return;
+    ILngFieldAccess* access = currentFieldAccess();
     const QList<TKLngField> fields = access->fieldsOf(c);
     for (const TKLngField& field : fields) {
         const QString key = pass == Pass::Campo ? upperName(field.fieldName) : field.displayLabel;

@@ -41,6 +41,8 @@ public:
     void setJsonText(const QString& text) { m_jsonText = text; }
 
     bool diccionarios() const { return m_diccionarios; }
+    // The document as parsed when the dictionaries were built.
+    QJsonObject language() const { return m_language; }
     const TKLngDictionary& textoPlano() const { return m_textoPlano; }
     const TKLngDictionary& campos() const { return m_campos; }
     const TKLngDictionary& etiquetas() const { return m_etiquetas; }
@@ -49,8 +51,9 @@ public:
     // the document is empty; a document that is not a JSON object throws Exception.
     void translate(QObject* owner);
 
-    // The field access the passes use for every TKLngDefi (nullptr: no field labels are
-    // translated). Returns the previous one; the caller keeps ownership.
+    // The field access the passes use for every TKLngDefi; by default (and after
+    // setFieldAccess(nullptr)) a TKLngDataSetFieldAccess without finders. Returns the
+    // previous one; the caller keeps ownership of what it sets.
     static ILngFieldAccess* setFieldAccess(ILngFieldAccess* access);
     static ILngFieldAccess* fieldAccess();
 

@@ -110,6 +110,21 @@ TEST_F(DataSetAccess, ComponentsReachTheirDataSet)
     }
 }
 
+TEST(TKLngDefi, DefaultFieldAccessReachesDataSources)
+{
+    ILngFieldAccess* saved = TKLngDefi::setFieldAccess(nullptr);
+    QObject elsewhere;
+    auto* ds = new TDataSet(&elsewhere);
+    ds->addField<TStringField>(QStringLiteral("NOM_CURS"), FieldKind::Data, 60);
+    QObject dataModule;
+    (new TDataSource(&dataModule))->setDataSet(ds);
+    TKLngDefi lng;
+    lng.setJsonText(QString::fromUtf8(kDocument));
+    lng.translate(&dataModule);
+    TKLngDefi::setFieldAccess(saved);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("NOM_CURS"))->displayLabel(), QStringLiteral("Course name"));
+}
+
 TEST_F(DataSetAccess, LabelsOfControlsBoundThroughAGetterOrAProperty)
 {
     QWidget form;

@@ -438,7 +438,8 @@ TEST_F(FieldPasses, DataModuleFieldsAreTranslated)
     EXPECT_EQ(ds.labelOf(QStringLiteral("FEC_FINA")), QStringLiteral("Start date"));
 }
 
-TEST_F(FieldPasses, WithoutFieldAccessOnlyTextsAreTranslated)
+// The default access knows the dataset layer's data sources only.
+TEST_F(FieldPasses, DefaultAccessLeavesOtherFieldsAlone)
 {
     FieldAccessScope scope(nullptr);
     QObject dataModule;
