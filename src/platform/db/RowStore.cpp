@@ -294,7 +294,7 @@ RowStore::TextRef RowStore::appendToArena(Column& c, QStringView v)
 {
     if (c.arena.size() + size_t(v.size()) > std::numeric_limits<quint32>::max())
         throw EOutOfMemory(QStringLiteral("Text storage of a column exceeds its limit"));
-    TextRef ref{quint32(c.arena.size()), quint32(v.size())};
+    TextRef ref{quint32(c.arena.size()), quint32(v.size()), quint32(v.size())};
     c.arena.insert(c.arena.end(), v.utf16(), v.utf16() + v.size());
     return ref;
 }
@@ -307,7 +307,7 @@ void RowStore::setText(int row, int col, QStringView v)
         return;
     }
     const TextRef old = c.text[row];
-    if (!c.nulls[row] && size_t(v.size()) <= old.length) {
+    if (size_t(v.size()) <= old.capacity) {
         // Reuse the old place when the new text fits, so repeated edits do not grow the arena.
         std::copy(v.utf16(), v.utf16() + v.size(), c.arena.begin() + old.offset);
         c.text[row].length = quint32(v.size());
@@ -346,7 +346,7 @@ void RowStore::setUtf8(int row, int col, const char* data, qsizetype len)
         n = reinterpret_cast<char16_t*>(end) - out;
     }
     c.arena.resize(start + size_t(n));
-    c.text[row] = TextRef{quint32(start), quint32(n)};
+    c.text[row] = TextRef{quint32(start), quint32(n), quint32(n)};
     c.nulls[row] = 0;
 }
 

@@ -81,6 +81,7 @@ private:
     struct TextRef {
         quint32 offset = 0;
         quint32 length = 0;
+        quint32 capacity = 0; // units the row owns at offset, kept when a shorter text is written
     };
     struct Column {
         Storage storage = Storage::Int;
