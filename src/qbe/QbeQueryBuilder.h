@@ -14,8 +14,8 @@
 //                    WHERE [(<original conditions>) AND] [T.COD_EMPR = 5 AND] <joins and filters>)
 //   <condition>
 // (without a company restriction the pair (T.COD_EMPR, T.COD_EMPL) is compared, since
-// employee numbers are per company), or, when a field of the statement is a contract number (NRO_CONT), the joined
-// selection itself: SELECT T.* FROM <from list>, NM_CONTR WHERE ... <condition>.
+// employee numbers are per company), or, when a field of the statement is a contract
+// number (NRO_CONT), the joined selection itself: SELECT T.* FROM <from list>, NM_CONTR WHERE ... <condition>.
 // Conditions are joined by AND under one WHERE, and the user's condition gets the
 // connector the built statement needs (" where " becomes " and " after a WHERE).
 //
@@ -26,16 +26,9 @@
 #include "qbe/QbeExtraFilters.h"
 #include "qbe/QbeFieldDescriptor.h"
 #include "qbe/QbeStatement.h"
+#include "qbe/QbeStatementText.h"
 
 #include <QString>
-
-// A statement in two steps: base is set on the dataset first (so its parameters can be
-// given), suffix is appended to the trimmed base afterwards.
-struct QbeStatementText {
-    QString base;
-    QString suffix;
-    QString full() const { return base.trimmed() + suffix; }
-};
 
 class QbeQueryBuilder {
 public:
