@@ -280,6 +280,10 @@ TEST_F(QbeJoinOnDatabase, ContractNumberRowsFollowTheirOwnContract)
         {"1", "A", "", {{1, 2}, {1, 3}}},
         {"1", "I", " and (H.RMT_HIST > 0)", {{1, 1}}},
         {"", "I", " where (H.RMT_HIST > 0)", {{1, 1}}},
+        // Nothing to join: the user's condition opens the WHERE whatever its connector.
+        {"", "", " and (H.RMT_HIST > 1)", {{1, 2}, {1, 3}}},
+        {"", "", " where (H.RMT_HIST > 1)", {{1, 2}, {1, 3}}},
+        {"", "", "", {{1, 1}, {1, 2}, {1, 3}}},
     };
     for (const auto& c : cases) {
         QbeQueryBuilder b = builder("SELECT COD_EMPR, RMT_HIST FROM NM_HISTO H", 0, c.company);
