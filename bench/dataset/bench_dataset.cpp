@@ -13,6 +13,7 @@
 #include "BiZelcuPacket.h"
 #include "VariantRows.h"
 
+#include "platform/core/LocalTimeZone.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/remote/WireCodec.h"
@@ -252,6 +253,8 @@ int main(int argc, char** argv)
             argv[out++] = argv[i];
     }
     argc = out;
+    // As the programs do at start-up, so local-time reads do not re-read the zone file.
+    localtimezone::pin();
     QCoreApplication app(argc, argv);
     if (!mode.empty())
         return runMode(mode);

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs each decode-and-read path in its own process (so each peak memory figure is its
 # own) and the CBOR throughput benchmarks, then prints one table.
-# Reading date-times through the dataset converts each to local time: with TZ unset,
-# glibc looks at /etc/localtime on every conversion, so compare with TZ=:/etc/localtime.
+# Reading date-times converts each to local time; the benchmark pins the zone as the
+# programs do at start-up (platform/core/LocalTimeZone.h).
 #   bench/dataset/run.sh [path/to/bench_dataset] [rows] [repeats]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
