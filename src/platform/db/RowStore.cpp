@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 #include "platform/core/WallClock.h"
+#include "platform/db/WallDateTimeCache.h"
 
 #include <QStringDecoder>
 #include <limits>
@@ -122,7 +123,7 @@ QVariant RowStore::value(int row, int col) const
     case FieldType::Time:
         return QVariant(wallclock::toTime(c.ints[row]));
     case FieldType::DateTime:
-        return QVariant(wallclock::toDateTime(c.ints[row]));
+        return QVariant(WallDateTimeCache::toDateTime(c.ints[row]));
     case FieldType::Blob:
         return QVariant(c.bytes[row]);
     case FieldType::String:

@@ -178,6 +178,23 @@ public:
     QString displayTextAt(int row, int fieldIndex) const;
 
     const RowStore& rowStore() const { return m_store; }
+    // Where the active record's data fields are read: the row store or the edit buffer and
+    // the row in it; nullptr when there is no active record.
+    const RowStore* activeRecordStore(int* row) const
+    {
+        if (m_overridePhys >= 0) {
+            *row = m_overridePhys;
+            return &m_store;
+        }
+        if (m_useBuffer) {
+            *row = 0;
+            return &m_buffer;
+        }
+        if (m_state == TDataSetState::Inactive || m_cur < 0 || m_state == TDataSetState::Insert)
+            return nullptr;
+        *row = m_order[size_t(m_cur)];
+        return &m_store;
+    }
 
     Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     Event BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;

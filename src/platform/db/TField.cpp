@@ -2,9 +2,11 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
+#include "platform/core/WallClock.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/NumberFormat.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/WallDateTimeCache.h"
 
 #include <cmath>
 #include <limits>
@@ -65,7 +67,22 @@ QVariant TField::value() const
     return m_dataSet->readValue(this);
 }
 
-bool TField::isNull() const { return var::isNullOrEmpty(value()); }
+const RowStore* TField::directStore(int* row) const
+{
+    if (m_column < 0 || m_validating || !m_dataSet)
+        return nullptr;
+    return m_dataSet->activeRecordStore(row);
+}
+
+bool TField::isNull() const
+{
+    if (m_column >= 0 && !m_validating && m_dataSet) {
+        int row = 0;
+        const RowStore* s = m_dataSet->activeRecordStore(&row);
+        return !s || s->isNull(row, m_column);
+    }
+    return var::isNullOrEmpty(value());
+}
 
 void TField::setValue(const QVariant& v)
 {
@@ -381,6 +398,13 @@ QString TField::textOf(const QVariant& typed, bool display) const
 
 QString TField::asString() const
 {
+    int row = 0;
+    if (const RowStore* s = directStore(&row); s && s->storage(m_column) == RowStore::Storage::Text) {
+        if (s->isNull(row, m_column))
+            return QString();
+        if (isTextType(m_dataType))
+            return s->textAt(row, m_column);
+    }
     const QVariant v = value();
     return var::isNullOrEmpty(v) ? QString() : formatValue(v, TextMode::Plain);
 }
@@ -398,6 +422,15 @@ int TField::asInteger() const
 
 qint64 TField::asLargeInt() const
 {
+    int row = 0;
+    if (const RowStore* s = directStore(&row)) {
+        if (s->isNull(row, m_column))
+            return 0;
+        if (s->storage(m_column) == RowStore::Storage::Int)
+            return s->intAt(row, m_column);
+        if (s->storage(m_column) == RowStore::Storage::Double)
+            return qint64(std::nearbyint(s->doubleAt(row, m_column)));
+    }
     const QVariant v = value();
     if (var::isNullOrEmpty(v))
         return 0;
@@ -419,6 +452,22 @@ qint64 TField::asLargeInt() const
 
 double TField::asFloat() const
 {
+    int row = 0;
+    if (const RowStore* s = directStore(&row)) {
+        if (s->isNull(row, m_column))
+            return 0;
+        switch (s->storage(m_column)) {
+        case RowStore::Storage::Double:
+            return s->doubleAt(row, m_column);
+        case RowStore::Storage::Int:
+            return double(s->intAt(row, m_column));
+        case RowStore::Storage::Wall:
+            // Wall milliseconds from 1970-01-01, which is day 25569 of the classic float.
+            return 25569.0 + double(s->wallMsecsAt(row, m_column)) / 86400000.0;
+        default:
+            break;
+        }
+    }
     const QVariant v = value();
     if (var::isNullOrEmpty(v))
         return 0;
@@ -441,6 +490,15 @@ double TField::asFloat() const
 
 QDateTime TField::asDateTime() const
 {
+    int row = 0;
+    if (const RowStore* s = directStore(&row); s && s->storage(m_column) == RowStore::Storage::Wall) {
+        if (s->isNull(row, m_column))
+            return QDateTime();
+        const qint64 wall = s->wallMsecsAt(row, m_column);
+        if (m_dataType == FieldType::Time)
+            return WallDateTimeCache::toDateTime(wallclock::fromDateTime(kDateTimeEpoch, wallclock::toTime(wall)));
+        return WallDateTimeCache::toDateTime(wall);
+    }
     const QVariant v = value();
     if (var::isNullOrEmpty(v))
         return QDateTime();
@@ -466,6 +524,12 @@ QDateTime TField::asDateTime() const
 
 bool TField::asBoolean() const
 {
+    int row = 0;
+    if (const RowStore* s = directStore(&row); s && s->storage(m_column) == RowStore::Storage::Int) {
+        if (s->isNull(row, m_column))
+            return false;
+        return s->intAt(row, m_column) != 0;
+    }
     const QVariant v = value();
     if (var::isNullOrEmpty(v))
         return false;
@@ -486,6 +550,9 @@ bool TField::asBoolean() const
 
 QByteArray TField::asBytes() const
 {
+    int row = 0;
+    if (const RowStore* s = directStore(&row); s && s->storage(m_column) == RowStore::Storage::Bytes)
+        return s->isNull(row, m_column) ? QByteArray() : s->bytesAt(row, m_column);
     const QVariant v = value();
     if (var::isNullOrEmpty(v))
         return QByteArray();

@@ -16,6 +16,7 @@
 // displayText() the display form (displayFormat, or for currency fields the currency
 // format). Empty texts set a field to null.
 #include "platform/db/FieldType.h"
+#include "platform/db/RowStore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -157,6 +158,9 @@ protected:
 private:
     friend class TDataSet;
     void assignTyped(const QVariant& typed);
+    // The store and row holding this data field's value for typed reads without a
+    // QVariant; nullptr when the value must come through value().
+    const RowStore* directStore(int* row) const;
 
     TDataSet* m_dataSet = nullptr;
     QString m_fieldName;
