@@ -372,6 +372,14 @@ TField* TDataSet::createField(FieldType type, const QString& name, FieldKind kin
     return f;
 }
 
+void TDataSet::makeFieldsPersistent()
+{
+    for (TField* f : m_fields) {
+        f->m_default = false;
+        f->m_flagsAssigned = true;
+    }
+}
+
 void TDataSet::removeField(TField* field)
 {
     if (!field || !m_fields.contains(field))
@@ -884,6 +892,7 @@ void TDataSet::post()
     checkOperation(&TDataSet::internalPost, OnPostError);
     m_useBuffer = false;
     m_insertPos = -1;
+    m_bof = m_eof = false;
     setState(TDataSetState::Browse);
     resync();
     doEvent(AfterPost);

@@ -139,6 +139,9 @@ public:
         adoptField(f);
         return f;
     }
+    // Keeps the fields made from the field definitions over close and open, with the
+    // labels, formats and flags given to them.
+    void makeFieldsPersistent();
     void removeField(TField* field);
     // Removes every field (the dataset must be closed).
     void clearFields();

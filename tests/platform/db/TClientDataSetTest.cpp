@@ -483,6 +483,29 @@ TEST_F(ClientDataSet, PersistentFieldsAreMatchedByName)
     EXPECT_FALSE(ds.active());
 }
 
+TEST_F(ClientDataSet, FieldsMadePersistentKeepTheirSettings)
+{
+    ds.fieldByName("NOM_CURS")->setDisplayLabel("Curso");
+    ds.makeFieldsPersistent();
+    ds.createField(FieldType::String, "DtfExtra", FieldKind::Calculated, 10);
+    TField* before = ds.fieldByName("NOM_CURS");
+    ds.close();
+    ds.open();
+    EXPECT_EQ(ds.fieldByName("NOM_CURS"), before);
+    EXPECT_EQ(before->displayLabel(), "Curso");
+    EXPECT_EQ(ds.fieldCount(), 6);
+}
+
+TEST_F(ClientDataSet, AppendThenPostLeavesTheEnd)
+{
+    appendCourse("z");
+    EXPECT_FALSE(ds.eof());
+    QStringList seen;
+    for (ds.first(); !ds.eof(); ds.next())
+        seen << ds.fieldByName("NOM_CURS")->asString();
+    EXPECT_EQ(seen, (QStringList{"Excel", "Word", "Access", "z"}));
+}
+
 TEST_F(ClientDataSet, PacketsInAndOut)
 {
     setName(1, "cambiado");
