@@ -1,0 +1,5 @@
+#include "data/SDataSource.h"
+
+SDataSource::SDataSource(QObject* owner) : TDataSource(owner) {}
+
+SDataSource::~SDataSource() = default;

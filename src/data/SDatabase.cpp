@@ -1,0 +1,5 @@
+#include "data/SDatabase.h"
+
+SDatabase::SDatabase(QObject* owner) : TDirectConnection(owner) {}
+
+SDatabase::~SDatabase() = default;

@@ -1,0 +1,5 @@
+#include "data/SQuery.h"
+
+SQuery::SQuery(QObject* owner) : TDirectQuery(owner) {}
+
+SQuery::~SQuery() = default;
