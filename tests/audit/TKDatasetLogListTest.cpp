@@ -4,6 +4,7 @@
 #include "audit/TKDatasetLog.h"
 #include "platform/db/TClientDataSet.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <gtest/gtest.h>
 

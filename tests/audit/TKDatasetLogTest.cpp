@@ -2,6 +2,9 @@
 
 #include "AuditTestServer.h"
 #include "audit/Workstation.h"
+#include "data/SClientDataSet.h"
+#include "data/SQuery.h"
+#include "data/TCustomRemoteServer.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
 #include "platform/db/TClientDataSet.h"
@@ -27,6 +30,18 @@ FieldDef column(const char* name, FieldType type, int size = 0)
     d.size = size;
     return d;
 }
+
+// A connection component whose server is the test's.
+class TestConnection : public TCustomRemoteServer {
+public:
+    explicit TestConnection(AppServerPtr server) : m_server(std::move(server)) {}
+
+protected:
+    AppServerPtr createAppServer() override { return m_server; }
+
+private:
+    AppServerPtr m_server;
+};
 
 class ChangeLog : public ::testing::Test {
 public:
@@ -359,8 +374,9 @@ TEST_F(ChangeLog, DetachingPutsThePreviousCallbacksBack)
         own->setUsua(user);
         own->setDataSet(ds.get());
         detach(own, other.get());
-        if (own)
+        if (own) {
             EXPECT_NE(own->dataSet(), ds.get());
+        }
         EXPECT_FALSE(ds->BeforeEdit);
         EXPECT_FALSE(ds->BeforeDelete);
         ds->edit();
@@ -517,6 +533,106 @@ TEST_F(ChangeLog, TheLogDatasetClosesAfterTheCloseTime)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(log.logDataSet()->active());
     EXPECT_EQ(rows().size(), 2);
+}
+
+TEST_F(ChangeLog, AnAppServerDatasetLogsItsMainTableThroughItsConnection)
+{
+    TestConnection connection(server);
+    SClientDataSet ds;
+    ds.setName(QStringLiteral("QryBiZelcu"));
+    ds.setRemoteServer(&connection);
+    ds.setProviderName(QStringLiteral("DtsPBiZelcu"));
+    ds.setCommandText(QStringLiteral("SELECT * FROM BI_ZELCU WHERE COD_EMPR = 2 ORDER BY RMT_ZELC"));
+    ds.setSMainTable(QStringLiteral("  bi_zelcu "));
+    ds.open();
+    ASSERT_FALSE(ds.isEmpty());
+    log.setDataSet(&ds);
+    auto* logDataSet = qobject_cast<SClientDataSet*>(log.logDataSet());
+    ASSERT_NE(logDataSet, nullptr);
+    EXPECT_TRUE(logDataSet->autoApply());
+    EXPECT_EQ(logDataSet->commandText(), TKDatasetLog::kLogCommandText);
+
+    const QString hours = ds.fieldByName(QStringLiteral("NUM_HORA"))->asString();
+    trace.clear();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("NUM_HORA"))->setAsFloat(ds.fieldByName(QStringLiteral("NUM_HORA"))->asFloat() + 8);
+    const QString newHours = ds.fieldByName(QStringLiteral("NUM_HORA"))->asString();
+    ds.post();
+
+    // The log row is applied by the log dataset itself, before the edit is.
+    EXPECT_EQ(trace, (QStringList{QStringLiteral("getData:DtsPTemporal"), QStringLiteral("call:BuscarFechaServidor"),
+                                  QStringLiteral("apply:DtsPTemporal"), QStringLiteral("apply:DtsPBiZelcu")}));
+    EXPECT_EQ(logDataSet->remoteServerComponent(), &connection);
+    const QVector<LogRow> written = rows();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].kind, QStringLiteral("E"));
+    EXPECT_EQ(written[0].table, QStringLiteral("bi_zelcu"));
+    EXPECT_EQ(written[0].when, server->fixedNow);
+    EXPECT_TRUE(lines(written[0]).contains(editLine(QStringLiteral("NUM_HORA"), hours, newHours)));
+    EXPECT_EQ(written[0].employee, ds.fieldByName(QStringLiteral("COD_EMPL"))->asFloat());
+}
+
+TEST_F(ChangeLog, AppServerDatasetFailures)
+{
+    struct Case {
+        const char* name;
+        const char* mainTable;
+        bool readOnly;
+        const char* failApplyOf;
+        QString message;
+    };
+    const Case cases[] = {
+        {"no main table", " ", false, "", QStringLiteral("La consulta no tiene asignada la tabla principal")},
+        {"read-only", "BI_ZELCU", true, "", QStringLiteral("La consulta para las pistas de Auditoría debe ser modificable y de una sola tabla")},
+        {"log row refused", "BI_ZELCU", false, "DtsPTemporal", QStringLiteral("KDtstLogBo: the audit table is not available")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->failApplyOf = QString::fromUtf8(c.failApplyOf);
+        SClientDataSet ds;
+        ds.setRemoteServer(server);
+        ds.setAutoApply(false);
+        ds.setSMainTable(QString::fromUtf8(c.mainTable));
+        ds.fieldDefs() = {column("COD_EMPL", FieldType::Float)};
+        ds.createDataSet();
+        ds.append();
+        ds.fieldByName(QStringLiteral("COD_EMPL"))->setAsFloat(3);
+        ds.post();
+        TKDatasetLog caseLog;
+        caseLog.setUsua(user);
+        caseLog.setDataSet(&ds);
+        ds.edit();
+        ds.setReadOnly(c.readOnly);
+        try {
+            ds.post();
+            ADD_FAILURE() << "post went through";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(ds.state(), TDataSetState::Edit);
+        ds.cancel();
+        ds.setReadOnly(false);
+        if (!c.readOnly) {
+            EXPECT_THROW(ds.deleteRecord(), Exception);
+            EXPECT_EQ(ds.recordCount(), 1);
+        }
+    }
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(ChangeLog, ADirectQueryIsReadOnlySoItCannotBeAudited)
+{
+    SQuery query;
+    query.setSMainTable(QStringLiteral("GN_DLOGE"));
+    log.setDataSet(&query);
+    ASSERT_NE(qobject_cast<SQuery*>(log.logDataSet()), nullptr);
+    EXPECT_EQ(qobject_cast<SQuery*>(log.logDataSet())->sql().text(), TKDatasetLog::kLogCommandText);
+    try {
+        query.BeforeDelete(&query);
+        ADD_FAILURE() << "the log let a direct query through";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("La consulta para las pistas de Auditoría debe ser modificable y de una sola tabla"));
+    }
 }
 
 } // namespace
