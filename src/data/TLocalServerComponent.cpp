@@ -9,6 +9,7 @@
 #include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -26,6 +27,8 @@ std::shared_ptr<ServerCore> sharedCore(const QString& path)
     QMutexLocker lock(&mutex);
     if (auto core = cores.value(key).lock())
         return core;
+    // The embedded database is created on first use, its folder too.
+    QDir().mkpath(QFileInfo(key).absolutePath());
     ServerConfig config;
     config.databaseUrl = QStringLiteral("sqlite:") + key;
     auto core = std::make_shared<ServerCore>(config);
