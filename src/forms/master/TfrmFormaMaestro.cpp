@@ -671,13 +671,13 @@ void TfrmFormaMaestro::setUpUserAndConnection()
 {
     TSessionContext& s = sessionContext();
     QStringList fieldNames;
+    // The names come from the dataset's persistent fields (or its field definitions):
+    // before the login nothing has run yet.
     if (TClientDataSet* ds = m_qbe.dataset()) {
-        if (ds->fieldCount() == 0 && !ds->active()) {
-            // The names come from the persistent fields; without them the statement's
-            // fields are known once it has run, so none match yet.
-        }
         for (const TField* f : ds->fields())
             fieldNames << f->fieldName();
+        for (const FieldDef& d : ds->fieldDefs())
+            fieldNames << d.name;
     }
     s.setUpUser(fieldNames);
     m_pnlUsuario->setText(s.gStUsuarioWindows + QLatin1Char(':') + s.gStCodiUsua);
@@ -927,7 +927,9 @@ void TfrmFormaMaestro::openWithHostCriteria(TClientDataSet* ds)
     ds->open();
     if (ds->isEmpty()) {
         ds->append();
-        QString criteria = QStringLiteral("AND ") + s.gStFiltroInicial;
+        QString criteria = s.gStFiltroInicial.trimmed();
+        if (!criteria.startsWith(QLatin1String("AND"), Qt::CaseInsensitive))
+            criteria.prepend(QStringLiteral("AND "));
         bool more = true;
         while (more) {
             QString field, value;
@@ -977,7 +979,6 @@ void TfrmFormaMaestro::cmbEmpresaChange()
     m_cdsGnEmpre->params().paramByName(QStringLiteral("PSM_COD_EMPR")).setValue(QVariant::fromValue(qint16(code.toInt())));
     m_cdsGnEmpre->open();
 
-    TSpeedButton* insert = m_nav->button(TNavigateBtn::nbInsert);
     if (code != QLatin1String("0")) {
         s.gStCodiEmpr = code;
         m_appTag = code.toInt();
@@ -1000,7 +1001,6 @@ void TfrmFormaMaestro::cmbEmpresaChange()
         if (!s.gBoFiltroInicial && m_qbe.dataset())
             m_qbe.kquery(m_qbe.tag() == 1 ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
     }
-    Q_UNUSED(insert);
     s.gSmEmpresaActual = qint16(m_appTag);
     QVariantList args{QVariant(QVariantList{m_appTag})};
     m_server->call(QStringLiteral("AsignaEmpresa"), args);
@@ -1078,7 +1078,8 @@ void TfrmFormaMaestro::buildInfoBde()
 
 void TfrmFormaMaestro::AfterOpenMaestro(TDataSet* dataSet)
 {
-    m_dtsFrm->setAutoEdit(true);
+    // Auto-edit comes back on only for users who may edit.
+    m_dtsFrm->setAutoEdit(sessionContext().gPermisos.edit);
     if (dataSet->isEmpty()) {
         m_nav->button(TNavigateBtn::nbEdit)->setEnabled(false);
         m_dtsFrm->setAutoEdit(false);
@@ -1148,7 +1149,7 @@ void TfrmFormaMaestro::dtsFrmDataChange()
     TDataSet* ds = m_dtsFrm->dataSet();
     if (!ds || !m_nav)
         return;
-    m_dtsFrm->setAutoEdit(true);
+    m_dtsFrm->setAutoEdit(sessionContext().gPermisos.edit);
     if (ds->active() && ds->isEmpty()) {
         m_nav->button(TNavigateBtn::nbEdit)->setEnabled(false);
         m_dtsFrm->setAutoEdit(false);
