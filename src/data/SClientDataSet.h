@@ -22,13 +22,13 @@
 //     qry->sql().add(u"SELECT * FROM BI_ZELCU"_s);   // the command text follows
 //     qry->open();
 //     qry->edit(); ...; qry->post();                  // applied at once
+#include "data/TCustomRemoteServer.h"
 #include "data/TStringList.h"
 #include "platform/db/TClientDataSet.h"
 
 #include <QPointer>
 #include <optional>
 
-class TCustomRemoteServer;
 
 class SClientDataSet : public TClientDataSet {
     Q_OBJECT
