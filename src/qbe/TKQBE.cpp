@@ -92,8 +92,16 @@ QTableWidget* filterGrid(const QString& name, const QStringList& labels, QWidget
     return grid;
 }
 
+// The editor open on a cell, if any: what it shows is the cell's text until it closes.
+QLineEdit* openEditor(const QTableWidget* grid, int row, int column)
+{
+    return qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, column)));
+}
+
 QString cellText(const QTableWidget* grid, int row, int column)
 {
+    if (QLineEdit* editor = openEditor(grid, row, column))
+        return editor->text();
     const QTableWidgetItem* item = grid->item(row, column);
     return item ? item->text() : QString();
 }
@@ -104,6 +112,10 @@ void setCellText(QTableWidget* grid, int row, int column, const QString& text)
         item->setText(text);
     else
         grid->setItem(row, column, new QTableWidgetItem(text));
+    if (QLineEdit* editor = openEditor(grid, row, column)) {
+        editor->setText(text);
+        editor->setCursorPosition(int(text.size()));
+    }
 }
 
 QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
@@ -536,15 +548,8 @@ void TKQBE::chooseOperator(int index)
 
 void TKQBE::appendToCell(QTableWidget* grid, int row, const QString& text)
 {
-    if (row < 0 || row >= grid->rowCount())
-        return;
-    // Text being edited gets it where the user types; the caret ends after it.
-    if (auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, ColCondition)))) {
-        editor->setText(editor->text() + text);
-        editor->setCursorPosition(int(editor->text().size()));
-        return;
-    }
-    setCellText(grid, row, ColCondition, cellText(grid, row, ColCondition) + text);
+    if (row >= 0 && row < grid->rowCount())
+        setCellText(grid, row, ColCondition, cellText(grid, row, ColCondition) + text);
 }
 
 void TKQBE::appendOperator(int index)
@@ -808,6 +813,6 @@ bool FboGn_LlamarQBE(QWidget* owner, QbeDialogArgs& args)
     TKQBE dialog(owner, args);
     if (ModalRunner::run(&dialog) != QDialog::Accepted)
         return false;
-    args = dialog.result();
+    args = dialog.results();
     return true;
 }

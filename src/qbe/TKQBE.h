@@ -77,7 +77,7 @@ public:
     QString dateFormat() const { return m_dateFormat; }
     void setDateFormat(const QString& format);
     // The dialog's results; complete after the dialog was accepted.
-    const QbeDialogArgs& result() const { return m_args; }
+    const QbeDialogArgs& results() const { return m_args; }
 
     // The conditions as the grid holds them now, one per descriptor.
     QbeFieldDescriptors rows() const;
