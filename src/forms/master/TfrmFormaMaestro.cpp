@@ -1,5 +1,8 @@
 #include "forms/master/TfrmFormaMaestro.h"
 
+#include "audit/TKDatasetLog.h"
+#include "audit/TKDatasetLogList.h"
+#include "data/SClientDataSet.h"
 #include "forms/master/MasterGlobals.h"
 #include "forms/master/SessionHandOff.h"
 #include "forms/master/TKDatasetToExportList.h"
@@ -143,6 +146,10 @@ void TfrmFormaMaestro::buildDataComponents()
 
     for (TClientDataSet* ds : {m_cdsGnEmpre, m_cdsTemporal, m_cdsGnUempr, m_cdsTmpExpExcel})
         ds->setRemoteServer(m_server);
+
+    m_kdtstLgFrm = new TKDatasetLog(this);
+    m_kdtstLgFrm->setName(QStringLiteral("KDtstLgFrm"));
+    m_kdtstLgFrm->setCloseTime(60000);
 }
 
 TSpeedButton* TfrmFormaMaestro::addToolButton(QWidget* parent, const QString& name, const QString& glyph,
@@ -487,6 +494,8 @@ void TfrmFormaMaestro::GnNormaFormCreate()
     QAction* depend = addMenuItem(m_mnuParametros, QStringLiteral("MnuParametrosDependInfo"), S("Librerías Vinculadas"));
     connect(depend, &QAction::triggered, this, [this] { UiErrors::guard([this] { MnuParametrosDependInfoClick(); }); });
 
+    m_logList = std::make_unique<TKDatasetLogList>(this, sessionContext().gStCodiUsua);
+
     m_lngDefi = new TKLngDefi(this);
     m_lngDefi->setName(QStringLiteral("KLngDefiTarvel"));
 
@@ -516,9 +525,9 @@ TClientDataSet* TfrmFormaMaestro::mainDataSet() const
 
 QString TfrmFormaMaestro::mainTableOf(const TDataSet* dataSet)
 {
-    if (!dataSet)
-        return QString();
-    return dataSet->property("SMainTable").toString().trimmed();
+    if (const auto* s = qobject_cast<const SClientDataSet*>(dataSet))
+        return s->sMainTable().trimmed();
+    return QString();
 }
 
 QString TfrmFormaMaestro::idleHint()
@@ -790,10 +799,15 @@ void TfrmFormaMaestro::applyPermissions()
                 if (TDataSet* ds = nav->dataSet())
                     ds->setReadOnly(true);
             }
+            if (TDataSet* ds = nav->dataSet(); ds && !mainTableOf(ds).isEmpty())
+                m_logList->add(ds);
         } catch (...) {
             // One navigator that cannot be set must not stop the others.
         }
     }
+
+    // Effect 5.
+    m_logList->setUsua(sessionContext().gStCodiUsua);
 
     // Effect 6.
     if (!p.edit && !p.insert && !p.remove) {
@@ -819,8 +833,12 @@ void TfrmFormaMaestro::applyPermissions()
 
 void TfrmFormaMaestro::passSessionToComponents()
 {
-    // Lookup fields, attachment and notes buttons and the form's change log take the
-    // session here as they are added to the framework.
+    // Lookup fields, attachment and notes buttons take the session here as they are
+    // added to the framework.
+    const TSessionContext& s = sessionContext();
+    m_kdtstLgFrm->setDataSet(m_dtsFrm->dataSet());
+    m_kdtstLgFrm->setEnabled(true);
+    m_kdtstLgFrm->setUsua(s.gStCodiUsua);
 }
 
 void TfrmFormaMaestro::fillCompanies()

@@ -44,6 +44,8 @@ class TDBGrid;
 class TDBNavigator;
 class TDBRadioGroup;
 class TDBText;
+class TKDatasetLog;
+class TKDatasetLogList;
 class TKDatasetToExportList;
 class TKLngDefi;
 class TKListComponents;
@@ -81,6 +83,9 @@ public:
     TClientDataSet* CdsTemporal() const { return m_cdsTemporal; }
     TClientDataSet* CdsGnUempr() const { return m_cdsGnUempr; }
     TClientDataSet* CdsTmpExpExcel() const { return m_cdsTmpExpExcel; }
+    // The change log of the main dataset and the form's list of logged datasets.
+    TKDatasetLog* KDtstLgFrm() const { return m_kdtstLgFrm; }
+    TKDatasetLogList* datasetLogList() const { return m_logList.get(); }
     // The query-by-example state of the main dataset (the QBE button's).
     TQbeQuery& qbe() { return m_qbe; }
     int qbeTag() const { return m_qbe.tag(); }
@@ -147,7 +152,7 @@ public:
 
     void FormClose();
 
-    // The main table of a dataset, as the program declared it.
+    // The main table of a dataset, as the program declared it (SClientDataSet's SMainTable).
     static QString mainTableOf(const TDataSet* dataSet);
     static quint32 engineColor(const QString& engine, bool trace);
     static QString infoBdeCaption(const QString& engine, const QString& base, const QString& server,
@@ -226,6 +231,8 @@ private:
     TQbeQuery m_qbe;
     TKLngDefi* m_lngDefi = nullptr;
     std::unique_ptr<TKListComponents> m_registry;
+    TKDatasetLog* m_kdtstLgFrm = nullptr;
+    std::unique_ptr<TKDatasetLogList> m_logList;
 
     struct BeforePostEntry {
         QPointer<TDataSet> dataSet;

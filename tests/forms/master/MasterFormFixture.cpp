@@ -2,6 +2,7 @@
 
 #include "appserver/core/LocalAppServer.h"
 #include "host/session/TSessionContext.h"
+#include "data/SClientDataSet.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TSmallintField.h"
@@ -31,11 +32,13 @@ QStringList RecordingServer::methods() const
 
 TestProgramForm::TestProgramForm(AppServerPtr server) : TfrmFormaMaestro(std::move(server))
 {
-    qry = new TClientDataSet(this);
+    auto* s = new SClientDataSet(this);
+    s->setSMainTable(QStringLiteral("BI_ZELCU"));
+    s->setAutoApply(false);
+    qry = s;
     qry->setName(QStringLiteral("QryBiZelcu"));
     qry->setProviderName(QStringLiteral("DtsPBiZelcu"));
     qry->setCommandText(QStringLiteral("SELECT * FROM BI_ZELCU"));
-    qry->setProperty("SMainTable", QStringLiteral("BI_ZELCU"));
     qry->setRemoteServer(appServer());
     qry->addField<TStringField>(QStringLiteral("MOD_ACAD"), FieldKind::Data, 2);
     qry->addField<TSmallintField>(QStringLiteral("ANO_CURS"));

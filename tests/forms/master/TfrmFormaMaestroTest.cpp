@@ -1,5 +1,6 @@
 #include "MasterFormFixture.h"
 
+#include "audit/TKDatasetLog.h"
 #include "host/session/TSessionContext.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
@@ -115,6 +116,10 @@ TEST_F(MasterFormAsDesigner, LogsInAndShowsData)
                                                var::toString(form->loginAnswer().value(2)), QStringLiteral("LOCAL")));
     EXPECT_TRUE(form->InfoBde()->text().endsWith(QStringLiteral("     Protocolo: LOCAL")));
     EXPECT_TRUE(form->Bandera());
+    EXPECT_EQ(form->KDtstLgFrm()->dataSet(), form->qry);
+    EXPECT_EQ(form->KDtstLgFrm()->usua(), QStringLiteral("TARVEL"));
+    EXPECT_TRUE(form->KDtstLgFrm()->enabled());
+    EXPECT_EQ(form->KDtstLgFrm()->closeTime(), 60000);
     EXPECT_GE(form->gSmCantHilos(), 1);
 
     // Until the user queries, the grid is empty; a query then shows the company's rows.
