@@ -67,7 +67,7 @@ public:
     void post() override;
     // The platform's apply; afterwards the dataset goes back into edit on the row that
     // OstrelReconcileError left to correct.
-    int applyUpdates(int maxErrors);
+    int applyUpdates(int maxErrors) override;
     // After the dataset's settings were loaded: a command text that differs from the SQL
     // lines is copied into them.
     void loaded();

@@ -65,7 +65,7 @@ public:
     int changeCount() const { return m_log.count(); }
     UpdateStatus updateStatus() const;
     Delta delta() const;
-    int applyUpdates(int maxErrors);
+    virtual int applyUpdates(int maxErrors);
     // Backs out every change of the log.
     void cancelUpdates();
     // Accepts every change as the new original state.
