@@ -7,6 +7,10 @@
 
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QThread>
+
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -93,6 +97,18 @@ AppServerPtr TLoginVerifier::defaultServer(const LoginSettings& s)
 }
 
 LoginOutcome TLoginVerifier::verify(const LoginSettings& s, const QString& programCode, const QString& loginKey)
+{
+    // On a thread of its own: the server core's database connections are named after the
+    // thread, so the embedded server of this check never shares a name with the one the
+    // module keeps in the user-interface thread.
+    LoginOutcome outcome;
+    std::unique_ptr<QThread> worker(QThread::create([&] { outcome = verifyHere(s, programCode, loginKey); }));
+    worker->start();
+    worker->wait();
+    return outcome;
+}
+
+LoginOutcome TLoginVerifier::verifyHere(const LoginSettings& s, const QString& programCode, const QString& loginKey)
 {
     const QString missing = missingInput(s);
     if (!missing.isEmpty())

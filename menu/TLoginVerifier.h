@@ -32,6 +32,7 @@ public:
     using ServerFactory = std::function<AppServerPtr(const LoginSettings&)>;
     static ServerFactory setServerFactory(ServerFactory factory);
 
+    // Runs the program login on a worker thread and waits for it.
     static LoginOutcome verify(const LoginSettings& settings, const QString& programCode, const QString& loginKey);
 
     // The application server's URL for an address ("host" or "host:port", port 8211 when
@@ -42,5 +43,6 @@ public:
     static QString missingInput(const LoginSettings& settings);
 
 private:
+    static LoginOutcome verifyHere(const LoginSettings& settings, const QString& programCode, const QString& loginKey);
     static AppServerPtr defaultServer(const LoginSettings& settings);
 };

@@ -37,8 +37,11 @@ TMenuWindow::TMenuWindow(QString libraryFolder, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmMenu"));
     setWindowTitle(kTitle);
-    if (m_libraryFolder.isEmpty())
-        m_libraryFolder = QFileInfo(TModuleHost::locate(programs().first().code)).absolutePath();
+    if (m_libraryFolder.isEmpty()) {
+        const QFileInfo found(TModuleHost::locate(programs().first().code));
+        if (found.isAbsolute())
+            m_libraryFolder = found.absolutePath();
+    }
 
     m_pages = new QStackedWidget(this);
 
@@ -181,8 +184,9 @@ bool TMenuWindow::openProgram(const QString& code, const QString& initialFilter)
     if (!handOff.problem.isEmpty())
         statusBar()->showMessage(handOff.problem, 10000);
 
-    const QString file = QDir(m_libraryFolder).filePath(QStringLiteral("lib%1.so").arg(code));
-    m_host = std::make_unique<TModuleHost>(QFileInfo(file).isFile() ? file : TModuleHost::locate(code));
+    m_host = std::make_unique<TModuleHost>(m_libraryFolder.isEmpty()
+                                               ? TModuleHost::locate(code)
+                                               : QDir(m_libraryFolder).filePath(QStringLiteral("lib%1.so").arg(code)));
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         m_host->open();

@@ -28,8 +28,8 @@ public:
     };
     static QList<Program> programs();
 
-    // libraryFolder: where the module and the companion libraries are (empty: found from
-    // the program's folder).
+    // libraryFolder: where the module and the companion libraries are (empty: ../lib or the
+    // program's folder when the module is there, else the standard library search path).
     explicit TMenuWindow(QString libraryFolder = QString(), QWidget* parent = nullptr);
     ~TMenuWindow() override;
 
