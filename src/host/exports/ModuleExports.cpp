@@ -5,6 +5,7 @@
 #include "forms/master/TfrmFormaMaestro.h"
 #include "host/exports/IntegerText.h"
 #include "host/exports/OleString.h"
+#include "host/exports/QtLibraryPin.h"
 #include "host/exports/SessionValueLookup.h"
 #include "host/exports/TModuleApplication.h"
 #include "host/session/HostLoadArguments.h"
@@ -16,6 +17,9 @@
 #include <string>
 
 namespace {
+
+// At the library's load, before any entry point runs.
+const int g_pinnedQtLibraries = QtLibraryPin::pinLoaded();
 
 std::u16string& lastError()
 {
