@@ -508,6 +508,9 @@ TEST_F(GridTest, DownOrTabAtTheEndStartsNoRowWithoutTheInsertPermission)
         if (!c.starts) {
             EXPECT_EQ(ds->recNo(), c.lastRow ? recNo : recNo + 1);
         }
+        if (c.lastRow && !c.starts) {
+            EXPECT_EQ(grid->selectedIndex(), c.column) << "the key was swallowed";
+        }
     }
 }
 
