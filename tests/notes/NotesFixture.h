@@ -1,0 +1,67 @@
+#pragma once
+// The in-process server for the notes tests: one seeded SQLite file and one login per test
+// suite, a connection component over it, and helpers that write and read GN_NOTAS and
+// GN_NFILE rows directly. Each test works on a form name of its own.
+#include "data/TCustomRemoteServer.h"
+#include "platform/remote/IAppServer.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+#include <memory>
+
+class QTemporaryDir;
+
+// A connection component whose server is the suite's in-process server.
+class TestConnection : public TCustomRemoteServer {
+    Q_OBJECT
+public:
+    explicit TestConnection(AppServerPtr server, QObject* owner = nullptr)
+        : TCustomRemoteServer(owner), m_server(std::move(server))
+    {
+    }
+
+protected:
+    AppServerPtr createAppServer() override { return m_server; }
+
+private:
+    AppServerPtr m_server;
+};
+
+struct StoredNote {
+    QString form;
+    int number = 0;
+    QString author;
+    QString type = QStringLiteral("U"); // TIP_ALER
+    QString field;                      // empty: a form-level note
+    QString value;
+    QString topic = QStringLiteral("Tema");
+};
+
+class NotesFixture : public ::testing::Test {
+public:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A form name no other test uses.
+    static QString freshForm();
+
+    // Writes a note row as another workstation would.
+    void storeNote(const StoredNote& note);
+    void storeFile(const QString& form, int number, const QString& path);
+    // The rows of a statement run on the server (values bound by name, in order of the map's keys).
+    QList<QVariantMap> rows(const QString& sql, const QVariantMap& params);
+    QList<int> numbersOf(const QString& form);
+    int filesOf(const QString& form, int number);
+
+    static AppServerPtr s_server;
+    std::unique_ptr<TestConnection> connection;
+
+private:
+    static std::unique_ptr<QTemporaryDir> s_dir;
+};
