@@ -552,3 +552,27 @@ TEST_P(NotesPrintTest, PrintGoesThroughTheNotesLibraryWhenItExists)
 INSTANTIATE_TEST_SUITE_P(Library, NotesPrintTest,
                          ::testing::Values(PrintCase{"Present", true}, PrintCase{"Missing", false}),
                          [](const ::testing::TestParamInfo<PrintCase>& i) { return std::string(i.param.name); });
+
+TEST_F(TFrmNotasTest, MailDetailRowsWaitForTheNoteAndTakeItsNumber)
+{
+    const QString form = freshForm();
+    storeNote({form, 4, QStringLiteral("TARVEL"), QStringLiteral("U"), QString(), QString(), QStringLiteral("Detalle")});
+    TFrmNotas w;
+    Drive d([&](TFrmNotas* f) {
+        SClientDataSet* rows = f->qryGnConot();
+        EXPECT_EQ(f->rmtNota(), 4);
+        f->qryGnNotas()->edit();
+        EXPECT_THROW(rows->insert(), EAbort) << "refused while the note is being edited";
+        EXPECT_EQ(rows->state(), TDataSetState::Browse);
+        f->qryGnNotas()->cancel();
+
+        rows->insert();
+        EXPECT_EQ(str(rows, "FOR_NOTA"), form);
+        EXPECT_EQ(rows->fieldByName(QStringLiteral("RMT_NOTA"))->asInteger(), 4);
+        EXPECT_EQ(str(rows, "ACT_USUA"), QStringLiteral("TARVEL"));
+        EXPECT_EQ(str(rows, "ACT_ESTA"), QStringLiteral("A"));
+        EXPECT_FALSE(isNull(rows, "ACT_HORA"));
+        rows->cancel();
+    });
+    w.pGenerarNotas(connection.get(), QStringLiteral("TARVEL"), form, QString(), QString(), QString(), QString());
+}
