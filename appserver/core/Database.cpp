@@ -1,6 +1,7 @@
 #include "appserver/core/Database.h"
 
 #include "appserver/core/Logging.h"
+#include "appserver/core/SqliteFunctions.h"
 #include "appserver/schema/DemoSeeder.h"
 #include "appserver/schema/SchemaBuilder.h"
 #include "appserver/schema/SchemaDescription.h"
@@ -124,6 +125,7 @@ void Database::openConnection(QSqlDatabase& out)
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(m_config.sqliteBusyTimeoutMs));
         exec(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+        sqlitefunctions::installUnicodeCase(db);
     } else if (!m_config.databaseSchema.isEmpty()) {
         exec(db, QStringLiteral("SET search_path TO %1").arg(dialect().quoteIdentifier(m_config.databaseSchema)));
     }
