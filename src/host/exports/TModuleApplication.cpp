@@ -3,7 +3,7 @@
 #include "data/TDtmGnLibre.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "host/session/TSessionContext.h"
-#include "module/TCaptura.h"
+#include "components/TCaptura.h"
 #include "module/TDtmBiZelcu.h"
 #include "module/TFrmBiZelcu.h"
 #include "module/TFrmSlArcon.h"

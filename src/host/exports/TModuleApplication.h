@@ -13,7 +13,7 @@
 #include "data/TDtmGnLibre.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "host/session/HostLoadArguments.h"
-#include "module/TCaptura.h"
+#include "components/TCaptura.h"
 #include "module/TDtmBiZelcu.h"
 #include "module/TFrmBiZelcu.h"
 #include "module/TFrmSlArcon.h"
