@@ -10,7 +10,7 @@
 //     lupa->setDestino({"COD_PROF", "NOM_PROF"});
 //     lupa->setDataSet(QryBiZelcu);
 //     lupa->setServidor(connection);
-//     lupa->setOnClick([=] { lupa->setSQL({...}); FBoAbrirLupa(lupa); });
+//     lupa->OnClick = [=] { lupa->setSQL({...}); FBoAbrirLupa(lupa); };
 //
 // With Validate set, Conectar_Eventos also checks values typed into the first destination
 // field against the same list query, on the module-wide validation query QryValidaLupa.

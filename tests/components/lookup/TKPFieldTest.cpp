@@ -222,6 +222,32 @@ TEST_F(KPFieldValidationTest, AListedValuePassesAndTakesTheLookUpValue)
     EXPECT_TRUE(dialogs.calls().isEmpty());
 }
 
+TEST_F(KPFieldValidationTest, TheConditionGoesAfterTheFirstWhereOrOnALineOfItsOwn)
+{
+    struct Case {
+        const char* name;
+        QStringList sql;
+        const char* alias;
+    };
+    const Case cases[] = {
+        {"where on a later line", modalitySql(), ""},
+        {"lower-case where, qualified",
+         {QStringLiteral("select m.COD_MODI, m.NOM_MODI from BI_MODAC m"),
+          QStringLiteral("where m.COD_EMPR = 1 and m.TIP_EDUC = 'N'")},
+         "m"},
+        {"no where", {QStringLiteral("SELECT b.COD_MODI, b.NOM_MODI FROM BI_MODAC b")}, "b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lupa->setSQL(c.sql);
+        lupa->setAliasField(QString::fromLatin1(c.alias));
+        lupa->setLookUpValue(QString());
+        field->setAsString(QStringLiteral("DI"));
+        EXPECT_EQ(lupa->lookUpValue(), QStringLiteral("Diplomado"));
+        EXPECT_TRUE(dialogs.calls().isEmpty());
+    }
+}
+
 TEST_F(KPFieldValidationTest, AValueOutsideTheListIsRejected)
 {
     for (const bool abortOnError : {true, false}) {
