@@ -1,44 +1,66 @@
 #include "forms/master/TfrmFormaMaestro.h"
 
 #include "audit/TKDatasetLog.h"
+#include "components/TKNavegador.h"
+#include "components/TKsCmbCodigo.h"
+#include "components/TKsFecha.h"
+#include "components/TTarvelDBgrid.h"
 #include "audit/TKDatasetLogList.h"
 #include "data/SClientDataSet.h"
+#include "dialogs/TFrmGnAcerc.h"
+#include "forms/master/MasterFilterSql.h"
 #include "forms/master/MasterGlobals.h"
 #include "forms/master/SessionHandOff.h"
 #include "forms/master/TKDatasetToExportList.h"
+#include "forms/master/TFormConnection.h"
 #include "forms/master/TKListComponents.h"
 #include "host/session/THwErrorLibrary.h"
 #include "host/session/TSessionContext.h"
-#include "platform/core/Exception.h"
+#include "notes/TKNotas.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Shell.h"
+#include "platform/core/SuitePaths.h"
+#include "platform/core/TIniFile.h"
 #include "platform/core/Variant.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TParams.h"
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/TColumn.h"
+#include "platform/ui/ModalRunner.h"
 #include "platform/ui/TDBEdit.h"
-#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TDBGridColumns.h"
-#include "platform/ui/TDBNavigator.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/TDBText.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
+#include "qbe/QbeSavedQueries.h"
+#include "qbe/TKSDBQbe.h"
 #include "translation/TKLngDefi.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScrollArea>
+#include <QStandardPaths>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -74,9 +96,21 @@ const QList<TNavigateBtn> kMoveButtons{TNavigateBtn::nbFirst, TNavigateBtn::nbPr
 
 } // namespace
 
-TfrmFormaMaestro::TfrmFormaMaestro(AppServerPtr server, QWidget* parent)
-    : TFrmCliAncestro(parent), m_server(std::move(server))
+TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent)
 {
+    m_dcom = new TFormConnection(this);
+    construct();
+}
+
+TfrmFormaMaestro::TfrmFormaMaestro(AppServerPtr server, QWidget* parent) : TFrmCliAncestro(parent)
+{
+    m_dcom = server ? new TFormConnection(std::move(server), this) : new TFormConnection(this);
+    construct();
+}
+
+void TfrmFormaMaestro::construct()
+{
+    m_dcom->setName(QStringLiteral("DCOMCnction"));
     setObjectName(QStringLiteral("frmFormaMaestro"));
     setWindowTitle(QString());
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
@@ -92,10 +126,12 @@ TfrmFormaMaestro::TfrmFormaMaestro(AppServerPtr server, QWidget* parent)
     buildLayout();
     buildMenus();
     GnNormaFormCreate();
+    qApp->installEventFilter(this);
 }
 
 TfrmFormaMaestro::~TfrmFormaMaestro()
 {
+    qApp->removeEventFilter(this);
     // FormDestroy: the lists of the form and the module-wide ones it created.
     if (m_hookedDataSet) {
         m_hookedDataSet->AfterOpen = m_prevAfterOpen;
@@ -145,7 +181,7 @@ void TfrmFormaMaestro::buildDataComponents()
     m_cdsTmpExpExcel->setProviderName(QStringLiteral("DtsPExpExcel"));
 
     for (TClientDataSet* ds : {m_cdsGnEmpre, m_cdsTemporal, m_cdsGnUempr, m_cdsTmpExpExcel})
-        ds->setRemoteServer(m_server);
+        ds->setRemoteServer(m_dcom->provider());
 
     m_kdtstLgFrm = new TKDatasetLog(this);
     m_kdtstLgFrm->setName(QStringLiteral("KDtstLgFrm"));
@@ -162,10 +198,15 @@ TSpeedButton* TfrmFormaMaestro::addToolButton(QWidget* parent, const QString& na
     if (!glyph.isEmpty())
         b->loadGlyph(glyph, 2);
     b->setHint(hint);
-    b->OnMouseEnter = [this, b] { ObjectMouseEnter(b->hint()); };
-    b->OnMouseLeave = [this] { ObjectMouseLeave(); };
+    decorate(b);
     m_buttons.insert(name, b);
     return b;
+}
+
+void TfrmFormaMaestro::decorate(TSpeedButton* button)
+{
+    button->OnMouseEnter = [this, button] { ObjectMouseEnter(button->hint()); };
+    button->OnMouseLeave = [this] { ObjectMouseLeave(); };
 }
 
 void TfrmFormaMaestro::buildLayout()
@@ -212,12 +253,16 @@ void TfrmFormaMaestro::buildLayout()
     rows->addLayout(row2);
 
     row1->addWidget(addToolButton(pnlMenu, QStringLiteral("SpdBttnCorreo"), QStringLiteral("correo"), S("Correo Electrónico")));
-    row1->addWidget(addToolButton(pnlMenu, QStringLiteral("SpeedButton2"), QStringLiteral("copiar"), QStringLiteral("Copiar Registro")));
-    row1->addWidget(addToolButton(pnlMenu, QStringLiteral("SpeedButton4"), QStringLiteral("pegar"), QStringLiteral("Pegar Registro")));
+    auto* copiar = addToolButton(pnlMenu, QStringLiteral("SpeedButton2"), QStringLiteral("copiar"), QStringLiteral("Copiar Registro"));
+    copiar->OnClick = [this] { UiErrors::guard([this] { SpeedButton2Click(); }); };
+    row1->addWidget(copiar);
+    auto* pegar = addToolButton(pnlMenu, QStringLiteral("SpeedButton4"), QStringLiteral("pegar"), QStringLiteral("Pegar Registro"));
+    pegar->OnClick = [this] { UiErrors::guard([this] { SpeedButton4Click(); }); };
+    row1->addWidget(pegar);
     row1->addWidget(addToolButton(pnlMenu, QStringLiteral("spbReporte"), QStringLiteral("imprimir"), QStringLiteral("Imprimir Reporte")));
     row1->addWidget(addToolButton(pnlMenu, QStringLiteral("spbPreview"), QStringLiteral("preview"), S("Presentación Preliminar")));
 
-    m_nav = new TDBNavigator(pnlMenu);
+    m_nav = new TKNavegador(pnlMenu);
     m_nav->setObjectName(QStringLiteral("KNvgdrFrm"));
     m_nav->setFixedSize(252, 28);
     m_nav->setFlat(true);
@@ -225,48 +270,40 @@ void TfrmFormaMaestro::buildLayout()
     m_nav->setVisibleButtons({TNavigateBtn::nbFirst, TNavigateBtn::nbPrior, TNavigateBtn::nbNext, TNavigateBtn::nbLast,
                               TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbEdit,
                               TNavigateBtn::nbPost, TNavigateBtn::nbCancel});
-    m_nav->loadGlyphs(QStringLiteral("dbn_"));
     row1->addWidget(m_nav);
 
-    // The query-by-example button's place; the button comes with the dialog.
-    auto* qbePlace = new QWidget(pnlMenu);
-    qbePlace->setObjectName(QStringLiteral("DBQbe1Place"));
-    qbePlace->setFixedSize(28, 28);
-    row1->addWidget(qbePlace);
+    m_dbQbe1 = new TKSDBQbe(pnlMenu);
+    m_dbQbe1->setObjectName(QStringLiteral("DBQbe1"));
+    m_dbQbe1->setPermiteFiltro(true);
+    decorate(m_dbQbe1);
+    // Connected after the button's own handler: the grid comes forward once the dialog ran.
+    connect(m_dbQbe1, &QToolButton::clicked, this, [this] { UiErrors::guard([this] { DBQbe1Click(); }); });
+    row1->addWidget(m_dbQbe1);
     auto* formaTabla = addToolButton(pnlMenu, QStringLiteral("SpeedButton1"), QStringLiteral("formatabla"), QStringLiteral("Forma / Tabla"));
     formaTabla->OnClick = [this] { UiErrors::guard([this] { SpeedButton1Click(); }); };
     row1->addWidget(formaTabla);
     row1->addWidget(addToolButton(pnlMenu, QStringLiteral("SpdBttnGraph"), QStringLiteral("graficas"), S("Cubo / Gráficas")));
-    // The notes button's place.
-    auto* notesPlace = new QWidget(pnlMenu);
-    notesPlace->setObjectName(QStringLiteral("NotasTarvelPlace"));
-    notesPlace->setFixedSize(28, 28);
-    row1->addWidget(notesPlace);
+    m_notas = new TKNotas(pnlMenu);
+    m_notas->setObjectName(QStringLiteral("NotasTarvel"));
+    row1->addWidget(m_notas);
     row1->addWidget(addToolButton(pnlMenu, QStringLiteral("SpdBttnReportes"), QStringLiteral("reportes"), S("Reportes Dinámicos")));
     row1->addWidget(addToolButton(pnlMenu, QStringLiteral("SpBAyuda"), QStringLiteral("word"), S("Combinación con Word")));
     row1->addWidget(addToolButton(pnlMenu, QStringLiteral("SpExportaExcel"), QStringLiteral("excel"), QStringLiteral("Exportar Excel")));
     row1->addWidget(addToolButton(pnlMenu, QStringLiteral("spAccessExport"), QStringLiteral("TKAccessExport"), QStringLiteral("Exportar MS Access")));
     row1->addStretch(1);
-    for (const char* name : {"SpdBttnCorreo", "SpeedButton2", "SpeedButton4", "SpdBttnGraph", "SpdBttnReportes",
-                             "SpBAyuda", "SpExportaExcel", "spAccessExport"})
+    for (const char* name : {"SpdBttnCorreo", "SpdBttnGraph", "SpdBttnReportes", "SpBAyuda", "SpExportaExcel",
+                             "spAccessExport"})
         disablePending(m_buttons.value(QString::fromLatin1(name)));
 
-    m_cmbEmpresa = new QComboBox(pnlMenu);
+    m_cmbEmpresa = new TKsCmbCodigo(pnlMenu);
     m_cmbEmpresa->setObjectName(QStringLiteral("cmbEmpresa"));
     m_cmbEmpresa->setFixedWidth(400);
-    QFont bold = m_cmbEmpresa->font();
-    bold.setBold(true);
-    m_cmbEmpresa->setFont(bold);
-    QPalette cp = m_cmbEmpresa->palette();
-    cp.setColor(QPalette::Text, QColor(0, 0, 128));
-    cp.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    cp.setColor(QPalette::Base, cp.color(QPalette::ToolTipBase));
-    cp.setColor(QPalette::Button, cp.color(QPalette::ToolTipBase));
-    m_cmbEmpresa->setPalette(cp);
+    m_cmbEmpresa->setOwnerDrawn(QColor(0, 0, 128), m_cmbEmpresa->palette().color(QPalette::ToolTipBase), true);
     connect(m_cmbEmpresa, &QComboBox::activated, this, [this] { UiErrors::guard([this] { cmbEmpresaChange(); }); });
     row2->addWidget(m_cmbEmpresa);
 
     auto* pnlFiltQbe = new QWidget(pnlMenu);
+    m_pnlFiltQbe = pnlFiltQbe;
     pnlFiltQbe->setObjectName(QStringLiteral("PnlFiltQbe"));
     auto* filtLayout = new QHBoxLayout(pnlFiltQbe);
     filtLayout->setContentsMargins(0, 0, 0, 0);
@@ -280,17 +317,24 @@ void TfrmFormaMaestro::buildLayout()
     m_btnFiltro->setMenu(m_ppFiltro);
     m_btnFiltro->setPopupMode(QToolButton::MenuButtonPopup);
     m_btnFiltro->setFixedHeight(28);
-    disablePending(m_btnFiltro);
+    connect(m_btnFiltro, &QToolButton::clicked, this, [this] {
+        UiErrors::guard([this] {
+            TBtnFiltroClick();
+            m_btnFiltro->showMenu();
+        });
+    });
+    connect(m_ppFiltro, &QMenu::aboutToShow, this, [this] { UiErrors::guard([this] { TBtnFiltroClick(); }); });
     filtLayout->addWidget(m_btnFiltro);
     auto* spFiltroFecha = addToolButton(pnlFiltQbe, QStringLiteral("SpFiltroFecha"), QStringLiteral("FECHA1"),
                                         QStringLiteral("Seleccionar X Fecha Auditoria"));
-    disablePending(spFiltroFecha);
+    spFiltroFecha->OnClick = [this] { UiErrors::guard([this] { SpFiltroFechaClick(); }); };
     filtLayout->addWidget(spFiltroFecha);
-    // The audit-date filter's panel, with the place of its date pickers.
-    auto* pnlFecFilt = new QWidget(pnlFiltQbe);
-    pnlFecFilt->setObjectName(QStringLiteral("PnlFecFilt"));
-    pnlFecFilt->hide();
-    filtLayout->addWidget(pnlFecFilt);
+    // The audit-date filter's panel; its edits and button come with the start-up.
+    m_pnlFecFilt = new QWidget(pnlFiltQbe);
+    m_pnlFecFilt->setObjectName(QStringLiteral("PnlFecFilt"));
+    m_pnlFecFilt->setFixedSize(208, 26);
+    m_pnlFecFilt->hide();
+    filtLayout->addWidget(m_pnlFecFilt);
     row2->addWidget(pnlFiltQbe);
     for (const char* name : {"SBReglas", "SBReglasInactivo"}) {
         auto* b = addToolButton(pnlMenu, QString::fromLatin1(name), QString(), QString());
@@ -300,6 +344,7 @@ void TfrmFormaMaestro::buildLayout()
 
     // Grid and record view in the same place.
     auto* pnlPrincipal = new QWidget(this);
+    m_pnlPrincipal = pnlPrincipal;
     pnlPrincipal->setObjectName(QStringLiteral("PnlFrmPrncpal"));
     auto* panel2 = new QWidget(pnlPrincipal);
     panel2->setObjectName(QStringLiteral("Panel2"));
@@ -314,14 +359,13 @@ void TfrmFormaMaestro::buildLayout()
     panel2Layout->addWidget(pnlGrd);
     auto* stack = new QGridLayout(pnlGrd);
     stack->setContentsMargins(4, 4, 4, 4);
-    m_grid = new TDBGrid(pnlGrd);
+    m_grid = new TTarvelDBgrid(pnlGrd);
     m_grid->setObjectName(QStringLiteral("DBGFrm"));
+    m_grid->applyMasterDesign();
+    // The grid puts its dataset into edit whenever it shows an editor; shown on every move
+    // of the current cell, that would leave the main dataset editing after each scroll.
+    m_grid->setOptions(m_grid->options() & ~TDBGrid::Options(TDBGrid::Option::AlwaysShowEditor));
     m_grid->setDataSource(m_dtsFrm);
-    m_ppGrilla = new QMenu(this);
-    m_ppGrilla->setObjectName(QStringLiteral("PpMGrilla"));
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { if (!m_ppGrilla->isEmpty()) m_ppGrilla->popup(m_grid->mapToGlobal(p)); });
     m_grid->OnDblClick = [this](TDBGrid*) { SpeedButton1Click(); };
     m_scroll = new QScrollArea(pnlGrd);
     m_scroll->setObjectName(QStringLiteral("ScBFrm"));
@@ -417,10 +461,15 @@ void TfrmFormaMaestro::buildMenus()
 
     auto* edicion = m_menu->addMenu(S("&Edición"));
     edicion->setObjectName(QStringLiteral("Edicion1"));
-    addMenuItem(edicion, QStringLiteral("Cortar1"), QStringLiteral("Cortar Registro"))->setVisible(false);
-    disablePending(addMenuItem(edicion, QStringLiteral("Copiar1"), QStringLiteral("Copiar Registro")));
-    disablePending(addMenuItem(edicion, QStringLiteral("Pegar1"), QStringLiteral("Pegar Registro")));
-    disablePending(addMenuItem(edicion, QStringLiteral("QBE1"), QStringLiteral("QBE")));
+    QAction* cortar = addMenuItem(edicion, QStringLiteral("Cortar1"), QStringLiteral("Cortar Registro"));
+    cortar->setVisible(false);
+    connect(cortar, &QAction::triggered, this, [this] { UiErrors::guard([this] { SpbCortarClick(); }); });
+    connect(addMenuItem(edicion, QStringLiteral("Copiar1"), QStringLiteral("Copiar Registro")), &QAction::triggered,
+            this, [this] { UiErrors::guard([this] { SpeedButton2Click(); }); });
+    connect(addMenuItem(edicion, QStringLiteral("Pegar1"), QStringLiteral("Pegar Registro")), &QAction::triggered,
+            this, [this] { UiErrors::guard([this] { SpeedButton4Click(); }); });
+    connect(addMenuItem(edicion, QStringLiteral("QBE1"), QStringLiteral("QBE")), &QAction::triggered, this,
+            [this] { m_dbQbe1->click(); });
     connect(addMenuItem(edicion, QStringLiteral("Tabla1"), QStringLiteral("Tabla")), &QAction::triggered, this,
             [this] { UiErrors::guard([this] { Tabla1Click(); }); });
     auto* borrado = edicion->addMenu(QStringLiteral("Borrado en Grupo"));
@@ -447,9 +496,12 @@ void TfrmFormaMaestro::buildMenus()
     m_mnuAyuda = m_menu->addMenu(QStringLiteral("?"));
     m_mnuAyuda->setObjectName(QStringLiteral("N1"));
     m_items.insert(m_mnuAyuda->objectName(), m_mnuAyuda->menuAction());
-    disablePending(addMenuItem(m_mnuAyuda, QStringLiteral("Ayuda1"), QStringLiteral("Ayuda")));
-    disablePending(addMenuItem(m_mnuAyuda, QStringLiteral("zzz1"), QStringLiteral("Calculadora")));
-    disablePending(addMenuItem(m_mnuAyuda, QStringLiteral("AcercadeTarveL1"), QStringLiteral("Acerca de TarveL")));
+    connect(addMenuItem(m_mnuAyuda, QStringLiteral("Ayuda1"), QStringLiteral("Ayuda")), &QAction::triggered, this,
+            [this] { UiErrors::guard([this] { MostrarAyuda(); }); });
+    connect(addMenuItem(m_mnuAyuda, QStringLiteral("zzz1"), QStringLiteral("Calculadora")), &QAction::triggered, this,
+            [this] { UiErrors::guard([this] { zzz1Click(); }); });
+    connect(addMenuItem(m_mnuAyuda, QStringLiteral("AcercadeTarveL1"), QStringLiteral("Acerca de TarveL")),
+            &QAction::triggered, this, [this] { UiErrors::guard([this] { AcercadeTarveL1Click(); }); });
 
     m_infoBde = m_menu->addAction(QString());
     m_infoBde->setObjectName(QStringLiteral("InfoBde"));
@@ -563,7 +615,7 @@ void TfrmFormaMaestro::FormCreate()
     TSessionContext& s = sessionContext();
 
     // 1-2
-    QApplication::setApplicationDisplayName(m_notasFormTitle);
+    QApplication::setApplicationDisplayName(notasFormTitle());
     s.gLsVexflags.clear();
     const QHostInfo host = QHostInfo::fromName(QHostInfo::localHostName());
     for (const QHostAddress& a : host.addresses()) {
@@ -580,12 +632,7 @@ void TfrmFormaMaestro::FormCreate()
     hookEvents();
 
     // 4
-    if (!m_server)
-        throw Exception(QStringLiteral("No hay conexión con el servidor de aplicaciones"));
-    if (s.gStProtocolo.trimmed().toUpper() != QLatin1String("DCOM")) {
-        QVariantList args{s.gStProtocolo, s.gStServidorApp};
-        m_server->call(QStringLiteral("Set_Appserver"), args);
-    }
+    connectToServer();
 
     // 5
     programLogin();
@@ -619,9 +666,12 @@ void TfrmFormaMaestro::FormCreate()
     // 10
     if (var::toBool(m_loginAnswer.value(6))) {
         fillCompanies();
-        m_gridColorsChanged = false;
+        m_grid->setColorsChanged(false);
         applyDateFormat();
         firstData();
+        m_notas->setNotesGlyph(m_notas->existenNotas());
+        m_grid->buildColumnMenu();
+        buildDateFilter();
         m_gStSvrVersion = var::toString(m_loginAnswer.value(9));
         m_gStSvrDate = var::toString(m_loginAnswer.value(10));
         s.gStSvrVersion = m_gStSvrVersion;
@@ -657,22 +707,45 @@ void TfrmFormaMaestro::FormCreate()
     }
 
     // 11
-    for (int i = 0; i < kNavigateBtnCount; ++i) {
-        TSpeedButton* b = m_nav->button(TNavigateBtn(i));
-        b->OnMouseEnter = [this, b] { ObjectMouseEnter(b->hint()); };
-        b->OnMouseLeave = [this] { ObjectMouseLeave(); };
+    for (int i = 0; i < kNavigateBtnCount; ++i)
+        decorate(m_nav->button(TNavigateBtn(i)));
+}
+
+void TfrmFormaMaestro::connectToServer()
+{
+    const TSessionContext& s = sessionContext();
+    m_dcom->setConnected(true);
+    if (s.gStProtocolo.trimmed().toUpper() != QLatin1String("DCOM")) {
+        QVariantList args{s.gStProtocolo, s.gStServidorApp};
+        m_dcom->appServer()->call(QStringLiteral("Set_Appserver"), args);
     }
 }
 
 void TfrmFormaMaestro::decorateComponents()
 {
-    m_nav->setFixedHeight(28);
-    if (m_nav->hints().isEmpty()) {
-        m_nav->setHints({QStringLiteral("Primer Registro"), QStringLiteral("Anterior"), QStringLiteral("Siguiente"),
-                         S("Último Registro"), QStringLiteral("Insertar"), QStringLiteral("Borrar"),
-                         QStringLiteral("Editar"), QStringLiteral("Aplicar"), QStringLiteral("Cancelar"),
-                         QStringLiteral("Refrescar"), QStringLiteral("Aplicar Cambios"),
-                         QStringLiteral("Cancelar Cambios")});
+    // Date pickers, query-by-example buttons other than DBQbe1 and the notes button get
+    // their glyphs and the status-line hints; every suite navigator its height and hints.
+    for (TKsFecha* f : findChildren<TKsFecha*>()) {
+        f->setFixedSize(28, 28);
+        f->loadGlyph(QStringLiteral("Fecha"), 2);
+        decorate(f);
+    }
+    for (TKSDBQbe* q : findChildren<TKSDBQbe*>()) {
+        if (q != m_dbQbe1) {
+            q->setFixedSize(28, 28);
+            q->loadGlyph(QStringLiteral("QBE"), 2);
+            decorate(q);
+        }
+    }
+    m_notas->setFixedSize(28, 28);
+    m_notas->loadGlyph(QStringLiteral("NOTAS"), 2);
+    decorate(m_notas);
+    for (TKNavegador* nav : findChildren<TKNavegador*>()) {
+        nav->setFixedHeight(28);
+        if (nav->hints().isEmpty())
+            nav->setHints(TKNavegador::suiteHints());
+        for (int i = 0; i < kNavigateBtnCount; ++i)
+            decorate(nav->button(TNavigateBtn(i)));
     }
 }
 
@@ -682,7 +755,7 @@ void TfrmFormaMaestro::setUpUserAndConnection()
     QStringList fieldNames;
     // The names come from the dataset's persistent fields (or its field definitions):
     // before the login nothing has run yet.
-    if (TClientDataSet* ds = m_qbe.dataset()) {
+    if (TClientDataSet* ds = qbe().dataset()) {
         for (const TField* f : ds->fields())
             fieldNames << f->fieldName();
         for (const FieldDef& d : ds->fieldDefs())
@@ -690,6 +763,8 @@ void TfrmFormaMaestro::setUpUserAndConnection()
     }
     s.setUpUser(fieldNames);
     m_pnlUsuario->setText(s.gStUsuarioWindows + QLatin1Char(':') + s.gStCodiUsua);
+    m_notas->setUsuario(s.gStCodiUsua);
+    m_dcom->configure(s);
 }
 
 void TfrmFormaMaestro::hookEvents()
@@ -702,7 +777,7 @@ void TfrmFormaMaestro::hookEvents()
         }
     });
     m_nav->setConfirmDelete(false);
-    TClientDataSet* ds = m_qbe.dataset();
+    TClientDataSet* ds = qbe().dataset();
     if (!ds)
         return;
     m_hookedDataSet = ds;
@@ -722,7 +797,7 @@ void TfrmFormaMaestro::programLogin()
     const QVariantList input{s.gStLlaveLogin, s.gStCodiUsua,   s.gStClave,     s.gStTipoUsuario,
                              s.gStCodiEmpr.toInt(), s.gStNombProg, s.gStIPCliente, s.gStProtocolo};
     QVariantList args{QVariant(input), QVariant(QVariantList()), QVariant(QString())};
-    const QVariant rc = m_server->call(QStringLiteral("ProgramLogin"), args);
+    const QVariant rc = appServer()->call(QStringLiteral("ProgramLogin"), args);
     m_loginResult = var::toInt(rc);
     m_loginAnswer = args.value(1).toList();
     if (m_loginResult == 1)
@@ -740,12 +815,12 @@ bool TfrmFormaMaestro::decideAccess()
     }
     if (var::toBool(m_loginAnswer.value(4))) {
         try {
-            DialogService::instance().messageBox(m_notasFormTitle,
+            DialogService::instance().messageBox(notasFormTitle(),
                                                  QStringLiteral("TarveL\r") + var::toString(m_loginAnswer.value(3)),
                                                  MsgIcon::Error, MsgButtons::Ok);
         } catch (const Exception&) {
             DialogService::instance().messageBox(
-                m_notasFormTitle, QStringLiteral("TarveL\rVerifique Permisos de Usuarios y Empresas. Bloqueado Acceso!"),
+                notasFormTitle(), QStringLiteral("TarveL\rVerifique Permisos de Usuarios y Empresas. Bloqueado Acceso!"),
                 MsgIcon::Error, MsgButtons::Ok);
         }
         return false;
@@ -786,8 +861,8 @@ void TfrmFormaMaestro::applyPermissions()
     setItemEnabled(m_items.value(QStringLiteral("Imprimir1")), p.print);
 
     // Navigators of the record view (effect 4).
-    for (TDBNavigator* nav : m_scroll->findChildren<TDBNavigator*>()) {
-        if (nav->metaObject() != &TDBNavigator::staticMetaObject)
+    for (TKNavegador* nav : m_scroll->findChildren<TKNavegador*>()) {
+        if (nav->metaObject() != &TKNavegador::staticMetaObject)
             continue;
         try {
             applyNavigatorPermissions(nav, p.edit, p.insert, p.remove, p.consult);
@@ -839,6 +914,12 @@ void TfrmFormaMaestro::passSessionToComponents()
     m_kdtstLgFrm->setDataSet(m_dtsFrm->dataSet());
     m_kdtstLgFrm->setEnabled(true);
     m_kdtstLgFrm->setUsua(s.gStCodiUsua);
+    for (TKNotas* n : findChildren<TKNotas*>()) {
+        n->setServidor(m_dcom);
+        n->setUsuario(s.gStCodiUsua);
+        n->setForma(objectName());
+        n->setHint(QStringLiteral("Notas ") + QApplication::applicationDisplayName());
+    }
 }
 
 void TfrmFormaMaestro::fillCompanies()
@@ -846,17 +927,9 @@ void TfrmFormaMaestro::fillCompanies()
     TSessionContext& s = sessionContext();
     const QStringList codes = var::toString(m_loginAnswer.value(7)).split(QLatin1Char(','));
     const QStringList names = var::toString(m_loginAnswer.value(8)).split(QLatin1Char(','));
-    m_cmbEmpresa->clear();
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const QString code = codes[i].trimmed();
-        if (code.isEmpty())
-            continue;
-        m_cmbEmpresa->addItem(names.value(i).trimmed(), code);
-    }
-    int index = m_cmbEmpresa->findData(s.gStCodiEmpr.trimmed());
-    if (index < 0)
-        index = m_cmbEmpresa->count() > 0 ? 0 : -1;
-    m_cmbEmpresa->setCurrentIndex(index);
+    m_cmbEmpresa->fillPairs(codes, names);
+    if (!m_cmbEmpresa->selectCodigo(s.gStCodiEmpr))
+        m_cmbEmpresa->setItemIndex(m_cmbEmpresa->count() > 0 ? 0 : -1);
 }
 
 void TfrmFormaMaestro::applyDateFormat()
@@ -868,7 +941,7 @@ void TfrmFormaMaestro::applyDateFormat()
     if (!format.isEmpty()) {
         fs.dateFormat = format;
         FormatSettings::setCurrent(fs);
-        m_qbe.setFormatoFecha(format);
+        qbe().setFormatoFecha(format);
     }
     if (clientDate.isValid())
         s.gStFechaCliente = clientDate.toString(fs.dateFormat);
@@ -877,14 +950,14 @@ void TfrmFormaMaestro::applyDateFormat()
 void TfrmFormaMaestro::firstData()
 {
     TSessionContext& s = sessionContext();
-    TClientDataSet* ds = m_qbe.dataset();
+    TClientDataSet* ds = qbe().dataset();
     if (ds) {
-        m_qbe.setTag(QRegularExpression(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption)
+        m_dbQbe1->setTag(QRegularExpression(QStringLiteral("\\bWHERE\\b"), QRegularExpression::CaseInsensitiveOption)
                              .match(ds->commandText())
                              .hasMatch()
                          ? 1
                          : 0);
-        m_qbe.inicializar(s.gBoUsuaAudi);
+        qbe().inicializar(s.gBoUsuaAudi);
     }
     cmbEmpresaChange();
     if (!ds)
@@ -928,8 +1001,8 @@ void TfrmFormaMaestro::openWithHostCriteria(TClientDataSet* ds)
     TSessionContext& s = sessionContext();
     const QString alias = mainTableAlias(ds->commandText(), mainTableOf(ds));
     const QString prefix = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    QString sql = m_qbe.originalSql().isEmpty() ? ds->commandText() : m_qbe.originalSql();
-    sql += (m_qbe.tag() == 1 ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + prefix
+    QString sql = qbe().originalSql().isEmpty() ? ds->commandText() : qbe().originalSql();
+    sql += (qbe().tag() == 1 ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + prefix
         + QStringLiteral("COD_EMPR = ") + s.gStCodiEmpr;
     QString conditions;
     for (const QString& piece : s.gStFiltroInicial.toUpper().split(QStringLiteral("AND"))) {
@@ -991,8 +1064,8 @@ void TfrmFormaMaestro::HallarVariyValor(QString& pCadena, bool& pBoCade, QString
 void TfrmFormaMaestro::cmbEmpresaChange()
 {
     TSessionContext& s = sessionContext();
-    const QString code = m_cmbEmpresa->currentData().toString().trimmed();
-    m_qbe.setCodEmpr(code);
+    const QString code = m_cmbEmpresa->codigo().trimmed();
+    qbe().setCodEmpr(code);
     m_cdsGnEmpre->close();
     m_cdsGnEmpre->params().paramByName(QStringLiteral("PSM_COD_EMPR")).setValue(QVariant::fromValue(qint16(code.toInt())));
     m_cdsGnEmpre->open();
@@ -1006,8 +1079,8 @@ void TfrmFormaMaestro::cmbEmpresaChange()
             m_nav->setVisibleButtons(v);
             component::setTag(m_nav, 0);
         }
-        if (!s.gBoFiltroInicial && m_qbe.dataset())
-            m_qbe.kquery(QStringLiteral(" AND 1=0"));
+        if (!s.gBoFiltroInicial && qbe().dataset())
+            qbe().kquery(QStringLiteral(" AND 1=0"));
         setStatusColors(code != s.gStEmpresaInicial);
     } else {
         m_appTag = 0;
@@ -1016,12 +1089,12 @@ void TfrmFormaMaestro::cmbEmpresaChange()
         TNavButtonSet v = m_nav->visibleButtons();
         v.remove(TNavigateBtn::nbInsert);
         m_nav->setVisibleButtons(v);
-        if (!s.gBoFiltroInicial && m_qbe.dataset())
-            m_qbe.kquery(m_qbe.tag() == 1 ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
+        if (!s.gBoFiltroInicial && qbe().dataset())
+            qbe().kquery(qbe().tag() == 1 ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
     }
     s.gSmEmpresaActual = qint16(m_appTag);
     QVariantList args{QVariant(QVariantList{m_appTag})};
-    m_server->call(QStringLiteral("AsignaEmpresa"), args);
+    appServer()->call(QStringLiteral("AsignaEmpresa"), args);
     reloadVexflags();
 }
 
@@ -1152,10 +1225,8 @@ void TfrmFormaMaestro::BeforePostMaestro(TDataSet* dataSet)
     for (const auto& e : m_listaBeforePost) {
         if (e.dataSet != dataSet)
             continue;
-        if (TField* f = dataSet->findField(QStringLiteral("ACT_HORA"))) {
-            QVariantList args;
-            f->setAsDateTime(var::toDateTime(m_server->call(QStringLiteral("BuscarFechaServidor"), args)));
-        }
+        if (TField* f = dataSet->findField(QStringLiteral("ACT_HORA")))
+            f->setAsDateTime(var::toDateTime(serverDateTime()));
         if (e.previous)
             e.previous(dataSet);
         return;
@@ -1194,7 +1265,7 @@ void TfrmFormaMaestro::AppException(const std::exception* error)
 void TfrmFormaMaestro::mostrarError(const QString& kind, const QString& className, const QString& message)
 {
     const TSessionContext& s = sessionContext();
-    m_hwError.pgnMostrarError(this, m_notasFormTitle, kind, className, message, s.gStNombProg, s.gStCodiUsua);
+    m_hwError.pgnMostrarError(this, notasFormTitle(), kind, className, message, s.gStNombProg, s.gStCodiUsua);
 }
 
 void TfrmFormaMaestro::ObjectMouseEnter(const QString& hint)
@@ -1243,20 +1314,24 @@ void TfrmFormaMaestro::CambiarAltura(int alto)
 int TfrmFormaMaestro::ExecRemoteFunction(const QString& functionName, const QVariant& pDataIn, QVariant& pDataOut,
                                          QString& pStError)
 {
-    if (!m_server) {
+    AppServerPtr server;
+    try {
+        server = appServer();
+    } catch (const Exception& e) {
         pDataOut = QVariantList();
-        pStError = remoteErrorMessage(functionName, QStringLiteral("No hay conexión con el servidor de aplicaciones"));
+        pStError = remoteErrorMessage(functionName, e.message());
         return 1;
     }
-    return TFrmCliAncestro::ExecRemoteFunction(*m_server, functionName, pDataIn, pDataOut, pStError);
+    return TFrmCliAncestro::ExecRemoteFunction(*server, functionName, pDataIn, pDataOut, pStError);
 }
 
 void TfrmFormaMaestro::FormClose()
 {
+    m_grid->askSaveColors();
     try {
         QVariantList args{sessionContext().gStNombProg};
-        if (m_server && m_accessGranted)
-            m_server->call(QStringLiteral("ActualizarSalidas"), args);
+        if (m_accessGranted && m_dcom->connected())
+            m_dcom->appServer()->call(QStringLiteral("ActualizarSalidas"), args);
     } catch (...) {
         // Leaving the program never fails on the server's bookkeeping.
     }
@@ -1266,4 +1341,457 @@ void TfrmFormaMaestro::closeEvent(QCloseEvent* event)
 {
     FormClose();
     TFrmCliAncestro::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection, query-by-example state and notes title
+
+SDCOMConnection* TfrmFormaMaestro::DCOMCnction() const
+{
+    return m_dcom;
+}
+
+AppServerPtr TfrmFormaMaestro::appServer() const
+{
+    return m_dcom->appServer();
+}
+
+TQbeQuery& TfrmFormaMaestro::qbe()
+{
+    return m_dbQbe1->query();
+}
+
+int TfrmFormaMaestro::qbeTag() const
+{
+    return m_dbQbe1->tag();
+}
+
+QString TfrmFormaMaestro::notasFormTitle() const
+{
+    return m_notas->tituloForma();
+}
+
+void TfrmFormaMaestro::setNotasFormTitle(const QString& title)
+{
+    m_notas->setTituloForma(title);
+}
+
+TClientDataSet* TfrmFormaMaestro::requireMainDataSet() const
+{
+    TClientDataSet* ds = mainDataSet();
+    if (!ds)
+        throw Exception(QStringLiteral("Debe asignar el dataset principal del programa"));
+    return ds;
+}
+
+QVariant TfrmFormaMaestro::serverDateTime()
+{
+    QVariantList args;
+    return appServer()->call(QStringLiteral("BuscarFechaServidor"), args);
+}
+
+// ---------------------------------------------------------------------------------------
+// Record commands
+
+void TfrmFormaMaestro::SpeedButton2Click()
+{
+    TClientDataSet* ds = requireMainDataSet();
+    TSessionContext& s = sessionContext();
+    QVariantList buffer;
+    buffer.reserve(ds->fields().size());
+    for (const TField* f : ds->fields())
+        buffer << f->value();
+    s.gVaRegistroCopiado = buffer;
+    s.gBoCopyPaste = true;
+}
+
+void TfrmFormaMaestro::SpeedButton4Click()
+{
+    TClientDataSet* ds = requireMainDataSet();
+    const TSessionContext& s = sessionContext();
+    if (ds->state() == TDataSetState::Edit || ds->state() == TDataSetState::Insert)
+        ds->cancel();
+    ds->insert();
+    const QVariantList buffer = s.gVaRegistroCopiado;
+    const QVector<TField*> fields = ds->fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        TField* f = fields[i];
+        const QString name = f->fieldName().trimmed().toUpper();
+        try {
+            if (name == QLatin1String("ACT_USUA"))
+                f->setAsString(s.gStCodiUsua);
+            else if (name == QLatin1String("ACT_HORA"))
+                f->setAsDateTime(var::toDateTime(serverDateTime()));
+            else if (name == QLatin1String("ACT_ESTA"))
+                f->setAsString(QStringLiteral("A"));
+            else if (i < buffer.size() && buffer[i].isValid())
+                f->setValue(buffer[i]);
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            // A field that refuses its value stays empty; the others are still filled.
+        }
+    }
+}
+
+void TfrmFormaMaestro::SpbCortarClick()
+{
+    TClientDataSet* ds = requireMainDataSet();
+    TSessionContext& s = sessionContext();
+    ds->edit();
+    QVariantList buffer;
+    for (TField* f : ds->fields()) {
+        buffer << f->value();
+        try {
+            f->setValue(var::null());
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception&) {
+            // Read-only and calculated fields keep their value.
+        }
+    }
+    s.gVaRegistroCopiado = buffer;
+    QWidget* focused = QApplication::focusWidget();
+    if (auto* line = qobject_cast<QLineEdit*>(focused))
+        line->cut();
+    else if (auto* text = qobject_cast<QTextEdit*>(focused))
+        text->cut();
+}
+
+// ---------------------------------------------------------------------------------------
+// Grid in front, keys and modal dialogs
+
+void TfrmFormaMaestro::DBQbe1Click()
+{
+    m_grid->setFocusPolicy(m_grid->focusPolicy() == Qt::NoFocus ? Qt::StrongFocus : Qt::NoFocus);
+    m_scroll->hide();
+    m_grid->show();
+    m_grid->setFocus();
+    m_grid->refresh();
+}
+
+bool TfrmFormaMaestro::FormKeyPress(QObject* receiver, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
+        return false;
+    auto* w = qobject_cast<QWidget*>(receiver);
+    if (!w || !isAncestorOf(w) || w->window() != window())
+        return false;
+    // Inside a grid the key moves between its cells.
+    for (QWidget* p = w; p && p != this; p = p->parentWidget()) {
+        if (qobject_cast<QAbstractItemView*>(p))
+            return false;
+    }
+    const bool forward = key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
+    focusNextPrevChild(forward);
+    return true;
+}
+
+void TfrmFormaMaestro::ApplicationEventsModalBegin()
+{
+    if (m_modalDepth++ > 0)
+        return;
+    QList<QWidget*> targets;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isWindow())
+            targets << w;
+    }
+    for (TDBGrid* g : findChildren<TDBGrid*>())
+        targets << g;
+    for (QWidget* w : targets) {
+        // Controls disabled on purpose stay so afterwards.
+        if (w->testAttribute(Qt::WA_ForceDisabled))
+            continue;
+        w->setEnabled(false);
+        m_modalDisabled << w;
+    }
+}
+
+void TfrmFormaMaestro::ApplicationEventsModalEnd()
+{
+    if (m_modalDepth == 0 || --m_modalDepth > 0)
+        return;
+    for (qsizetype i = m_modalDisabled.size() - 1; i >= 0; --i) {
+        if (m_modalDisabled[i])
+            m_modalDisabled[i]->setEnabled(true);
+    }
+    m_modalDisabled.clear();
+}
+
+bool TfrmFormaMaestro::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((watched == m_edtFecIfil || watched == m_edtFecFfil) && !key->text().isEmpty()
+            && !acceptsDateKey(key->text().at(0)))
+            return true;
+        if (FormKeyPress(watched, key->key(), key->modifiers()))
+            return true;
+        break;
+    }
+    case QEvent::FocusOut:
+        if (watched == m_edtFecIfil || watched == m_edtFecFfil) {
+            auto* edit = static_cast<QLineEdit*>(watched);
+            UiErrors::guard([this, edit] { EdtFecFiltExit(edit); });
+        }
+        break;
+    case QEvent::Show:
+    case QEvent::Hide: {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow() || !w->isModal() || w == window())
+            break;
+        QPointer<QWidget> p(w);
+        if (event->type() == QEvent::Show && !m_openModals.contains(p)) {
+            m_openModals << p;
+            ApplicationEventsModalBegin();
+        } else if (event->type() == QEvent::Hide && m_openModals.removeAll(p) > 0) {
+            ApplicationEventsModalEnd();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched->objectName() == QLatin1String("ImgTarvel") && isAncestorOf(qobject_cast<QWidget*>(watched)))
+            UiErrors::guard([this] { AcercadeTarveL1Click(); });
+        break;
+    default:
+        break;
+    }
+    return TFrmCliAncestro::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------
+// Quick filter from the saved queries
+
+QString TfrmFormaMaestro::savedQueryFolder() const
+{
+    return QbeSavedQueries(QStringLiteral("T") + objectName()).folder();
+}
+
+void TfrmFormaMaestro::TBtnFiltroClick()
+{
+    m_ppFiltro->clear();
+    m_filterFolder = savedQueryFolder();
+    const QDir dir(m_filterFolder);
+    if (!dir.exists())
+        return;
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        const QString file = fi.fileName();
+        if (!file.endsWith(QbeSavedQueries::kExtension, Qt::CaseInsensitive))
+            continue;
+        QAction* item = m_ppFiltro->addAction(file.left(file.size() - 4));
+        connect(item, &QAction::triggered, this, [this, item] { UiErrors::guard([this, item] { MyPopupHandler(item->text()); }); });
+    }
+}
+
+void TfrmFormaMaestro::runFilter(TClientDataSet* ds, const QString& commandText)
+{
+    ds->close();
+    ds->setCommandText(commandText);
+    ds->open();
+    if (ds->AfterScroll)
+        ds->AfterScroll(ds);
+}
+
+void TfrmFormaMaestro::MyPopupHandler(const QString& caption)
+{
+    TClientDataSet* ds = requireMainDataSet();
+    ds->close();
+    QString name = caption;
+    const qsizetype amp = name.indexOf(QLatin1Char('&'));
+    if (amp >= 0)
+        name.remove(amp, 1);
+    const QbeSavedQueries saved(QStringLiteral("T") + objectName());
+    const TIniFile file(saved.fileName(QbeSavedQueries::checkedName(name)));
+    const QString statement = qbe().originalSql().isEmpty() ? ds->commandText() : qbe().originalSql();
+    const QString alias = mainTableAlias(statement, mainTableOf(ds));
+    const MasterFilterSql::Base base = MasterFilterSql::base(statement, alias, m_appTag);
+    const QString conditions = MasterFilterSql::savedQueryConditions(file, *ds, alias, m_appTag);
+    runFilter(ds, MasterFilterSql::compose(base, conditions, MasterFilterSql::savedQueryOrder(file)));
+    m_grid->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------
+// Audit-date filter
+
+void TfrmFormaMaestro::buildDateFilter()
+{
+    if (m_edtFecIfil)
+        return;
+    m_edtFecIfil = new QLineEdit(m_pnlFecFilt);
+    m_edtFecIfil->setObjectName(QStringLiteral("EdtFecIfil"));
+    m_edtFecIfil->setGeometry(2, 2, 87, 22);
+    m_edtFecFfil = new QLineEdit(m_pnlFecFilt);
+    m_edtFecFfil->setObjectName(QStringLiteral("EdtFecFfil"));
+    m_edtFecFfil->setGeometry(92, 2, 87, 22);
+    for (QLineEdit* e : {m_edtFecIfil, m_edtFecFfil})
+        e->setMaxLength(10);
+    m_spFecFiltr = new TSpeedButton(m_pnlFecFilt);
+    m_spFecFiltr->setObjectName(QStringLiteral("SpFecFiltr"));
+    m_spFecFiltr->setGeometry(182, 2, 23, 22);
+    m_spFecFiltr->OnClick = [this] { UiErrors::guard([this] { SpFecFiltrClick(); }); };
+}
+
+bool TfrmFormaMaestro::acceptsDateKey(QChar key)
+{
+    QString separators = FormatSettings::current().dateFormat;
+    separators.remove(QRegularExpression(QStringLiteral("[dMyhmsz]")));
+    return key == QChar(7) || key == QChar(8) || key == QChar(9) || key == QChar(13) || key.isDigit()
+        || (!separators.isEmpty() && key == separators.at(0));
+}
+
+void TfrmFormaMaestro::SpFiltroFechaClick()
+{
+    buildDateFilter();
+    const QString today = Clock::today().toString(FormatSettings::current().dateFormat);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_edtFecIfil, m_edtFecFfil, m_spFecFiltr})
+        w->setEnabled(true);
+    m_edtFecIfil->setText(today);
+    m_edtFecFfil->setText(today);
+    m_spFecFiltr->loadGlyph(QStringLiteral("FECHA1"), 2);
+    m_pnlFecFilt->setParent(m_pnlPrincipal);
+    m_pnlFecFilt->move(456, 0);
+    m_pnlFecFilt->show();
+    m_pnlFecFilt->raise();
+}
+
+void TfrmFormaMaestro::EdtFecFiltExit(QLineEdit* edit)
+{
+    if (!edit || !edit->isVisible())
+        return;
+    if (QDate::fromString(edit->text().trimmed(), FormatSettings::current().dateFormat).isValid())
+        return;
+    edit->setFocus();
+    throw Exception(S("Formato de Fecha no Válido"));
+}
+
+void TfrmFormaMaestro::closeDateFilter()
+{
+    m_pnlFecFilt->hide();
+    m_pnlFecFilt->setParent(m_pnlFiltQbe);
+    m_pnlFiltQbe->layout()->addWidget(m_pnlFecFilt);
+    m_pnlFecFilt->hide();
+}
+
+void TfrmFormaMaestro::SpFecFiltrClick()
+{
+    const QString format = FormatSettings::current().dateFormat;
+    const QDate start = QDate::fromString(m_edtFecIfil->text().trimmed(), format);
+    if (!start.isValid()) {
+        m_edtFecIfil->setFocus();
+        throw Exception(S("Formato de Fecha no válido"));
+    }
+    const QDate end = QDate::fromString(m_edtFecFfil->text().trimmed(), format);
+    if (!end.isValid()) {
+        m_pnlFecFilt->setFocus();
+        throw Exception(S("Formato de Fecha no válido"));
+    }
+    if (end < start)
+        throw Exception(QStringLiteral("Fechas de Auditoria inconsistentes: La fecha inicial no puede ser mayor a la final"));
+
+    TClientDataSet* ds = requireMainDataSet();
+    const QString statement = qbe().originalSql().isEmpty() ? ds->commandText() : qbe().originalSql();
+    const QString alias = mainTableAlias(statement, mainTableOf(ds));
+    const MasterFilterSql::Base base = MasterFilterSql::base(statement, alias, m_appTag);
+    // The program's own parameters survive the new statement, by name.
+    QList<TParam> kept;
+    if (base.keepsWhere) {
+        for (int i = 0; i < ds->params().count(); ++i)
+            kept << ds->params()[i];
+    }
+    ds->close();
+    ds->setCommandText(MasterFilterSql::compose(base, MasterFilterSql::auditDateConditions(alias),
+                                                MasterFilterSql::auditDateOrder(alias)));
+    TParams& params = ds->params();
+    for (const TParam& p : kept) {
+        if (TParam* target = params.findParam(p.name())) {
+            target->setDataType(p.dataType());
+            target->setValue(p.value());
+        }
+    }
+    TParam& from = params.paramByName(QStringLiteral("PDT_ACT_HORA_INIC"));
+    from.setDataType(FieldType::DateTime);
+    from.setValue(QDateTime(start, QTime(0, 0)));
+    TParam& to = params.paramByName(QStringLiteral("PDT_ACT_HORA_FINA"));
+    to.setDataType(FieldType::DateTime);
+    to.setValue(QDateTime(end.addDays(1), QTime(0, 0)));
+    TParam& company = params.paramByName(QStringLiteral("P_COD_EMPR"));
+    company.setDataType(FieldType::Smallint);
+    company.setValue(QVariant::fromValue(qint16(m_appTag)));
+    ds->open();
+    if (ds->AfterScroll)
+        ds->AfterScroll(ds);
+    closeDateFilter();
+}
+
+// ---------------------------------------------------------------------------------------
+// Help, about box and calculator
+
+QString TfrmFormaMaestro::helpErrorPage()
+{
+    return SuitePaths::toLocal(QStringLiteral("c:\\tarvel\\kdblocal\\errayuda.html"));
+}
+
+void TfrmFormaMaestro::MostrarAyuda()
+{
+    const TIniFile ini(QStringLiteral("c:\\Tarvel\\Version\\help.ini"));
+    const QString server = ini.readString(QStringLiteral("AYUDAS"), QStringLiteral("ServidorWeb"), QStringLiteral("ERROR"));
+    const QString folder = server == QLatin1String("ERROR") ? QStringLiteral("C:\\TarveL\\Ayuda")
+                                                            : server + QStringLiteral("\\Ayudas");
+    m_cdsTemporal->close();
+    m_cdsTemporal->setCommandText(
+        QStringLiteral(" select * from gn_progr  where upper (cod_prog) = upper(:P_COD_PROG) "));
+    m_cdsTemporal->params().paramByName(QStringLiteral("P_COD_PROG")).setValue(sessionContext().gStNombProg);
+    m_cdsTemporal->open();
+    const TField* rtf = m_cdsTemporal->findField(QStringLiteral("rtf_help"));
+    const QString helpFile = rtf && !m_cdsTemporal->isEmpty() ? rtf->asString().trimmed() : QString();
+    m_cdsTemporal->close();
+    if (!helpFile.isEmpty()) {
+        // The name comes from the database: it must stay inside the help folder.
+        const QString path = SuitePaths::resolveUnder(SuitePaths::toLocal(folder), helpFile);
+        if (!Shell::instance().openDocument(path))
+            DialogService::instance().messageBox(QApplication::applicationDisplayName(),
+                                                 QStringLiteral("No fue posible abrir el archivo de ayuda ") + path,
+                                                 MsgIcon::Error, MsgButtons::Ok);
+        return;
+    }
+    const QString page = helpErrorPage();
+    QDir().mkpath(QFileInfo(page).absolutePath());
+    QSaveFile out(page);
+    if (!out.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("No fue posible escribir ") + page);
+    const QString html = QStringLiteral("<html>\n<head>\n<title>") + idleHint()
+        + QStringLiteral("</title>\n</head>\n<body bgcolor=\"#cbdbea\">\n"
+                         "<p><font face=\"Arial\" size=\"3\"><b>No fue posible localizar el archivo de ayuda "
+                         "seleccionado</b></font></p>\n<p><font face=\"Arial\" size=\"2\"></font></p>\n</body>\n</html>\n");
+    out.write(html.toUtf8());
+    if (!out.commit())
+        throw EInOutError(QStringLiteral("No fue posible escribir ") + page);
+}
+
+void TfrmFormaMaestro::AcercadeTarveL1Click()
+{
+    const TSessionContext& s = sessionContext();
+    TFrmGnAcerc about(this);
+    about.pGnAcercade(notasFormTitle(), s.gStNombProg, m_gStSvrVersion, m_gStSvrDate, s.gStVersionCliente,
+                      s.gStFechaCliente);
+    ModalRunner::run(&about);
+}
+
+QStringList TfrmFormaMaestro::calculatorPrograms()
+{
+    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
+            QStringLiteral("mate-calc"), QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")};
+}
+
+void TfrmFormaMaestro::zzz1Click()
+{
+    for (const QString& program : calculatorPrograms()) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (!path.isEmpty() && Shell::instance().runProgram(path, {}))
+            return;
+    }
+    DialogService::instance().messageBox(QApplication::applicationDisplayName(),
+                                         QStringLiteral("No hay una calculadora instalada en este equipo."),
+                                         MsgIcon::Information, MsgButtons::Ok);
 }

@@ -8,16 +8,18 @@
 //
 //     class TFrmBiZelcu : public TfrmFormaMaestro {
 //         TFrmBiZelcu() {
-//             qry->setRemoteServer(appServer());
+//             qry->setRemoteServer(DCOMCnction());   // SClientDataSet
 //             dtsFrm()->setDataSet(qry);
-//             qbe().setDataset(qry);
+//             DBQbe1()->setDataset(qry);
 //             sessionContext().gStNombProg = "KBiZelcu";
 //             setNotasFormTitle("Registro de Cursos");
 //         }
 //     };
 //
 // The start-up (FormCreate) runs on the first show; errors end it and reach the user
-// through the suite's error library.
+// through the suite's error library. The form also carries the record commands (copy,
+// paste and cut of a record), the quick filters (saved queries and the audit date), the
+// help, the about box and the calculator.
 #include "forms/master/TFrmCliAncestro.h"
 #include "host/session/THwErrorLibrary.h"
 #include "platform/remote/IAppServer.h"
@@ -30,42 +32,61 @@
 #include <QVariantList>
 
 class QAction;
-class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QMenuBar;
 class QScrollArea;
 class QToolButton;
+class SDCOMConnection;
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
 class TDBEdit;
-class TDBGrid;
 class TDBNavigator;
 class TDBRadioGroup;
 class TDBText;
+class TFormConnection;
 class TKDatasetLog;
 class TKDatasetLogList;
 class TKDatasetToExportList;
 class TKLngDefi;
 class TKListComponents;
+class TKNavegador;
+class TKNotas;
+class TKSDBQbe;
+class TKsCmbCodigo;
 class TSpeedButton;
+class TTarvelDBgrid;
 
 class TfrmFormaMaestro : public TFrmCliAncestro {
     Q_OBJECT
 public:
+    // DCOMCnction reaches the server by class, as the session's protocol says.
+    explicit TfrmFormaMaestro(QWidget* parent = nullptr);
+    // DCOMCnction connects to this server (a program form's own, or a test's recorder).
     explicit TfrmFormaMaestro(AppServerPtr server, QWidget* parent = nullptr);
     ~TfrmFormaMaestro() override;
 
     // The connection of every client dataset of the form.
-    AppServerPtr appServer() const { return m_server; }
+    SDCOMConnection* DCOMCnction() const;
+    // Its server's interface; connects first when needed.
+    AppServerPtr appServer() const;
 
     // Layout.
     QMenuBar* MMnFrm() const { return m_menu; }
-    TDBNavigator* KNvgdrFrm() const { return m_nav; }
-    TDBGrid* DBGFrm() const { return m_grid; }
+    TKNavegador* KNvgdrFrm() const { return m_nav; }
+    TTarvelDBgrid* DBGFrm() const { return m_grid; }
     QScrollArea* ScBFrm() const { return m_scroll; }
-    QComboBox* cmbEmpresa() const { return m_cmbEmpresa; }
+    TKsCmbCodigo* cmbEmpresa() const { return m_cmbEmpresa; }
+    TKSDBQbe* DBQbe1() const { return m_dbQbe1; }
+    TKNotas* NotasTarvel() const { return m_notas; }
+    QToolButton* TBtnFiltro() const { return m_btnFiltro; }
+    QMenu* PpFiltro() const { return m_ppFiltro; }
+    QWidget* PnlFecFilt() const { return m_pnlFecFilt; }
+    QLineEdit* EdtFecIfil() const { return m_edtFecIfil; }
+    QLineEdit* EdtFecFfil() const { return m_edtFecFfil; }
+    TSpeedButton* SpFecFiltr() const { return m_spFecFiltr; }
     QLabel* Panel4() const { return m_panel4; }
     QLabel* PD() const { return m_pd; }
     TDBText* pnlEmpresa() const { return m_pnlEmpresa; }
@@ -86,15 +107,15 @@ public:
     // The change log of the main dataset and the form's list of logged datasets.
     TKDatasetLog* KDtstLgFrm() const { return m_kdtstLgFrm; }
     TKDatasetLogList* datasetLogList() const { return m_logList.get(); }
-    // The query-by-example state of the main dataset (the QBE button's).
-    TQbeQuery& qbe() { return m_qbe; }
-    int qbeTag() const { return m_qbe.tag(); }
+    // The query-by-example state of the main dataset (DBQbe1's).
+    TQbeQuery& qbe();
+    int qbeTag() const;
     // Whether the query-by-example button may be used (the consult permission).
     bool qbeEnabled() const { return m_qbeEnabled; }
-    // The program's title, shown by the notes and the about box and used as the
-    // application title.
-    QString notasFormTitle() const { return m_notasFormTitle; }
-    void setNotasFormTitle(const QString& title) { m_notasFormTitle = title; }
+    // The program's title, kept by the notes button; shown by the notes and the about box
+    // and used as the application title.
+    QString notasFormTitle() const;
+    void setNotasFormTitle(const QString& title);
 
     // Session state of the start-up.
     bool accessGranted() const { return m_accessGranted; }
@@ -139,6 +160,13 @@ public:
     // called after the audit time is set.
     void registrarBeforePost(TDataSet* dataSet);
 
+    // Record commands on the main dataset. Copy keeps every field value; paste starts a new
+    // row from them with the audit fields of this user and the server's time; cut keeps
+    // them and clears the row.
+    void SpeedButton2Click();
+    void SpeedButton4Click();
+    void SpbCortarClick();
+
     // The application-wide error display: the suite's error library with the kind letter.
     void AppException(const std::exception* error);
     // Hints of entered controls in the status line.
@@ -149,6 +177,37 @@ public:
     // Toggles between the grid and the record view.
     void SpeedButton1Click();
     void Tabla1Click();
+    // After the QBE button ran: the grid in front, focused and refreshed.
+    void DBQbe1Click();
+    // Tab and Shift+Tab move between the controls of the form, except inside a grid;
+    // true when the key was used.
+    bool FormKeyPress(QObject* receiver, int key, Qt::KeyboardModifiers modifiers);
+    // While a modal dialog of the application is open the form's controls are disabled.
+    void ApplicationEventsModalBegin();
+    void ApplicationEventsModalEnd();
+    bool modalDisabled() const { return m_modalDepth > 0; }
+
+    // Quick filter: the saved queries of the form's class as menu items, and running one.
+    void TBtnFiltroClick();
+    void MyPopupHandler(const QString& caption);
+    // The folder of the form's saved queries.
+    QString savedQueryFolder() const;
+    // Audit-date filter: shows the panel with today in both edits; runs the filter.
+    void SpFiltroFechaClick();
+    void SpFecFiltrClick();
+    // The exit check of a date edit.
+    void EdtFecFiltExit(QLineEdit* edit);
+    // The key filter of the date edits: digits, the date separator and editing keys.
+    static bool acceptsDateKey(QChar key);
+
+    // Help of the program (its help file, or the error page when it has none).
+    void MostrarAyuda();
+    // The local path of the page written when a program has no help file.
+    static QString helpErrorPage();
+    void AcercadeTarveL1Click();
+    // Starts the desktop's calculator, or tells that none is installed.
+    void zzz1Click();
+    static QStringList calculatorPrograms();
 
     void FormClose();
 
@@ -164,17 +223,22 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Passes an error to the suite's error library; tests record it instead.
     virtual void mostrarError(const QString& kind, const QString& className, const QString& message);
 
 private:
+    void construct();
     void GnNormaFormCreate();
     void buildLayout();
     void buildMenus();
     void buildDataComponents();
+    void buildDateFilter();
     void decorateComponents();
+    void decorate(TSpeedButton* button);
     void setUpUserAndConnection();
     void hookEvents();
+    void connectToServer();
     void programLogin();
     bool decideAccess();
     void applyPermissions();
@@ -192,21 +256,32 @@ private:
     TSpeedButton* addToolButton(QWidget* parent, const QString& name, const QString& glyph, const QString& hint);
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption);
     TClientDataSet* mainDataSet() const;
+    TClientDataSet* requireMainDataSet() const;
+    QVariant serverDateTime();
+    void runFilter(TClientDataSet* ds, const QString& commandText);
+    void closeDateFilter();
 
-    AppServerPtr m_server;
-    QString m_notasFormTitle;
+    TFormConnection* m_dcom = nullptr;
 
     QMenuBar* m_menu = nullptr;
     QMenu* m_mnuAyuda = nullptr;
     QMenu* m_mnuParametros = nullptr;
     QAction* m_infoBde = nullptr;
-    TDBNavigator* m_nav = nullptr;
-    TDBGrid* m_grid = nullptr;
+    TKNavegador* m_nav = nullptr;
+    TTarvelDBgrid* m_grid = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QComboBox* m_cmbEmpresa = nullptr;
+    TKsCmbCodigo* m_cmbEmpresa = nullptr;
+    TKSDBQbe* m_dbQbe1 = nullptr;
+    TKNotas* m_notas = nullptr;
     QToolButton* m_btnFiltro = nullptr;
     QMenu* m_ppFiltro = nullptr;
-    QMenu* m_ppGrilla = nullptr;
+    QString m_filterFolder;
+    QWidget* m_pnlFiltQbe = nullptr;
+    QWidget* m_pnlPrincipal = nullptr;
+    QWidget* m_pnlFecFilt = nullptr;
+    QLineEdit* m_edtFecIfil = nullptr;
+    QLineEdit* m_edtFecFfil = nullptr;
+    TSpeedButton* m_spFecFiltr = nullptr;
     QLabel* m_panel4 = nullptr;
     QLabel* m_pd = nullptr;
     TDBText* m_pnlEmpresa = nullptr;
@@ -221,6 +296,10 @@ private:
     // Items whose behaviour comes with later work: they stay disabled whatever the
     // permissions say.
     QList<QPointer<QObject>> m_pending;
+    // Controls disabled while a modal dialog is open.
+    QList<QPointer<QWidget>> m_modalDisabled;
+    QList<QPointer<QWidget>> m_openModals;
+    int m_modalDepth = 0;
 
     TDataSource* m_dtsFrm = nullptr;
     TClientDataSet* m_cdsGnEmpre = nullptr;
@@ -228,7 +307,6 @@ private:
     TClientDataSet* m_cdsTemporal = nullptr;
     TClientDataSet* m_cdsGnUempr = nullptr;
     TClientDataSet* m_cdsTmpExpExcel = nullptr;
-    TQbeQuery m_qbe;
     TKLngDefi* m_lngDefi = nullptr;
     std::unique_ptr<TKListComponents> m_registry;
     TKDatasetLog* m_kdtstLgFrm = nullptr;
@@ -253,7 +331,6 @@ private:
     bool m_gBoTraza = false;
     qint16 m_gSmCantHilos = 1;
     bool m_bandera = false;
-    bool m_gridColorsChanged = false;
     QString m_gStSqlExcel;
     TNavButtonSet m_btnNavigator;
     int m_appTag = 0;

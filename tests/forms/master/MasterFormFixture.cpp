@@ -3,6 +3,7 @@
 #include "appserver/core/LocalAppServer.h"
 #include "host/session/TSessionContext.h"
 #include "data/SClientDataSet.h"
+#include "data/SDCOMConnection.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TSmallintField.h"
@@ -32,6 +33,8 @@ QStringList RecordingServer::methods() const
 
 TestProgramForm::TestProgramForm(AppServerPtr server) : TfrmFormaMaestro(std::move(server))
 {
+    // Its saved queries live in "TFrmPrueba", as a program form's in "T" + its name.
+    setObjectName(QStringLiteral("FrmPrueba"));
     auto* s = new SClientDataSet(this);
     s->setSMainTable(QStringLiteral("BI_ZELCU"));
     s->setAutoApply(false);
@@ -39,7 +42,7 @@ TestProgramForm::TestProgramForm(AppServerPtr server) : TfrmFormaMaestro(std::mo
     qry->setName(QStringLiteral("QryBiZelcu"));
     qry->setProviderName(QStringLiteral("DtsPBiZelcu"));
     qry->setCommandText(QStringLiteral("SELECT * FROM BI_ZELCU"));
-    qry->setRemoteServer(appServer());
+    s->setRemoteServer(DCOMCnction());
     qry->addField<TStringField>(QStringLiteral("MOD_ACAD"), FieldKind::Data, 2);
     qry->addField<TSmallintField>(QStringLiteral("ANO_CURS"));
     dtsFrm()->setDataSet(qry);

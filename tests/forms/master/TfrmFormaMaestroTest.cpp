@@ -1,6 +1,11 @@
 #include "MasterFormFixture.h"
 
 #include "audit/TKDatasetLog.h"
+#include "data/SDCOMConnection.h"
+#include "platform/core/SuitePaths.h"
+#include "components/TKNavegador.h"
+#include "components/TKsCmbCodigo.h"
+#include "components/TTarvelDBgrid.h"
 #include "host/session/TSessionContext.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
@@ -17,6 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -27,10 +34,14 @@ using namespace masterfixture;
 
 namespace {
 
-// Keeps the user's real registry file out of the tests.
+// Keeps the user's real registry file and suite tree out of the tests.
 class ConfigHome : public ::testing::Environment {
 public:
-    void SetUp() override { qputenv("XDG_CONFIG_HOME", m_dir.path().toUtf8()); }
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("TARVEL_HOME", m_dir.filePath(QStringLiteral("tarvel")).toUtf8());
+    }
     QTemporaryDir m_dir;
 };
 const auto* const g_configHome = ::testing::AddGlobalTestEnvironment(new ConfigHome);
@@ -81,9 +92,9 @@ protected:
     }
     void selectCompany(const QString& code)
     {
-        int index = form->cmbEmpresa()->findData(code);
+        int index = form->cmbEmpresa()->indexOfCodigo(code);
         if (index < 0) {
-            form->cmbEmpresa()->addItem(QStringLiteral("Todas"), code);
+            form->cmbEmpresa()->addItemCodigo(QStringLiteral("Todas"), code);
             index = form->cmbEmpresa()->count() - 1;
         }
         form->cmbEmpresa()->setCurrentIndex(index);
@@ -108,7 +119,7 @@ TEST_F(MasterFormAsDesigner, LogsInAndShowsData)
     EXPECT_EQ(form->pnlUsuario()->text(), s.gStUsuarioWindows + QStringLiteral(":TARVEL"));
     EXPECT_EQ(QApplication::applicationDisplayName(), QStringLiteral("Registro de Cursos"));
     EXPECT_GE(form->cmbEmpresa()->count(), 4);
-    EXPECT_EQ(form->cmbEmpresa()->currentData().toString(), QStringLiteral("1"));
+    EXPECT_EQ(form->cmbEmpresa()->codigo(), QStringLiteral("1"));
     EXPECT_EQ(form->CdsGnEmpre()->fieldByName(QStringLiteral("COD_EMPR"))->asInteger(), 1);
     EXPECT_EQ(form->InfoBde()->text(),
               TfrmFormaMaestro::infoBdeCaption(var::toString(form->loginAnswer().value(0)),
@@ -264,8 +275,10 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
         EXPECT_EQ(a->text(), QString::fromUtf8(i.caption));
     }
     // Work that comes later stays disabled even with every permission.
-    for (const char* name : {"LogRegistro1", "LogGeneral2", "Texto1", "MnuIExportXML", "Correo1", "QBE1"})
+    for (const char* name : {"LogRegistro1", "LogGeneral2", "Texto1", "MnuIExportXML", "Correo1", "GenerarReportes1"})
         EXPECT_FALSE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
+    for (const char* name : {"QBE1", "Copiar1", "Pegar1", "Ayuda1", "zzz1", "AcercadeTarveL1"})
+        EXPECT_TRUE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_FALSE(form->menuItem(QStringLiteral("Cortar1"))->isVisible());
     EXPECT_TRUE(form->menuItem(QStringLiteral("Imprimir1"))->isEnabled());
     EXPECT_FALSE(form->speedButton(QStringLiteral("SpExportaExcel"))->isEnabled());
@@ -407,10 +420,31 @@ TEST(StartUp, CallsTheServerInOrder)
     EXPECT_EQ(in[5], QStringLiteral("KBiZelcu"));
     EXPECT_EQ(in[7], QStringLiteral("LOCAL"));
     EXPECT_EQ(other.server->calls[2].args.value(0).toList(), QVariantList{2});
-    EXPECT_EQ(other.form->cmbEmpresa()->currentData().toString(), QStringLiteral("2"));
+    EXPECT_EQ(other.form->cmbEmpresa()->codigo(), QStringLiteral("2"));
     other.form->close();
     EXPECT_EQ(other.server->methods().last(), QStringLiteral("ActualizarSalidas"));
     EXPECT_EQ(other.server->calls.last().args.value(0), QStringLiteral("KBiZelcu"));
+}
+
+// Without a server of its own the form connects by class: the workstation's local component,
+// told by "Set_Appserver" to serve LOCAL on the suite tree's database.
+TEST(StartUp, ThroughTheWorkstationsLocalComponent)
+{
+    RecordingDialogService dialogs;
+    DialogService::Scope scope(dialogs);
+    startSession(load(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("1D")));
+    TestProgramForm form{AppServerPtr()};
+    form.show();
+    ASSERT_TRUE(form.accessGranted()) << form.errors.join('\n').toStdString();
+    SDCOMConnection* c = form.DCOMCnction();
+    EXPECT_EQ(c->name(), QStringLiteral("DCOMCnction"));
+    EXPECT_TRUE(c->connected());
+    EXPECT_TRUE(c->computerName().isEmpty()) << "created on the workstation";
+    EXPECT_EQ(c->serverNameNet(), sessionContext().gStServerNameNet);
+    EXPECT_TRUE(QFile::exists(QDir(SuitePaths::home()).filePath(QStringLiteral("data/tarvel.db"))));
+    form.qbe().kquery(QString());
+    EXPECT_GT(form.qry->recordCount(), 0);
+    EXPECT_EQ(dialogs.problems(), QString());
 }
 
 TEST(StartUp, DeniedBlockedAndFailed)
