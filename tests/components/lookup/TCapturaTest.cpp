@@ -18,6 +18,8 @@
 #include "platform/ui/TSpeedButton.h"
 #include "qbe/TKQBE.h"
 
+#include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -128,9 +130,12 @@ TEST_F(CapturaTest, ListsEveryRowAndSearchesIncrementallyAndByValue)
 
 TEST_F(CapturaTest, ANonNumericKeyInANumericColumnRestoresTheSearch)
 {
-    lupa->setSQL({QStringLiteral("SELECT COD_EMPR, COD_MODI FROM BI_MODAC WHERE TIP_EDUC = 'N'")});
+    // Without a WHERE the empty first opening adds one.
+    lupa->setSQL({QStringLiteral("SELECT COD_EMPR, COD_MODI FROM BI_MODAC")});
     QString search, value;
+    int rows = -1;
     run([&](TCaptura* c) {
+        rows = c->cdsTmp()->recordCount();
         auto* edt = c->findChild<QLineEdit*>(QStringLiteral("edtBusqueda"));
         auto* val = c->findChild<QLineEdit*>(QStringLiteral("edtValor"));
         val->setText(QStringLiteral("kept until the bad key"));
@@ -140,6 +145,7 @@ TEST_F(CapturaTest, ANonNumericKeyInANumericColumnRestoresTheSearch)
         value = val->text();
         return int(QDialog::Rejected);
     });
+    EXPECT_GT(rows, 6);
     EXPECT_EQ(search, QStringLiteral("2"));
     EXPECT_EQ(value, QString());
 }
@@ -172,10 +178,11 @@ TEST_F(CapturaTest, TitlesBecomeLabelsAndColumnChoices)
 {
     lupa->setTitulos({QStringLiteral("Código"), QStringLiteral("Modalidad")});
     lupa->setTitulo(QStringLiteral("Modalidades"));
-    QString label, title;
+    QString label, title, version;
     QStringList items;
     run([&](TCaptura* c) {
         label = c->cdsTmp()->fieldByName(QStringLiteral("NOM_MODI"))->displayLabel();
+        version = c->findChild<QLabel*>(QStringLiteral("LblVersion"))->text();
         items = c->findChild<TKsCmbCodigo*>(QStringLiteral("CmbCampos"))->items();
         title = c->windowTitle();
         return int(QDialog::Rejected);
@@ -183,6 +190,10 @@ TEST_F(CapturaTest, TitlesBecomeLabelsAndColumnChoices)
     EXPECT_EQ(label, QStringLiteral("Modalidad"));
     EXPECT_EQ(items, (QStringList{QStringLiteral("Código"), QStringLiteral("Modalidad")}));
     EXPECT_EQ(title, QStringLiteral("Modalidades"));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(version, QString::fromUtf8("Versión %1.0 %2")
+                           .arg(today.year() % 100, 2, 10, QLatin1Char('0'))
+                           .arg(today.year()));
 }
 
 TEST_F(CapturaTest, ANonZeroTagOpensTheQueryDialogFirst)
