@@ -159,9 +159,14 @@ void TFrmSlArcon::openFiles()
     TParams& params = m_files->params();
     if (TParam* p = params.findParam(QStringLiteral("cod_empr")))
         p->setAsSmallInt(company());
-    if (TParam* p = params.findParam(QStringLiteral("cod_empl")))
-        p->setValue(m_courses && m_courses->active() ? m_courses->fieldByName(QStringLiteral("COD_EMPL"))->value()
-                                                     : var::null());
+    // COD_CONV is text: the employee number goes as the text the new-row rule stores.
+    if (TParam* p = params.findParam(QStringLiteral("cod_empl"))) {
+        const TField* employee = m_courses && m_courses->active() ? m_courses->findField(QStringLiteral("COD_EMPL")) : nullptr;
+        if (employee && !employee->isNull())
+            p->setAsString(employee->asString().trimmed());
+        else
+            p->setValue(var::null());
+    }
     m_files->open();
 }
 
@@ -180,7 +185,7 @@ void TFrmSlArcon::newRecord(TDataSet* ds)
     ds->fieldByName(QStringLiteral("ACT_HORA"))->setAsDateTime(Clock::now());
     ds->fieldByName(QStringLiteral("ACT_ESTA"))->setAsString(QStringLiteral("M"));
     ds->fieldByName(QStringLiteral("PRO_CESO"))->setAsString(processCode());
-    ds->fieldByName(QStringLiteral("COD_CONV"))->setValue(employee->value());
+    ds->fieldByName(QStringLiteral("COD_CONV"))->setAsString(employee->asString().trimmed());
 }
 
 void TFrmSlArcon::chooseFile()
