@@ -3,19 +3,39 @@
 // form it sets the program code, binds the master form to the course records data module
 // (grid and query by example on QryBiZelcu) and owns the application-server connection
 // DCOMCnction, configured from the session, through which every dataset of the module
-// reaches the server. So far it shows the course records in the master form's grid; the
-// record view, the lookups and the tabs come with later work.
+// reaches the server. Its record view (inside ScBFrm) holds the employee strip and the
+// tabs "Datos Básicos", "Datos Adicionales", "Perfiles" and "Verificación"; the place
+// labels follow the country of the current company; the record state, the study check
+// boxes, the end-date check and the verification box keep the record consistent.
 //
 //     auto* frm = new TFrmBiZelcu(dtm);   // after sessionContext().applyLoad(...)
 //     frm->FormCreate();                 // program session; throws what stopped it
 //     frm->show();
 #include "forms/master/TfrmFormaMaestro.h"
+#include "module/CourseFormLabels.h"
 
 #include <QPointer>
 #include <memory>
 
+class QGroupBox;
+class QLabel;
+class QTabWidget;
+class SClientDataSet;
 class SDCOMConnection;
+class TDBCheckBox;
+class TDBGrid;
+class TDataSource;
+class TDBCmbCodigoBox;
+class TDBEdit;
+class TDBMemo;
+class TDBRadioGroup;
 class TDtmBiZelcu;
+class TKNavegador;
+class TKNotas;
+class TKSDBQbe;
+class TKsDivPol;
+class TKsFecha;
+class TTarvelDBgrid;
 
 class TFrmBiZelcu : public TfrmFormaMaestro {
     Q_OBJECT
@@ -25,16 +45,61 @@ public:
 
     static QString programCode() { return QStringLiteral("KBiZelcu"); }
     static QString caption() { return QStringLiteral("GESTION ADMON. DE REC. HUMANOS - DovUdir - Educación No Formal"); }
+    // The program codes whose locations the information help keys are given.
+    static QString helpProgramCodes() { return QStringLiteral("\"KNmContr\",\"KBiModac\""); }
 
     SDCOMConnection* DCOMCnction() const { return m_connection; }
     TDtmBiZelcu* dtmBiZelcu() const { return m_dtm; }
     // The course records dataset's command text as designed.
     QString gStSQLQryBiZelcu() const { return m_gStSQLQryBiZelcu; }
+    qint16 gSmPaiEmpr() const { return m_gSmPaiEmpr; }
+    bool gBoGruEmpr() const { return m_gBoGruEmpr; }
+    bool gBoMarVeri() const { return m_gBoMarVeri; }
+    // COD_EMPL of the logged-in user's GN_USUAR row (0 without one).
+    double userEmployee() const { return m_userEmployee; }
+    // The program locations of the last company change (element 0 of the server's answer).
+    QString programLocations() const { return m_programLocations; }
+    const CourseFormLabels& placeLabels() const { return m_labels; }
+
+    // Record view.
+    QTabWidget* PgCtrlFrm() const { return m_tabs; }
+    TDBEdit* DBEcod_empl() const { return m_dbeCodEmpl; }
+    TDBEdit* DBEfec_inic() const { return m_dbeFecInic; }
+    TDBEdit* DBEfec_term() const { return m_dbeFecTerm; }
+    TKsFecha* KsFecha1() const { return m_ksFecha1; }
+    TKsFecha* KsFecha2() const { return m_ksFecha2; }
+    TDBCheckBox* DBCBActual() const { return m_dbcbActual; }
+    TDBCheckBox* DBCBTermino() const { return m_dbcbTermino; }
+    TDBCheckBox* DBCBVerifica() const { return m_dbcbVerifica; }
+    QGroupBox* GrpBxVerificador() const { return m_grpVerificador; }
+    TDBEdit* DBEEMP_ORVE() const { return m_dbeEmpOrve; }
+    TDBEdit* DBECOD_EVER() const { return m_dbeCodEver; }
+    TDBEdit* DBEDtfNmbVerficador() const { return m_dbeNmbVerificador; }
+    TTarvelDBgrid* DBGPerfiles() const { return m_gridPerfiles; }
+    TKsDivPol* KsDivPol1() const { return m_divPol; }
+    // The three place labels of "&Lugar curso" (department, municipality, locality).
+    QLabel* placeLabel(int index) const { return m_placeLabels[index]; }
 
     // The form's start-up (its show handler): the main dataset, the program code and the
     // data module's initialisation, then the master form's start-up with the program
-    // session. Runs once; throws what stopped it.
+    // session, the start-up labels and the user's employee. Runs once; throws what stopped it.
     void FormCreate();
+
+    // The company selector's change: country labels, level names, the master form's
+    // change, then the program locations, the company's lists and settings.
+    void cmbEmpresaChange();
+    void CambiarLabels();
+    void dtsFrmStateChange();
+    void DBCBActualClick();
+    void DBCBTerminoClick();
+    void DBCBVerificaClick();
+    void DBEfec_termExit();
+    void DBGFrmEditButtonClick();
+    void DBGFrmColExit();
+    void DBGFrmKeyPress(QChar& key);
+    // Index of the record grid's column bound to a field name (case-insensitive); -1 without.
+    int NumCol(const QString& fieldName) const;
+    QString CodiUsua() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -43,9 +108,65 @@ private:
     class Server;
     TFrmBiZelcu(TDtmBiZelcu* dtm, std::shared_ptr<Server> server, QWidget* parent);
 
+    void buildGridColumns();
+    void buildRecordView();
+    QWidget* buildEmployeeStrip(QWidget* parent);
+    QWidget* buildBasicTab();
+    QWidget* buildAdditionalTab();
+    QWidget* buildProfileTab();
+    QWidget* buildVerificationTab();
+    TDBEdit* addEdit(QWidget* parent, const QString& name, const QString& field, int width = 0);
+    void hookDataSource();
+    // The steps of the company change before and after the master form's.
+    void companyLabels();
+    void companySettings();
+    void initQbeOnDesignedStatement();
+    void applyStartLabels();
+    void applyLabels();
+    void readUserEmployee();
+    void readProgramLocations();
+    void readCompanySettings();
+    void setEndDateEnabled(bool enabled);
+    void applyVerifierLook();
+    bool editingRecord() const;
+    // Opens a query of the form on a provider with its parameters (name, value).
+    SClientDataSet* openQuery(const QString& provider, const QString& commandText,
+                              const QList<QPair<QString, QVariant>>& params);
+    // The company of the employee's contracts, active first; 0 without one.
+    int empresaOrigen(double employee);
+    TClientDataSet* mainData() const;
+
     QPointer<TDtmBiZelcu> m_dtm;
     SDCOMConnection* m_connection = nullptr;
     std::shared_ptr<Server> m_server;
     QString m_gStSQLQryBiZelcu;
     bool m_created = false;
+
+    qint16 m_gSmPaiEmpr = 0;
+    bool m_gBoGruEmpr = false;
+    bool m_gBoMarVeri = false;
+    bool m_pwbTeno = false;
+    double m_userEmployee = 0;
+    QString m_programLocations;
+    CourseFormLabels m_labels;
+    std::function<void(TDataSource*)> m_prevStateChange;
+    std::function<void(TDBGrid*, QChar&)> m_prevKeyPress;
+
+    QTabWidget* m_tabs = nullptr;
+    TDBEdit* m_dbeCodEmpl = nullptr;
+    TDBEdit* m_dbeFecInic = nullptr;
+    TDBEdit* m_dbeFecTerm = nullptr;
+    TKsFecha* m_ksFecha1 = nullptr;
+    TKsFecha* m_ksFecha2 = nullptr;
+    TDBCheckBox* m_dbcbActual = nullptr;
+    TDBCheckBox* m_dbcbTermino = nullptr;
+    TDBCheckBox* m_dbcbVerifica = nullptr;
+    QGroupBox* m_grpVerificador = nullptr;
+    TDBEdit* m_dbeEmpOrve = nullptr;
+    TDBEdit* m_dbeCodEver = nullptr;
+    TDBEdit* m_dbeNmbVerificador = nullptr;
+    TTarvelDBgrid* m_gridPerfiles = nullptr;
+    TKsDivPol* m_divPol = nullptr;
+    TKNotas* m_notasEmpleado = nullptr;
+    QLabel* m_placeLabels[3] = {nullptr, nullptr, nullptr};
 };

@@ -1,0 +1,471 @@
+// The course records form over the embedded demo database: its layout and bindings, the
+// place labels by company country, the record-state look, the study check boxes, the
+// end-date check and the verification box.
+#include "components/TKsCmbCodigo.h"
+#include "components/TKsDivPol.h"
+#include "components/TKsFecha.h"
+#include "components/TTarvelDBgrid.h"
+#include "components/GridColors.h"
+#include "host/session/TSessionContext.h"
+#include "module/TDtmBiZelcu.h"
+#include "module/TFrmBiZelcu.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/Exception.h"
+#include "platform/core/RecordingDialogService.h"
+#include "platform/db/TClientDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/ui/IDataAwareWidget.h"
+#include "platform/ui/TColumn.h"
+#include "platform/ui/TDBCheckBox.h"
+#include "platform/ui/TDBEdit.h"
+#include "platform/ui/TDBGridColumns.h"
+#include "platform/ui/UiErrors.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The embedded server's database and the user's settings live in a temporary folder.
+class TarvelHome : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("TARVEL_HOME", m_dir.filePath(QStringLiteral("tarvel")).toUtf8());
+    }
+    QTemporaryDir m_dir;
+};
+const auto* const g_home = ::testing::AddGlobalTestEnvironment(new TarvelHome);
+
+class RecordingForm : public TFrmBiZelcu {
+public:
+    using TFrmBiZelcu::TFrmBiZelcu;
+    QStringList errors;
+
+protected:
+    void mostrarError(const QString& kind, const QString& className, const QString& message) override
+    {
+        errors << kind + QLatin1Char('|') + className + QLatin1Char('|') + message;
+    }
+};
+
+// The selector's item of a company, whether it keeps codes beside its items or as their data.
+template <typename Combo>
+int companyIndex(const Combo* combo, const QString& code)
+{
+    if constexpr (requires { combo->indexOfCodigo(code); })
+        return combo->indexOfCodigo(code);
+    else
+        return combo->findData(code);
+}
+
+QColor sys(TColor c) { return GridColors::toQColor(c); }
+
+class CourseForm : public ::testing::Test {
+protected:
+    // One login for the suite: the designer user starting in company 2 (country 2).
+    static void SetUpTestSuite()
+    {
+        RecordingDialogService dialogs;
+        DialogService::Scope scope(dialogs);
+        HostLoadArguments a;
+        a.protocol = QStringLiteral("LOCAL");
+        a.user = QStringLiteral("TARVEL");
+        a.password = QStringLiteral("tarvel");
+        a.companyType = QStringLiteral("2D");
+        a.versionAndDate = QStringLiteral("1.0.0;2024-01-15 10:00:00");
+        TSessionContext& s = sessionContext();
+        s.clear();
+        s.applyLoad(a);
+        s_dtm = new TDtmBiZelcu;
+        s_form = new RecordingForm(s_dtm);
+        s_form->show();
+        s_startLabels = {s_form->placeLabel(0)->text(), s_form->placeLabel(1)->text()};
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_form;
+        delete s_dtm;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_form->accessGranted()) << s_form->errors.join('\n').toStdString();
+        form = s_form;
+        ds = s_dtm->QryBiZelcu();
+    }
+    void TearDown() override
+    {
+        if (ds->active() && (ds->state() == TDataSetState::Edit || ds->state() == TDataSetState::Insert))
+            ds->cancel();
+        ds->setCommandText(form->gStSQLQryBiZelcu());
+    }
+
+    void selectCompany(const QString& code)
+    {
+        const int index = companyIndex(form->cmbEmpresa(), code);
+        ASSERT_GE(index, 0) << code.toStdString();
+        form->cmbEmpresa()->setCurrentIndex(index);
+        form->cmbEmpresaChange();
+    }
+    // The company's course records, for tests that edit one.
+    void openRecords(const QString& company)
+    {
+        selectCompany(company);
+        ds->close();
+        ds->setCommandText(form->gStSQLQryBiZelcu() + QStringLiteral(" WHERE COD_EMPR = ") + company);
+        ds->open();
+        ASSERT_FALSE(ds->isEmpty());
+    }
+    template <typename T>
+    T* child(const char* name) const
+    {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    TColumn* column(const char* field) const
+    {
+        const int i = form->NumCol(QString::fromLatin1(field));
+        EXPECT_GE(i, 0) << field;
+        return i < 0 ? nullptr : (*form->DBGFrm()->columns())[i];
+    }
+
+    static TDtmBiZelcu* s_dtm;
+    static RecordingForm* s_form;
+    static QStringList s_startLabels;
+    RecordingForm* form = nullptr;
+    TClientDataSet* ds = nullptr;
+    RecordingDialogService dialogs;
+    DialogService::Scope dialogScope{dialogs};
+};
+TDtmBiZelcu* CourseForm::s_dtm = nullptr;
+RecordingForm* CourseForm::s_form = nullptr;
+QStringList CourseForm::s_startLabels;
+
+// ---------------------------------------------------------------------------------------
+// Layout and bindings.
+
+TEST_F(CourseForm, CaptionSizeAndProgram)
+{
+    EXPECT_EQ(form->windowTitle(), QString::fromUtf8("GESTION ADMON. DE REC. HUMANOS - DovUdir - Educación No Formal"));
+    EXPECT_EQ(sessionContext().gStNombProg, QStringLiteral("KBiZelcu"));
+    EXPECT_EQ(form->dtsFrm()->dataSet(), ds);
+    EXPECT_EQ(form->gStSQLQryBiZelcu(), TDtmBiZelcu::mainStatement());
+}
+
+TEST_F(CourseForm, GridColumnsInOrderWithChoicesAndButtons)
+{
+    struct Col {
+        const char* field;
+        QStringList picks;
+        bool ellipsis;
+    };
+    const QStringList none;
+    const Col expected[] = {
+        {"COD_EMPL", none, false}, {"DtfNomEmpl", none, false}, {"DtfApeEmpl", none, false}, {"DtfCodInte", none, false},
+        {"DAT_VERI", {"S-Verificado", QString::fromUtf8("N-Sin Verficación")}, false},
+        {"MOD_ACAD", none, true},
+        {"REL_ACIO", {"G-General", "E-ESpecifica", "R-Relacionada"}, false},
+        {"NOM_CURS", none, false}, {"NOM_INST", none, false}, {"NUM_HORA", none, false}, {"ANO_CURS", none, false},
+        {"FEC_INIC", none, true}, {"FEC_TERM", none, true},
+        {"EST_ACTU", {"S- Estudia Actualmente", "N-No estudia"}, false},
+        {"EST_TERM", {"S-Curso terminado", "N-Sin Terminar"}, false},
+        {"CAL_CURS", none, false}, {"VAL_CURS", none, false}, {"POR_EMPR", none, false},
+        {"PAI_CURS", none, true}, {"DtfPaisCurso", none, false}, {"DTO_CURS", none, true}, {"DtfDptoCurso", none, false},
+        {"MPI_CURS", none, true}, {"DtfMpioCurso", none, false}, {"LOC_CURS", none, false}, {"DtfLocaCurso", none, false},
+        {"OBS_ERVA", none, false}, {"NOM_ESPE", none, false}, {"DtfCant", none, false},
+    };
+    const TDBGridColumns* cols = form->DBGFrm()->columns();
+    ASSERT_GE(cols->count(), int(std::size(expected)));
+    for (int i = 0; i < int(std::size(expected)); ++i) {
+        SCOPED_TRACE(expected[i].field);
+        EXPECT_EQ((*cols)[i]->fieldName(), QString::fromLatin1(expected[i].field));
+        EXPECT_EQ((*cols)[i]->pickList(), expected[i].picks);
+        EXPECT_EQ((*cols)[i]->buttonStyle() == TColumn::ButtonStyle::Ellipsis, expected[i].ellipsis);
+    }
+}
+
+TEST_F(CourseForm, TabsInsideTheRecordView)
+{
+    QTabWidget* tabs = form->PgCtrlFrm();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(form->ScBFrm()->widget()->isAncestorOf(tabs));
+    const QStringList titles{QString::fromUtf8("Datos Básicos"), QStringLiteral("Datos Adicionales"),
+                             QStringLiteral("Perfiles"), QString::fromUtf8("Verificación")};
+    ASSERT_EQ(tabs->count(), titles.size());
+    for (int i = 0; i < titles.size(); ++i)
+        EXPECT_EQ(tabs->tabText(i), titles[i]);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+}
+
+TEST_F(CourseForm, ControlsBoundToTheCourseRecord)
+{
+    struct Binding {
+        const char* control;
+        const char* field;
+        int tab; // -1: employee strip
+    };
+    const Binding bindings[] = {
+        {"DBEcod_empl", "cod_empl", -1}, {"DBEDtfNomEmpl", "DtfNomEmpl", -1}, {"DBEDtfApeEmpl", "DtfApeEmpl", -1},
+        {"DBEDtfCodInte", "DtfCodInte", -1},
+        {"DBEmod_acad", "mod_acad", 0}, {"DBEDtfModalidad", "DtfModalidad", 0}, {"DBECOD_PROF", "COD_PROF", 0},
+        {"DBEnom_curs", "nom_curs", 0}, {"DBEnom_inst", "nom_inst", 0}, {"DBEnum_hora", "num_hora", 0},
+        {"DBCmbuni_tiem", "uni_tiem", 0}, {"DBMnom_espe", "nom_espe", 0}, {"DBRGCUR_INEX", "CUR_INEX", 0},
+        {"DBCBActual", "est_actu", 0}, {"DBCBTermino", "est_term", 0}, {"DBEcal_curs", "cal_curs", 0},
+        {"DBEfec_inic", "fec_inic", 0}, {"DBEfec_term", "fec_term", 0},
+        {"DBEpai_curs", "pai_curs", 1}, {"DBEDtfPaisCurso", "DtfPaisCurso", 1}, {"DBEdto_curs", "dto_curs", 1},
+        {"DBEDtfDptoCurso", "DtfDptoCurso", 1}, {"DBEmpi_curs", "mpi_curs", 1}, {"DBEDtfMpioCurso", "DtfMpioCurso", 1},
+        {"DBELOC_CURS", "LOC_CURS", 1}, {"DBEDtfLocaCurso", "DtfLocaCurso", 1}, {"DBEval_curs", "val_curs", 1},
+        {"DBEpor_empr", "por_empr", 1}, {"DBEfol_zelc", "fol_zelc", 1}, {"DBRGrel_acio", "rel_acio", 1},
+        {"DBCBVerifica", "dat_veri", 3}, {"DBCBIND_VARM", "IND_VARM", 3}, {"DBEFEC_VERI", "FEC_VERI", 3},
+        {"DBMobs_erva", "obs_erva", 3}, {"DBEEMP_ORVE", "EMP_ORVE", 3}, {"DBECOD_EVER", "COD_EVER", 3},
+        {"DBEDtfNmbVerficador", "DtfNmbVerficador", 3},
+    };
+    for (const Binding& b : bindings) {
+        SCOPED_TRACE(b.control);
+        QWidget* w = child<QWidget>(b.control);
+        if (!w)
+            continue;
+        auto* aware = dynamic_cast<IDataAwareWidget*>(w);
+        ASSERT_NE(aware, nullptr);
+        EXPECT_EQ(aware->dataSource(), form->dtsFrm());
+        EXPECT_EQ(aware->dataField(), QString::fromLatin1(b.field));
+        if (b.tab >= 0)
+            EXPECT_TRUE(form->PgCtrlFrm()->widget(b.tab)->isAncestorOf(w));
+        else
+            EXPECT_FALSE(form->PgCtrlFrm()->isAncestorOf(w));
+    }
+    for (const char* readOnly : {"DBEDtfNomEmpl", "DBEDtfApeEmpl", "DBEDtfCodInte", "DBEDtfModalidad", "DBEDtfPaisCurso"})
+        EXPECT_TRUE(child<TDBEdit>(readOnly)->readOnly()) << readOnly;
+    EXPECT_FALSE(child<TDBEdit>("DBEFEC_VERI")->isEnabled());
+    EXPECT_FALSE(form->DBEDtfNmbVerficador()->isEnabled());
+    EXPECT_EQ(form->KsFecha1()->datField(), QStringLiteral("FEC_INIC"));
+    EXPECT_EQ(form->KsFecha2()->datField(), QStringLiteral("FEC_TERM"));
+    EXPECT_EQ(form->KsDivPol1()->campos(),
+              (QStringList{QStringLiteral("pai_curs"), QStringLiteral("dto_curs"), QStringLiteral("mpi_curs"), QStringLiteral("LOC_CURS")}));
+}
+
+TEST_F(CourseForm, ProfileGridColumns)
+{
+    const QStringList fields{"DtfTipo", "COD_REQU", "DtfNmbPerfil", "COD_ESPE", "DtfNmbEspecificacion", "PUN_REQU", "PUN_OBTE"};
+    const QStringList withButton{"DtfTipo", "COD_REQU", "COD_ESPE"};
+    const TDBGridColumns* cols = form->DBGPerfiles()->columns();
+    ASSERT_EQ(cols->count(), fields.size());
+    for (int i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ((*cols)[i]->fieldName(), fields[i]);
+        EXPECT_EQ((*cols)[i]->buttonStyle() == TColumn::ButtonStyle::Ellipsis, withButton.contains(fields[i])) << i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Place labels by country.
+
+TEST_F(CourseForm, CountryTwoAtStartThenCountryFourThenBack)
+{
+    EXPECT_EQ(s_startLabels, (QStringList{QStringLiteral("Provincia"), QString::fromUtf8("Cantón/Parroquia")}));
+
+    // Company 3 is in country 4, whose third level name is blank.
+    const QString locality = form->placeLabel(2)->text();
+    selectCompany(QStringLiteral("3"));
+    EXPECT_EQ(form->gSmPaiEmpr(), 4);
+    EXPECT_EQ(form->placeLabel(0)->text(), QStringLiteral("Ciudad"));
+    EXPECT_EQ(form->placeLabel(1)->text(), QStringLiteral("Comuna"));
+    EXPECT_EQ(form->placeLabel(2)->text(), locality);
+    EXPECT_EQ(column("DTO_CURS")->titleCaption(), QStringLiteral("Ciudad"));
+    EXPECT_EQ(column("MPI_CURS")->titleCaption(), QStringLiteral("Comuna"));
+    ASSERT_TRUE(ds->active());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("DTO_CURS"))->displayLabel(), QStringLiteral("Ciudad"));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("MPI_CURS"))->displayLabel(), QStringLiteral("Comuna"));
+
+    selectCompany(QStringLiteral("1"));
+    EXPECT_EQ(form->gSmPaiEmpr(), 1);
+    EXPECT_EQ(form->placeLabel(0)->text(), QStringLiteral("Departamento"));
+    EXPECT_EQ(form->placeLabel(1)->text(), QStringLiteral("Municipio"));
+    EXPECT_EQ(form->placeLabel(2)->text(), QStringLiteral("Localidad"));
+    EXPECT_TRUE(form->gBoGruEmpr());
+    EXPECT_FALSE(form->programLocations().isNull());
+}
+
+// ---------------------------------------------------------------------------------------
+// Record state, check boxes, end date, verification.
+
+TEST_F(CourseForm, RecordStateLook)
+{
+    openRecords(QStringLiteral("2"));
+    struct Case {
+        const char* name;
+        std::function<void(TClientDataSet*)> enter;
+        QColor columnColor;
+        bool employeeEditable;
+        bool identEnabled;
+        QColor identColor;
+    };
+    const Case cases[] = {
+        {"editing", [](TClientDataSet* d) { d->edit(); }, sys(GridColors::clBtnFace), false, false, sys(GridColors::clBtnFace)},
+        {"inserting", [](TClientDataSet* d) { d->append(); }, sys(GridColors::clInfoBk), true, true, sys(GridColors::clWindow)},
+        {"browsing", [](TClientDataSet*) {}, sys(GridColors::clInfoBk), false, false, sys(GridColors::clWindow)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->PgCtrlFrm()->setCurrentIndex(3);
+        c.enter(ds);
+        for (const char* f : {"DtfApeEmpl", "DtfNomEmpl", "DtfCodInte", "COD_EMPL"})
+            EXPECT_EQ(column(f)->color(), c.columnColor) << f;
+        for (const char* f : {"DtfNomEmpl", "DtfCodInte", "COD_EMPL"})
+            EXPECT_EQ(column(f)->readOnly(), !c.employeeEditable) << f;
+        EXPECT_EQ(form->DBEcod_empl()->isEnabled(), c.identEnabled);
+        EXPECT_EQ(form->DBEcod_empl()->palette().color(QPalette::Base), c.identColor);
+        EXPECT_EQ(form->PgCtrlFrm()->currentIndex(), c.employeeEditable ? 0 : 3);
+        ds->cancel();
+    }
+}
+
+TEST_F(CourseForm, StudyingAndFinishedBoxesKeepEachOther)
+{
+    openRecords(QStringLiteral("2"));
+    ds->edit();
+    ds->fieldByName(QStringLiteral("EST_ACTU"))->setAsString(QStringLiteral("N"));
+    ds->fieldByName(QStringLiteral("FEC_TERM"))->setValue(QDateTime(QDate(2024, 6, 30), QTime(0, 0)));
+
+    form->DBCBActual()->click();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("EST_ACTU"))->asString(), QStringLiteral("S"));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("EST_TERM"))->asString(), QStringLiteral("N"));
+    EXPECT_TRUE(ds->fieldByName(QStringLiteral("FEC_TERM"))->isNull());
+    EXPECT_FALSE(form->DBEfec_term()->isEnabled());
+    EXPECT_FALSE(form->KsFecha2()->isEnabled());
+    EXPECT_EQ(form->DBEfec_term()->palette().color(QPalette::Base), sys(GridColors::clBtnFace));
+
+    form->DBCBActual()->click();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("EST_TERM"))->asString(), QStringLiteral("S"));
+    EXPECT_TRUE(form->DBEfec_term()->isEnabled());
+    EXPECT_TRUE(form->KsFecha2()->isEnabled());
+    EXPECT_EQ(form->DBEfec_term()->palette().color(QPalette::Base), sys(GridColors::clWindow));
+
+    ds->fieldByName(QStringLiteral("EST_TERM"))->setAsString(QStringLiteral("N"));
+    form->DBCBTermino()->click();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("EST_ACTU"))->asString(), QStringLiteral("N"));
+    form->DBCBTermino()->click();
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("EST_ACTU"))->asString(), QStringLiteral("S"));
+}
+
+TEST_F(CourseForm, BoxesChangeNothingWhileBrowsing)
+{
+    openRecords(QStringLiteral("2"));
+    const QString term = ds->fieldByName(QStringLiteral("EST_TERM"))->asString();
+    const QVariant end = ds->fieldByName(QStringLiteral("FEC_TERM"))->value();
+    form->DBCBActualClick();
+    form->DBCBTerminoClick();
+    EXPECT_EQ(ds->state(), TDataSetState::Browse);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("EST_TERM"))->asString(), term);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("FEC_TERM"))->value(), end);
+}
+
+TEST_F(CourseForm, EndDateBeforeStartDateIsRefused)
+{
+    openRecords(QStringLiteral("2"));
+    struct Case {
+        const char* name;
+        QDate start, end;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"before", QDate(2024, 5, 10), QDate(2024, 5, 9), true},
+        {"same day", QDate(2024, 5, 10), QDate(2024, 5, 10), false},
+        {"after", QDate(2024, 5, 10), QDate(2024, 8, 1), false},
+        {"no start", QDate(), QDate(2024, 1, 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->edit();
+        TField* start = ds->fieldByName(QStringLiteral("FEC_INIC"));
+        TField* end = ds->fieldByName(QStringLiteral("FEC_TERM"));
+        if (c.start.isValid())
+            start->setValue(QDateTime(c.start, QTime(0, 0)));
+        else
+            start->clear();
+        end->setValue(QDateTime(c.end, QTime(0, 0)));
+        if (c.refused) {
+            try {
+                form->DBEfec_termExit();
+                ADD_FAILURE() << "accepted";
+            } catch (const Exception& e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Fecha de terminación no puede ser menor a Fecha inicial. "));
+            }
+            EXPECT_TRUE(form->DBEfec_term()->text().isEmpty());
+            EXPECT_TRUE(end->isNull());
+        } else {
+            EXPECT_NO_THROW(form->DBEfec_termExit());
+            EXPECT_FALSE(end->isNull());
+        }
+        ds->cancel();
+    }
+}
+
+TEST_F(CourseForm, VerificationFillsTheVerifierWithoutAttachmentRule)
+{
+    // Company 2 does not ask for an attachment.
+    openRecords(QStringLiteral("2"));
+    ds->edit();
+    ds->fieldByName(QStringLiteral("DAT_VERI"))->setAsString(QStringLiteral("N"));
+    ASSERT_GT(form->userEmployee(), 0);
+
+    form->DBCBVerifica()->click();
+    EXPECT_TRUE(form->gBoMarVeri());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("DAT_VERI"))->asString(), QStringLiteral("S"));
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("COD_EVER"))->asFloat(), form->userEmployee());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("EMP_ORVE"))->asInteger(), 1);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("FEC_VERI"))->asDateTime().date(), QDate::currentDate());
+    EXPECT_TRUE(form->GrpBxVerificador()->isEnabled());
+    EXPECT_EQ(form->DBEEMP_ORVE()->palette().color(QPalette::Base), sys(GridColors::clWindow));
+
+    form->DBCBVerifica()->click();
+    EXPECT_FALSE(form->gBoMarVeri());
+    for (const char* f : {"EMP_ORVE", "COD_EVER", "FEC_VERI"})
+        EXPECT_TRUE(ds->fieldByName(QString::fromLatin1(f))->isNull()) << f;
+    EXPECT_FALSE(form->GrpBxVerificador()->isEnabled());
+    EXPECT_EQ(form->DBECOD_EVER()->palette().color(QPalette::Base), sys(GridColors::clScrollBar));
+}
+
+TEST_F(CourseForm, VerificationNeedsAnAttachmentWhereTheCompanyAsks)
+{
+    // Company 1 asks for an attachment; its demo records have none counted by their key.
+    openRecords(QStringLiteral("1"));
+    ds->edit();
+    ds->fieldByName(QStringLiteral("DAT_VERI"))->setAsString(QStringLiteral("N"));
+    ds->fieldByName(QStringLiteral("COD_EVER"))->clear();
+    QStringList shown;
+    UiErrors::Scope errors([&](const Exception& e) { shown << e.message(); });
+    form->DBCBVerifica()->click();
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8(
+                         "Para realizar la verificación es obligatorio que exista un archivo adjunto en el ViduVudozazi.")});
+    EXPECT_FALSE(form->DBCBVerifica()->checked());
+    EXPECT_FALSE(form->gBoMarVeri());
+    EXPECT_TRUE(ds->fieldByName(QStringLiteral("COD_EVER"))->isNull());
+    EXPECT_FALSE(form->GrpBxVerificador()->isEnabled());
+}
+
+TEST_F(CourseForm, CourseNameKeysAreUpperCased)
+{
+    openRecords(QStringLiteral("2"));
+    struct Case {
+        const char* column;
+        QChar typed, expected;
+    };
+    const Case cases[] = {{"NOM_CURS", 'a', 'A'}, {"NOM_INST", 'z', 'Z'}, {"OBS_ERVA", 'm', 'M'},
+                          {"NOM_CURS", QChar(0x00F1), QChar(0x00F1)}, {"NOM_CURS", '1', '1'}, {"NOM_ESPE", 'a', 'a'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        form->DBGFrm()->setSelectedIndex(form->NumCol(QString::fromLatin1(c.column)));
+        QChar key = c.typed;
+        form->DBGFrmKeyPress(key);
+        EXPECT_EQ(key, c.expected);
+    }
+}
+
+} // namespace
