@@ -10,6 +10,8 @@
 #include "platform/core/RecordingDialogService.h"
 #include "platform/core/Variant.h"
 #include "platform/db/TClientDataSet.h"
+#include "platform/ui/TColumn.h"
+#include "platform/ui/TDBGridColumns.h"
 #include "platform/ui/TDBNavigator.h"
 #include "components/TKNavegador.h"
 #include "components/TTarvelDBgrid.h"
@@ -157,6 +159,12 @@ TEST(SlArconWindow, GridAndNavigator)
                              TNavigateBtn::nbInsert, TNavigateBtn::nbDelete, TNavigateBtn::nbEdit, TNavigateBtn::nbPost,
                              TNavigateBtn::nbCancel}));
     EXPECT_EQ(frm.grid()->dataSource(), frm.DtsSlArcon());
+    ASSERT_EQ(frm.grid()->columns()->count(), 1);
+    const TColumn* column = frm.grid()->columns()->items(0);
+    EXPECT_EQ(column->fieldName(), QStringLiteral("NOM_ARCH"));
+    EXPECT_EQ(column->titleCaption(), QStringLiteral("Nombre Archivo"));
+    EXPECT_EQ(column->width(), 443);
+    EXPECT_EQ(column->buttonStyle(), TColumn::ButtonStyle::Ellipsis);
     EXPECT_EQ(frm.navigator()->dataSource(), frm.DtsSlArcon());
 }
 
@@ -305,7 +313,7 @@ TEST_F(SlArconServer, ChosenFileIsCopiedBeforePost)
 
     files->append();
     dialogs.expectOpenFile(source);
-    frm.chooseFile();
+    frm.grid()->editButtonClick();
     const QString stored = QStringLiteral("1_BI_ZELCU_%1_ACTA DE GRADO.PDF").arg(employeeCode());
     EXPECT_EQ(files->fieldByName(QStringLiteral("NOM_ARCH"))->asString(), stored);
     EXPECT_EQ(frm.gSPhatMemorandos(), user.file(QStringLiteral("Mis Cursos")).toUpper());
