@@ -854,6 +854,8 @@ void TfrmFormaMaestro::applyPermissions()
     // Main navigator and buttons (effects 1 to 3).
     applyNavigatorPermissions(m_nav, p.edit, p.insert, p.remove, p.consult);
     m_qbeEnabled = p.consult;
+    setItemEnabled(m_dbQbe1, p.consult);
+    setItemEnabled(m_items.value(QStringLiteral("QBE1")), p.consult);
     for (const char* name : {"spbReporte", "spbPreview", "SpdBttnGraph", "SpdBttnReportes", "SpBAyuda",
                              "SpExportaExcel", "spAccessExport"})
         setItemEnabled(m_buttons.value(QString::fromLatin1(name)), p.print);

@@ -6,6 +6,7 @@
 #include "components/TKNavegador.h"
 #include "components/TKsCmbCodigo.h"
 #include "components/TTarvelDBgrid.h"
+#include "qbe/TKSDBQbe.h"
 #include "host/session/TSessionContext.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
@@ -395,6 +396,8 @@ TEST(PermissionModelRules, DesignerWithoutGroupLettersAndConsultWithoutQuery)
     EXPECT_FALSE(visible(nav, TNavigateBtn::nbEdit)) << "no consult, no edit";
     EXPECT_FALSE(visible(nav, TNavigateBtn::nbFirst));
     EXPECT_FALSE(c.form->qbeEnabled());
+    EXPECT_FALSE(c.form->DBQbe1()->isEnabled());
+    EXPECT_FALSE(c.form->menuItem(QStringLiteral("QBE1"))->isEnabled());
     EXPECT_FALSE(c.form->speedButton(QStringLiteral("spbReporte"))->isEnabled());
 }
 
