@@ -219,6 +219,8 @@ TEST_F(DtmTest, MissingProfileDefinitionAsksAndOnlyOkGoesOn)
         const QString message = messageOf([&] { insertCourse(employee, course[0].toString(), course[1].toString()); });
         EXPECT_EQ(dialogs.messages(), c.asked);
         EXPECT_EQ(dialogs.problems(), "");
+        for (const RecordingDialogService::Call& call : dialogs.calls())
+            EXPECT_EQ(call.buttons, MsgButton::Ok | MsgButton::No);
         const int after = scalar("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = 1").toInt();
         if (c.posted) {
             EXPECT_EQ(message, QString());
@@ -548,4 +550,57 @@ TEST_F(DtmTest, ReportValuesAndTexts)
     EXPECT_GT(dtm->reportValue("gStCantAdjun").toInt(), 0);
     execute("UPDATE GN_RADJU SET RAD_LLAV = :K, RAD_TABL = :T WHERE COD_EMPR = 1 AND RAD_CONT = :R", {header[1], header[2], header[0]});
     EXPECT_FALSE(dtm->reportValue("otro").isValid());
+}
+
+TEST_F(DtmTest, ProfileProposalErrorsAreWrapped)
+{
+    const QVariantList course = profiledCourse();
+    ASSERT_FALSE(course.isEmpty());
+    openCourses(QStringLiteral("AND 1=0"));
+    execute("UPDATE AC_ESPEC SET TIP_ESTA = 'I' WHERE COD_EMPR = 1 AND COD_REQU = :R AND COD_ESPE = :S AND TIP_APLI = 'AC'",
+            {course[2], course[3]});
+    const QString message = messageOf([&] { insertCourse(employeeWithContract(), course[0].toString(), course[1].toString()); });
+    execute("UPDATE AC_ESPEC SET TIP_ESTA = 'A' WHERE COD_EMPR = 1 AND COD_REQU = :R AND COD_ESPE = :S AND TIP_APLI = 'AC'",
+            {course[2], course[3]});
+    EXPECT_EQ(message, "Problemas al insertar el perfil. Error: El tipo de especificación NO esta áctivo  !!!");
+    // The course record itself was applied before the proposal.
+    EXPECT_EQ(dtm->QryBiZelcu()->state(), TDataSetState::Browse);
+    EXPECT_GT(dtm->QryBiZelcu()->fieldByName("RMT_ZELC")->asInteger(), 0);
+    dtm->QryBiDtpnf()->cancel();
+}
+
+TEST_F(DtmTest, RequirementListsFollowTheProfileRow)
+{
+    const QVariantList profile = rows("SELECT P.RMT_ZELC, P.COD_REQU, P.TIP_REGI FROM BI_DTPNF P, AC_TIPRG T, AC_REQUI R WHERE "
+                                      "P.COD_EMPR = 1 AND T.COD_EMPR = 1 AND T.COD_REGI = P.TIP_REGI AND R.COD_EMPR = 1 AND "
+                                      "R.COD_REQU = P.COD_REQU AND R.TIP_REGI = T.COD_REGI AND R.TIP_APLI = T.TIP_APLI ORDER BY P.RMT_ZELC")
+                                     .value(0);
+    ASSERT_FALSE(profile.isEmpty());
+    openCourses(QStringLiteral("AND RMT_ZELC = %1").arg(profile[0].toInt()));
+    SClientDataSet* p = dtm->QryBiDtpnf();
+    ASSERT_TRUE(p->locate("COD_REQU", profile[1]));
+
+    // Moving the register types reopens the requirements of the profile row's requirement,
+    // which reopen the specifications of that requirement.
+    SClientDataSet* tiprg = dtm->QryAcTiprg();
+    dtm->consultar(tiprg, {1});
+    ASSERT_TRUE(tiprg->locate("COD_REGI", profile[2]));
+    SClientDataSet* requi = dtm->QryAcRequi();
+    ASSERT_TRUE(requi->active());
+    EXPECT_EQ(requi->params()[2].value().toString(), profile[2].toString());
+    EXPECT_EQ(requi->params()[3].value().toInt(), profile[1].toInt());
+    ASSERT_FALSE(requi->isEmpty());
+    SClientDataSet* perfiles = dtm->QryPerfiles();
+    ASSERT_TRUE(perfiles->active());
+    EXPECT_EQ(perfiles->params()[1].value().toInt(), requi->fieldByName("cod_requ")->asInteger());
+    ASSERT_FALSE(perfiles->isEmpty());
+
+    // Choosing a specification takes its required score.
+    perfiles->last();
+    p->setAutoApply(false);
+    p->edit();
+    p->fieldByName("COD_ESPE")->setValue(perfiles->fieldByName("cod_espe")->value());
+    EXPECT_EQ(p->fieldByName("PUN_REQU")->asFloat(), perfiles->fieldByName("pun_requi")->asFloat());
+    EXPECT_EQ(p->fieldByName("ACT_ESTA")->asString(), "M");
+    p->cancel();
 }
