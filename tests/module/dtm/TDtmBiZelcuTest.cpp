@@ -442,6 +442,15 @@ TEST_F(DtmTest, DisplayColumnsAreReadOnceWhileTheCourseRecordsStayOpen)
     EXPECT_EQ(readAll(), first);
     EXPECT_GT(counter().total(), 0);
 
+    // Posting a record drops what was read as well.
+    q->first();
+    q->edit();
+    q->fieldByName("OBS_ERVA")->setAsString("Revisado");
+    q->post();
+    counter().reset();
+    readAll();
+    EXPECT_GT(counter().reads, 0);
+
     // The values agree with the server's data for one row.
     q->first();
     const QList<QVariantList> employee = rows("SELECT NOM_EMPL, APE_EMPL, COD_INTE FROM BI_EMPLE WHERE COD_EMPR = 1 AND COD_EMPL = :E",
@@ -603,4 +612,17 @@ TEST_F(DtmTest, RequirementListsFollowTheProfileRow)
     EXPECT_EQ(p->fieldByName("PUN_REQU")->asFloat(), perfiles->fieldByName("pun_requi")->asFloat());
     EXPECT_EQ(p->fieldByName("ACT_ESTA")->asString(), "M");
     p->cancel();
+}
+
+TEST_F(DtmTest, UnknownEmployeeOfACourseRecordIsReported)
+{
+    openCourses(QStringLiteral("AND 1=0"));
+    SClientDataSet* q = dtm->QryBiZelcu();
+    q->append();
+    EXPECT_EQ(messageOf([&] { q->fieldByName("COD_EMPL")->setAsFloat(-5); }), "Empleado No Existe en la Base de Datos");
+    q->cancel();
+    q->append();
+    EXPECT_EQ(messageOf([&] { q->fieldByName("COD_EMPL")->setAsFloat(employeeWithContract()); }), QString());
+    EXPECT_FALSE(q->fieldByName("DtfNomEmpl")->asString().isEmpty());
+    q->cancel();
 }
