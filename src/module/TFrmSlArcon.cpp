@@ -223,7 +223,8 @@ void TFrmSlArcon::transferFile()
     m_archivos = readFileFolder(company());
     const QString folder = localFolder(m_archivos);
 
-    if (!m_arcAux.isEmpty()) {
+    // Without a company folder there is no stored file to replace.
+    if (!m_arcAux.isEmpty() && !folder.isEmpty()) {
         const QString replaced = fileInFolder(folder, m_arcAux);
         if (QFileInfo::exists(replaced) && !QFile::remove(replaced))
             throw EInOutError(QStringLiteral("No se pudo borrar el archivo %1").arg(replaced));

@@ -371,6 +371,24 @@ TEST_F(SlArconServer, FailedCopyIsReportedAndThePostGoesOn)
     EXPECT_EQ(dialogs.problems(), QString());
 }
 
+TEST_F(SlArconServer, CompanyWithoutFileFolderReportsTheCopy)
+{
+    frm.ReadFileFolder = [](int company) {
+        EXPECT_EQ(company, 1);
+        return QString();
+    };
+    frm.setGsArcAux(QStringLiteral("1_BI_ZELCU_1_VIEJO.PDF"));
+    files->append();
+    dialogs.expectOpenFile(userFile(QStringLiteral("acta.pdf"), "x")).expect(MsgButton::Ok).expect(MsgButton::Cancel);
+    frm.chooseFile();
+    files->post();
+
+    EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("Problemas transfiriendo archivo..!!"));
+    EXPECT_EQ(frm.gSPhatArchivos(), QString());
+    EXPECT_EQ(files->state(), TDataSetState::Browse);
+    EXPECT_EQ(dialogs.problems(), QString());
+}
+
 TEST_F(SlArconServer, TypedNameCannotLeaveTheCompanyFolder)
 {
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("cursos/empresa1")));
