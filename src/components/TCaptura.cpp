@@ -245,7 +245,14 @@ bool TCaptura::capturarValores(TCustomRemoteServer* server, TDataSet* dataSet, c
     m_qbe->setRefrescar(true);
     m_qbe->inicializar(false);
     // Opens empty, so the field list is known before any row is asked for.
-    m_qbe->kquery(hasWhere ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
+    try {
+        m_qbe->kquery(hasWhere ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
+    } catch (const EAbort&) {
+        return false;
+    } catch (const Exception& e) {
+        showError(e.message());
+        return false;
+    }
 
     m_running = true;
     int result = QDialog::Rejected;

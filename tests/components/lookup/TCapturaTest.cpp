@@ -150,6 +150,21 @@ TEST_F(CapturaTest, ANonNumericKeyInANumericColumnRestoresTheSearch)
     EXPECT_EQ(value, QString());
 }
 
+TEST_F(CapturaTest, AStatementTheServerRefusesIsShownWithoutOpeningTheDialog)
+{
+    lupa->setSQL({QStringLiteral("SELECT NO_SUCH_COLUMN FROM BI_MODAC")});
+    dialogs.expect(MsgButton::Ok);
+    bool shown = false;
+    EXPECT_FALSE(run([&](TCaptura*) {
+        shown = true;
+        return int(QDialog::Accepted);
+    }));
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages().first().contains(QStringLiteral("NO_SUCH_COLUMN")))
+        << dialogs.messages().first().toStdString();
+}
+
 TEST_F(CapturaTest, CancelReturnsNothing)
 {
     lupa->setValores({QStringLiteral("old")});
