@@ -32,6 +32,8 @@
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/TColumn.h"
 #include "platform/ui/ModalRunner.h"
+
+#include <QSet>
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBGridColumns.h"
 #include "platform/ui/TDBRadioGroup.h"
@@ -1489,10 +1491,15 @@ bool TfrmFormaMaestro::FormKeyPress(QObject* receiver, int key, Qt::KeyboardModi
     return true;
 }
 
-void TfrmFormaMaestro::ApplicationEventsModalBegin()
+void TfrmFormaMaestro::ApplicationEventsModalBegin(QWidget* modal)
 {
     if (m_modalDepth++ > 0)
         return;
+    // A window opened by a control of the form (the notes window by its button) is a child
+    // of that control: disabling the control would disable the window too.
+    QSet<QWidget*> holders;
+    for (QWidget* p = modal ? modal->parentWidget() : nullptr; p && p != this; p = p->parentWidget())
+        holders << p;
     QList<QWidget*> targets;
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!w->isWindow())
@@ -1502,7 +1509,7 @@ void TfrmFormaMaestro::ApplicationEventsModalBegin()
         targets << g;
     for (QWidget* w : targets) {
         // Controls disabled on purpose stay so afterwards.
-        if (w->testAttribute(Qt::WA_ForceDisabled))
+        if (w->testAttribute(Qt::WA_ForceDisabled) || holders.contains(w))
             continue;
         w->setEnabled(false);
         m_modalDisabled << w;
@@ -1546,7 +1553,7 @@ bool TfrmFormaMaestro::eventFilter(QObject* watched, QEvent* event)
         QPointer<QWidget> p(w);
         if (event->type() == QEvent::Show && !m_openModals.contains(p)) {
             m_openModals << p;
-            ApplicationEventsModalBegin();
+            ApplicationEventsModalBegin(w);
         } else if (event->type() == QEvent::Hide && m_openModals.removeAll(p) > 0) {
             ApplicationEventsModalEnd();
         }

@@ -183,7 +183,8 @@ public:
     // true when the key was used.
     bool FormKeyPress(QObject* receiver, int key, Qt::KeyboardModifiers modifiers);
     // While a modal dialog of the application is open the form's controls are disabled.
-    void ApplicationEventsModalBegin();
+    // modal: the window that opened; the controls that hold it (its owner chain) stay enabled.
+    void ApplicationEventsModalBegin(QWidget* modal = nullptr);
     void ApplicationEventsModalEnd();
     bool modalDisabled() const { return m_modalDepth > 0; }
 

@@ -521,6 +521,29 @@ TEST_F(MasterFormCommands, HelpOpensTheProgramsFileOrWritesTheErrorPage)
     QFile::remove(helpIni);
 }
 
+TEST_F(MasterFormCommands, AWindowOpenedByAControlOfTheFormStaysEnabled)
+{
+    // The notes window is a child of the notes button inside the tool bar: disabling the
+    // form for the modal window must not disable the window itself.
+    QWidget* holder = form->NotasTarvel();
+    ASSERT_NE(holder, nullptr);
+    bool windowEnabled = false;
+    bool gridDisabled = false;
+    {
+        ModalRunner::DriverScope driver([&](QDialog* d) {
+            windowEnabled = d->isEnabled();
+            gridDisabled = !form->DBGFrm()->isEnabled();
+            return int(QDialog::Accepted);
+        });
+        QDialog dialog(holder);
+        ModalRunner::run(&dialog);
+    }
+    EXPECT_TRUE(windowEnabled);
+    EXPECT_TRUE(gridDisabled);
+    EXPECT_TRUE(form->DBGFrm()->isEnabled());
+    EXPECT_FALSE(form->modalDisabled());
+}
+
 TEST_F(MasterFormCommands, AboutBoxFromTheMenuAndThePicture)
 {
     QStringList seen;
