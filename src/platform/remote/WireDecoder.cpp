@@ -243,18 +243,16 @@ bool WireDecoder::readBool(const char* what)
     return b;
 }
 
-QString WireDecoder::readText(const char* what)
+template <typename T, typename ReadChunk>
+T WireDecoder::readChunked(const char* what, ReadChunk readChunk)
 {
-    ensureValid(what);
-    if (!m_reader.isString())
-        fail(QStringLiteral("%1 is not a text string").arg(QLatin1String(what)));
-    QString out;
+    T out;
     for (;;) {
         ensureValid(what);
         const qsizetype size = m_reader.currentStringChunkSize();
         if (size < 0 || size > bytesLeft())
             fail(QStringLiteral("%1 is longer than the bytes left").arg(QLatin1String(what)));
-        auto r = m_reader.readString();
+        auto r = readChunk();
         if (r.status == QCborStreamReader::Error) {
             ensureValid(what);
             fail(QStringLiteral("%1: %2").arg(QLatin1String(what), m_reader.lastError().toString()));
@@ -268,29 +266,20 @@ QString WireDecoder::readText(const char* what)
     }
 }
 
+QString WireDecoder::readText(const char* what)
+{
+    ensureValid(what);
+    if (!m_reader.isString())
+        fail(QStringLiteral("%1 is not a text string").arg(QLatin1String(what)));
+    return readChunked<QString>(what, [this] { return m_reader.readString(); });
+}
+
 QByteArray WireDecoder::readBytes(const char* what)
 {
     ensureValid(what);
     if (!m_reader.isByteArray())
         fail(QStringLiteral("%1 is not a byte string").arg(QLatin1String(what)));
-    QByteArray out;
-    for (;;) {
-        ensureValid(what);
-        const qsizetype size = m_reader.currentStringChunkSize();
-        if (size < 0 || size > bytesLeft())
-            fail(QStringLiteral("%1 is longer than the bytes left").arg(QLatin1String(what)));
-        auto r = m_reader.readByteArray();
-        if (r.status == QCborStreamReader::Error) {
-            ensureValid(what);
-            fail(QStringLiteral("%1: %2").arg(QLatin1String(what), m_reader.lastError().toString()));
-        }
-        if (out.isEmpty())
-            out = std::move(r.data);
-        else
-            out += r.data;
-        if (r.status == QCborStreamReader::EndOfString)
-            return out;
-    }
+    return readChunked<QByteArray>(what, [this] { return m_reader.readByteArray(); });
 }
 
 QVariant WireDecoder::readVariant()

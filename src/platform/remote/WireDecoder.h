@@ -62,6 +62,9 @@ private:
     void readUtf8Into(RowStore& rows, int row, int col);
     void skipStringChunks();
     void ensureValid(const char* what);
+    // Reads a text or byte string chunk by chunk, each chunk checked against the bytes left.
+    template <typename T, typename ReadChunk>
+    T readChunked(const char* what, ReadChunk readChunk);
     void advance();
     void enter(const char* what);
     qint64 bytesLeft() const;
