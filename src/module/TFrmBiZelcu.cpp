@@ -1,7 +1,9 @@
 #include "module/TFrmBiZelcu.h"
 
 #include "components/GridColors.h"
+#include "components/TCaptura.h"
 #include "components/TKNavegador.h"
+#include "components/TKPField.h"
 #include "components/TKsCmbCodigo.h"
 #include "components/TDBCmbCodigoBox.h"
 #include "components/TKsDivPol.h"
@@ -222,7 +224,17 @@ QWidget* TFrmBiZelcu::buildEmployeeStrip(QWidget* parent)
     g->addWidget(label(strip, QStringLiteral("LblApellidos"), QStringLiteral("Apellidos")), 0, 2);
     g->addWidget(label(strip, QStringLiteral("LblCodInte"), QStringLiteral("Cod. Interno")), 0, 3);
     m_dbeCodEmpl = addEdit(strip, QStringLiteral("DBEcod_empl"), QStringLiteral("cod_empl"), 110);
-    g->addWidget(m_dbeCodEmpl, 1, 0);
+    auto* identBox = new QWidget(strip);
+    auto* identLayout = new QHBoxLayout(identBox);
+    identLayout->setContentsMargins(0, 0, 0, 0);
+    identLayout->addWidget(m_dbeCodEmpl);
+    TKPField* empleados = addLookup(identBox, QStringLiteral("KPFldCod_empl"), mainData(), QStringLiteral("Empleados Base de Datos"),
+                                    {"cod_empl", "nom_empl", "ape_empl", "cod_inte"},
+                                    {"cod_empl", "DtfNomEmpl", "DtfApeEmpl", "DtfCodInte"},
+                                    {QString::fromUtf8("Identificación"), "Nombres", "Apellidos", "Cod. Interno"});
+    empleados->setToolTip(QStringLiteral("Lupa de Ayuda Empleados"));
+    identLayout->addWidget(empleados);
+    g->addWidget(identBox, 1, 0);
     int col = 1;
     for (const char* f : {"DtfNomEmpl", "DtfApeEmpl", "DtfCodInte"}) {
         TDBEdit* e = addEdit(strip, QStringLiteral("DBE") + QString::fromLatin1(f), QString::fromLatin1(f));
@@ -250,12 +262,24 @@ QWidget* TFrmBiZelcu::buildBasicTab()
     auto* g = new QGridLayout(tab);
     int row = 0;
     g->addWidget(label(tab, QStringLiteral("LblModalidad"), QString::fromUtf8("Modalidad Académica")), row, 0);
-    g->addWidget(addEdit(tab, QStringLiteral("DBEmod_acad"), QStringLiteral("mod_acad"), 60), row, 1);
+    auto* modBox = new QWidget(tab);
+    auto* modLayout = new QHBoxLayout(modBox);
+    modLayout->setContentsMargins(0, 0, 0, 0);
+    modLayout->addWidget(addEdit(modBox, QStringLiteral("DBEmod_acad"), QStringLiteral("mod_acad"), 60));
+    modLayout->addWidget(addLookup(modBox, QStringLiteral("KPField2"), mainData(), QStringLiteral(" Lista de Valores"),
+                                   {"COD_MODI", "NOM_MODI"}, {"mod_acad", "DtfModalidad"}, {"Codigo", "Nombre"}));
+    g->addWidget(modBox, row, 1);
     TDBEdit* modalidad = addEdit(tab, QStringLiteral("DBEDtfModalidad"), QStringLiteral("DtfModalidad"));
     modalidad->setReadOnly(true);
     g->addWidget(modalidad, row++, 2, 1, 3);
     g->addWidget(label(tab, QStringLiteral("LblCurso"), QStringLiteral("Curso")), row, 0);
-    g->addWidget(addEdit(tab, QStringLiteral("DBECOD_PROF"), QStringLiteral("COD_PROF"), 60), row, 1);
+    auto* profBox = new QWidget(tab);
+    auto* profLayout = new QHBoxLayout(profBox);
+    profLayout->setContentsMargins(0, 0, 0, 0);
+    profLayout->addWidget(addEdit(profBox, QStringLiteral("DBECOD_PROF"), QStringLiteral("COD_PROF"), 60));
+    profLayout->addWidget(addLookup(profBox, QStringLiteral("KPField1"), mainData(), TKPField::kDefaultTitulo,
+                                    {"COD_PROF", "NOM_PROF"}, {"cod_prof"}, {"Codigo", "Nombre Curso"}));
+    g->addWidget(profBox, row, 1);
     g->addWidget(addEdit(tab, QStringLiteral("DBEnom_curs"), QStringLiteral("nom_curs")), row++, 2, 1, 3);
     g->addWidget(label(tab, QStringLiteral("LblInstitucion"), QString::fromUtf8("Nombre Institución")), row, 0);
     g->addWidget(addEdit(tab, QStringLiteral("DBEnom_inst"), QStringLiteral("nom_inst")), row++, 1, 1, 4);
@@ -417,10 +441,10 @@ QWidget* TFrmBiZelcu::buildProfileTab()
     auto* nav = new TKNavegador(tab);
     nav->setObjectName(QStringLiteral("KNvgdrPerfiles"));
     bar->addWidget(nav);
-    auto* qbe = new TKSDBQbe(tab);
-    qbe->setObjectName(QStringLiteral("KbeBiDtpnf"));
-    qbe->setTag(1);
-    bar->addWidget(qbe);
+    m_qbePerfiles = new TKSDBQbe(tab);
+    m_qbePerfiles->setObjectName(QStringLiteral("KbeBiDtpnf"));
+    m_qbePerfiles->setTag(1);
+    bar->addWidget(m_qbePerfiles);
     bar->addStretch(1);
     layout->addLayout(bar);
     m_gridPerfiles = new TTarvelDBgrid(tab);
@@ -435,6 +459,37 @@ QWidget* TFrmBiZelcu::buildProfileTab()
             c->setButtonStyle(TColumn::ButtonStyle::Ellipsis);
     }
     layout->addWidget(m_gridPerfiles, 1);
+    if (m_dtm) {
+        nav->setDataSource(m_dtm->DtsBiDtpnf());
+        m_gridPerfiles->setDataSource(m_dtm->DtsBiDtpnf());
+        m_qbePerfiles->setDataset(m_dtm->QryBiDtpnf());
+        m_dtm->OnPrepararQbePerfiles = [this](SClientDataSet* profiles) {
+            m_qbePerfiles->setDataset(profiles);
+            m_qbePerfiles->setTag(1);
+            m_qbePerfiles->inicializar(sessionContext().gBoUsuaAudi);
+        };
+    }
+    m_gridPerfiles->OnEditButtonClick = [this](TDBGrid* grid) {
+        UiErrors::guard([this, grid] {
+            TField* f = grid->selectedField();
+            const QString name = f ? f->fieldName().toUpper() : QString();
+            if (name == QLatin1String("COD_ESPE"))
+                KPFldEspecificacionClick();
+            else if (name == QLatin1String("DTFTIPO"))
+                KPFldTipoClick();
+            else if (name == QLatin1String("COD_REQU"))
+                KPFldPerfilClick();
+        });
+    };
+    // The profile lookups are reached from the grid's buttons only.
+    TDataSet* profiles = m_dtm ? static_cast<TDataSet*>(m_dtm->QryBiDtpnf()) : nullptr;
+    addLookup(tab, QStringLiteral("KPFldTipo"), profiles, TKPField::kDefaultTitulo, {"COD_REGI", "NOM_REGI"},
+              {"TIP_REGI", "DtfTipo"}, {"Tipo ", QString::fromUtf8("Descripción")})->hide();
+    addLookup(tab, QStringLiteral("KPFldPerfil"), profiles, TKPField::kDefaultTitulo, {"cod_requ", "nom_requ"},
+              {"cod_requ", "DtfNmbPerfil"}, {"Requisito", QString::fromUtf8("Descripción")})->hide();
+    addLookup(tab, QStringLiteral("KPFldEspecificacion"), profiles, QStringLiteral("Detalle De Perfiles / Requisitos"),
+              {"cod_espe", "nom_espe"}, {"COD_ESPE", "DtfNmbEspecificacion"},
+              {"Detalle", QString::fromUtf8("Descripción Especificación"), "Tipo Registro"})->hide();
     return tab;
 }
 
@@ -482,6 +537,10 @@ QWidget* TFrmBiZelcu::buildVerificationTab()
     v->addWidget(m_dbeEmpOrve, 1, 0);
     v->addWidget(m_dbeCodEver, 1, 1);
     v->addWidget(m_dbeNmbVerificador, 1, 2);
+    v->addWidget(addLookup(m_grpVerificador, QStringLiteral("KPldCOD_EVER"), mainData(), QStringLiteral("LISTA DE EMPLEADOS"),
+                           {"COD_EMPR", "COD_EMPL"}, {"EMP_ORVE", "COD_EVER"},
+                           {"Empresa", QString::fromUtf8("Identificación"), "Nombres", "Apellidos"}),
+                 1, 3);
     v->setColumnStretch(3, 1);
     g->addWidget(m_grpVerificador, 3, 0, 1, 4);
     g->setRowStretch(4, 1);
@@ -517,6 +576,9 @@ void TFrmBiZelcu::FormCreate()
         qbe().setDataset(qry);
         s.gStNombProg = programCode();
         m_dtm->inicializar(qry, s.gStCodiUsua, s.gStDriverDB);
+        m_qbePerfiles->setDataset(m_dtm->QryBiDtpnf());
+        m_qbePerfiles->setTag(1);
+        m_qbePerfiles->inicializar(s.gBoUsuaAudi);
         m_created = true;
     }
     const bool wasStarted = started();
@@ -530,6 +592,7 @@ void TFrmBiZelcu::FormCreate()
     m_notasEmpleado->setUsuario(sessionContext().gStCodiUsua);
     m_tabs->setCurrentIndex(0);
     readUserEmployee();
+    m_dtm->gStSqlBiDtpnf = m_dtm->QryBiDtpnf()->commandText();
 }
 
 void TFrmBiZelcu::applyStartLabels()
@@ -627,6 +690,7 @@ void TFrmBiZelcu::companySettings()
     readProgramLocations();
     readCompanySettings();
     m_dbeNmbVerificador->setFixedWidth(m_pwbTeno ? 503 : 470);
+    lookup(QStringLiteral("KPldCOD_EVER"))->setVisible(!m_pwbTeno);
 }
 
 void TFrmBiZelcu::readProgramLocations()
@@ -749,14 +813,6 @@ void TFrmBiZelcu::DBEfec_termExit()
     }
 }
 
-int TFrmBiZelcu::empresaOrigen(double employee)
-{
-    SClientDataSet* q = openQuery(QStringLiteral("DtsPNmContrSE"), QString(), {{QStringLiteral("P_COD_EMPL"), employee}});
-    const int company = q->isEmpty() ? 0 : q->fieldByName(QStringLiteral("COD_EMPR"))->asInteger();
-    delete q;
-    return company;
-}
-
 void TFrmBiZelcu::DBCBVerificaClick()
 {
     m_gBoMarVeri = false;
@@ -780,7 +836,8 @@ void TFrmBiZelcu::DBCBVerificaClick()
                 }
             }
             m_gBoMarVeri = true;
-            ds->fieldByName(QStringLiteral("EMP_ORVE"))->setValue(empresaOrigen(m_userEmployee));
+            m_dtm->gBoVerificadorAuto = true;
+            ds->fieldByName(QStringLiteral("EMP_ORVE"))->setValue(m_dtm->EmpresaOrigen(m_userEmployee));
             ds->fieldByName(QStringLiteral("COD_EVER"))->setValue(m_userEmployee);
             ds->fieldByName(QStringLiteral("FEC_VERI"))->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
         } else {
@@ -811,6 +868,8 @@ void TFrmBiZelcu::DBGFrmEditButtonClick()
         m_ksFecha2->click();
     else if (name == QLatin1String("PAI_CURS") || name == QLatin1String("DTO_CURS") || name == QLatin1String("MPI_CURS"))
         m_divPol->click();
+    else if (name == QLatin1String("MOD_ACAD"))
+        KPField2Click();
 }
 
 void TFrmBiZelcu::DBGFrmColExit()
@@ -866,6 +925,142 @@ int TFrmBiZelcu::NumCol(const QString& fieldName) const
         if ((*cols)[i]->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+TKPField* TFrmBiZelcu::addLookup(QWidget* parent, const QString& name, TDataSet* dataSet, const QString& titulo,
+                                 const QStringList& variables, const QStringList& destino, const QStringList& titulos)
+{
+    auto* lupa = new TKPField(parent);
+    lupa->setObjectName(name);
+    lupa->setDataSet(dataSet);
+    lupa->setServidor(m_connection);
+    lupa->setTitulo(titulo);
+    lupa->setVariables(variables);
+    lupa->setDestino(destino);
+    lupa->setTitulos(titulos);
+    static const QHash<QString, void (TFrmBiZelcu::*)()> handlers{
+        {QStringLiteral("KPFldCod_empl"), &TFrmBiZelcu::KPFldCod_emplClick},
+        {QStringLiteral("KPField2"), &TFrmBiZelcu::KPField2Click},
+        {QStringLiteral("KPField1"), &TFrmBiZelcu::KPField1Click},
+        {QStringLiteral("KPldCOD_EVER"), &TFrmBiZelcu::KPldCOD_EVERClick},
+        {QStringLiteral("KPFldTipo"), &TFrmBiZelcu::KPFldTipoClick},
+        {QStringLiteral("KPFldPerfil"), &TFrmBiZelcu::KPFldPerfilClick},
+        {QStringLiteral("KPFldEspecificacion"), &TFrmBiZelcu::KPFldEspecificacionClick},
+    };
+    const auto handler = handlers.value(name);
+    lupa->OnClick = [this, handler] { UiErrors::guard([this, handler] { (this->*handler)(); }); };
+    return lupa;
+}
+
+TKPField* TFrmBiZelcu::lookup(const QString& name) const { return findChild<TKPField*>(name); }
+
+QString TFrmBiZelcu::quoted(const QString& text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+QString TFrmBiZelcu::company() const { return QString::number(sessionContext().gStCodiEmpr.toInt()); }
+
+void TFrmBiZelcu::openLookup(const QString& name, const QStringList& sql)
+{
+    TKPField* lupa = lookup(name);
+    lupa->setSQL(sql);
+    if (abrirLupa)
+        abrirLupa(lupa);
+    else
+        FBoAbrirLupa(lupa);
+}
+
+void TFrmBiZelcu::KPFldCod_emplClick()
+{
+    TClientDataSet* ds = mainData();
+    if (!ds || ds->state() != TDataSetState::Insert)
+        return;
+    openLookup(QStringLiteral("KPFldCod_empl"),
+               {QStringLiteral("select cod_empl,nom_empl,ape_empl,cod_inte "), QStringLiteral("from bi_emple where cod_empr = ") + company()});
+}
+
+void TFrmBiZelcu::KPField2Click()
+{
+    if (!editingRecord())
+        return;
+    openLookup(QStringLiteral("KPField2"), {QStringLiteral(" SELECT COD_MODI, NOM_MODI FROM BI_MODAC "),
+                                            QStringLiteral(" WHERE COD_EMPR=") + company(), QStringLiteral(" AND TIP_EDUC = 'N'")});
+}
+
+void TFrmBiZelcu::KPField1Click()
+{
+    if (!editingRecord())
+        return;
+    TField* modality = mainData()->findField(QStringLiteral("MOD_ACAD"));
+    openLookup(QStringLiteral("KPField1"),
+               {QStringLiteral(" SELECT COD_PROF,NOM_PROF FROM BI_DMODA "), QStringLiteral(" WHERE COD_EMPR = ") + company(),
+                QStringLiteral(" AND TIP_EDUC = 'N' AND COD_MODI = ") + quoted(modality ? modality->asString() : QString())});
+}
+
+void TFrmBiZelcu::KPldCOD_EVERClick()
+{
+    if (!editingRecord())
+        return;
+    QStringList sql{QStringLiteral("SELECT DISTINCT A.COD_EMPR, A.COD_EMPL, B.NOM_EMPL, B.APE_EMPL FROM NM_CONTR A, BI_EMPLE B   "
+                                   "WHERE A.COD_EMPR = B.COD_EMPR   AND A.COD_EMPL = B.COD_EMPL   AND A.IND_ACTI = 'A'")};
+    if (!m_gBoGruEmpr)
+        sql << QStringLiteral(" AND A.COD_EMPR = ") + company();
+    openLookup(QStringLiteral("KPldCOD_EVER"), sql);
+}
+
+bool TFrmBiZelcu::prepareProfileLookup()
+{
+    if (editingRecord() || !m_dtm)
+        return false;
+    TClientDataSet* profiles = m_dtm->QryBiDtpnf();
+    if (!profiles->active())
+        return false;
+    if (!isEditState(profiles)) {
+        if (profiles->isEmpty())
+            profiles->insert();
+        else
+            profiles->edit();
+    }
+    return true;
+}
+
+void TFrmBiZelcu::KPFldTipoClick()
+{
+    if (!prepareProfileLookup())
+        return;
+    openLookup(QStringLiteral("KPFldTipo"),
+               {QStringLiteral("select COD_REGI,NOM_REGI from AC_TIPRG          "), QStringLiteral("where  COD_EMPR = ") + company(),
+                QStringLiteral("  and  TIP_ESTA = 'A'"), QStringLiteral("and    TIP_APLI = 'AC'")});
+}
+
+void TFrmBiZelcu::KPFldPerfilClick()
+{
+    if (!prepareProfileLookup())
+        return;
+    TField* type = m_dtm->QryBiDtpnf()->findField(QStringLiteral("TIP_REGI"));
+    if (!type || type->asString().trimmed().isEmpty())
+        throw Exception(QStringLiteral("No Existe Tipo de Registro Para Seleccionar Requisitos!!!"));
+    openLookup(QStringLiteral("KPFldPerfil"),
+               {QStringLiteral("select cod_requ,nom_requ from AC_REQUI          "), QStringLiteral("where  COD_EMPR = ") + company(),
+                QStringLiteral("  and  TIP_ESTA = 'A'"), QStringLiteral(" and    TIP_APLI = 'AC'"),
+                QStringLiteral(" and    TIP_REGI = ") + quoted(type->asString())});
+}
+
+void TFrmBiZelcu::KPFldEspecificacionClick()
+{
+    if (!prepareProfileLookup())
+        return;
+    TField* requirement = m_dtm->QryBiDtpnf()->findField(QStringLiteral("COD_REQU"));
+    if (!requirement || requirement->asString().trimmed().isEmpty())
+        throw Exception(QStringLiteral("Perfil / Requisito No Existe. Seleccione uno para Continuar!!!"));
+    openLookup(QStringLiteral("KPFldEspecificacion"),
+               {QStringLiteral("select b.cod_espe,b.nom_espe,b.tip_regi "), QStringLiteral("from   ac_requi a,ac_espec b            "),
+                QStringLiteral("where  a.cod_empr = b.cod_empr          "), QStringLiteral("and    a.cod_requ = b.cod_requ          "),
+                QStringLiteral("and    a.tip_apli = b.tip_apli          "), QStringLiteral("and    a.tip_regi = b.tip_regi          "),
+                QStringLiteral("and    a.TIP_ESTA = 'A'"), QStringLiteral("and    b.TIP_ESTA = 'A'"),
+                QStringLiteral("and    a.tip_apli =  'AC'"), QStringLiteral("and    b.tip_regi <> 'S'"),
+                QStringLiteral("and    a.cod_empr =  ") + company(), QStringLiteral("and    a.cod_requ =  ") + requirement->asString()});
 }
 
 QString TFrmBiZelcu::CodiUsua() const { return sessionContext().gStCodiUsua; }

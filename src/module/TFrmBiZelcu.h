@@ -31,6 +31,7 @@ class TDBMemo;
 class TDBRadioGroup;
 class TDtmBiZelcu;
 class TKNavegador;
+class TKPField;
 class TKNotas;
 class TKSDBQbe;
 class TKsDivPol;
@@ -99,6 +100,20 @@ public:
     void DBGFrmKeyPress(QChar& key);
     // Index of the record grid's column bound to a field name (case-insensitive); -1 without.
     int NumCol(const QString& fieldName) const;
+    // The lookups: each sets its statement for the current company and record, then opens
+    // the capture dialog, only in the record states it belongs to.
+    void KPFldCod_emplClick();
+    void KPField2Click();
+    void KPField1Click();
+    void KPldCOD_EVERClick();
+    void KPFldTipoClick();
+    void KPFldPerfilClick();
+    void KPFldEspecificacionClick();
+    TKPField* lookup(const QString& name) const;
+    // Opens a lookup's capture dialog; true when a row was accepted. Tests replace it.
+    std::function<bool(TKPField*)> abrirLupa;
+    // A text written as a quoted SQL literal, embedded quotes doubled.
+    static QString quoted(const QString& text);
     QString CodiUsua() const;
 
 protected:
@@ -132,8 +147,12 @@ private:
     // Opens a query of the form on a provider with its parameters (name, value).
     SClientDataSet* openQuery(const QString& provider, const QString& commandText,
                               const QList<QPair<QString, QVariant>>& params);
-    // The company of the employee's contracts, active first; 0 without one.
-    int empresaOrigen(double employee);
+    TKPField* addLookup(QWidget* parent, const QString& name, TDataSet* dataSet, const QString& titulo,
+                        const QStringList& variables, const QStringList& destino, const QStringList& titulos);
+    void openLookup(const QString& name, const QStringList& sql);
+    // Puts the profile rows into edit (or insert when empty) before a profile lookup.
+    bool prepareProfileLookup();
+    QString company() const;
     TClientDataSet* mainData() const;
 
     QPointer<TDtmBiZelcu> m_dtm;
@@ -167,6 +186,7 @@ private:
     TDBEdit* m_dbeNmbVerificador = nullptr;
     TTarvelDBgrid* m_gridPerfiles = nullptr;
     TKsDivPol* m_divPol = nullptr;
+    TKSDBQbe* m_qbePerfiles = nullptr;
     TKNotas* m_notasEmpleado = nullptr;
     QLabel* m_placeLabels[3] = {nullptr, nullptr, nullptr};
 };

@@ -1,6 +1,7 @@
 // The course records form over the embedded demo database: its layout and bindings, the
 // place labels by company country, the record-state look, the study check boxes, the
 // end-date check and the verification box.
+#include "components/TKPField.h"
 #include "components/TKsCmbCodigo.h"
 #include "components/TKsDivPol.h"
 #include "components/TKsFecha.h"
@@ -64,6 +65,28 @@ int companyIndex(const Combo* combo, const QString& code)
     else
         return combo->findData(code);
 }
+
+// Sets the data module's check of some fields aside, so the form's own rule is what a test
+// sees; puts it back at the end of the scope.
+class WithoutFieldChecks {
+public:
+    WithoutFieldChecks(TDataSet* ds, const QStringList& names)
+    {
+        for (const QString& n : names) {
+            TField* f = ds->fieldByName(n);
+            m_saved.append({f, f->OnValidate});
+            f->OnValidate = nullptr;
+        }
+    }
+    ~WithoutFieldChecks()
+    {
+        for (auto& [field, check] : m_saved)
+            field->OnValidate = check;
+    }
+
+private:
+    QList<std::pair<TField*, std::function<void(TField*)>>> m_saved;
+};
 
 QColor sys(TColor c) { return GridColors::toQColor(c); }
 
@@ -380,6 +403,9 @@ TEST_F(CourseForm, EndDateBeforeStartDateIsRefused)
         {"after", QDate(2024, 5, 10), QDate(2024, 8, 1), false},
         {"no start", QDate(), QDate(2024, 1, 1), false},
     };
+    // The data module refuses the same dates when they are typed; the form checks them again
+    // when the end date edit is left or its picker closes.
+    WithoutFieldChecks unchecked(ds, {QStringLiteral("FEC_INIC"), QStringLiteral("FEC_TERM")});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ds->edit();
@@ -465,6 +491,136 @@ TEST_F(CourseForm, CourseNameKeysAreUpperCased)
         QChar key = c.typed;
         form->DBGFrmKeyPress(key);
         EXPECT_EQ(key, c.expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Lookups: the statement each one is given, and the states in which it does nothing.
+
+class CourseFormLookups : public CourseForm {
+protected:
+    void SetUp() override
+    {
+        CourseForm::SetUp();
+        form->abrirLupa = [this](TKPField* lupa) {
+            opened << lupa->objectName();
+            sql = lupa->sql().join(QLatin1Char('|'));
+            return false;
+        };
+    }
+    void TearDown() override
+    {
+        form->abrirLupa = nullptr;
+        TClientDataSet* profiles = s_dtm->QryBiDtpnf();
+        if (profiles->active() && (profiles->state() == TDataSetState::Edit || profiles->state() == TDataSetState::Insert))
+            profiles->cancel();
+        CourseForm::TearDown();
+    }
+    QStringList opened;
+    QString sql;
+};
+
+TEST_F(CourseFormLookups, CourseRecordLookupsByState)
+{
+    openRecords(QStringLiteral("2"));
+    struct Case {
+        const char* lookup;
+        std::function<void(RecordingForm*)> click;
+        TDataSetState state;
+        QString expected; // empty: nothing opens
+    };
+    const QString employees = QStringLiteral("select cod_empl,nom_empl,ape_empl,cod_inte |from bi_emple where cod_empr = 2");
+    const QString modalities = QStringLiteral(" SELECT COD_MODI, NOM_MODI FROM BI_MODAC | WHERE COD_EMPR=2| AND TIP_EDUC = 'N'");
+    const QString verifiers = QStringLiteral("SELECT DISTINCT A.COD_EMPR, A.COD_EMPL, B.NOM_EMPL, B.APE_EMPL FROM NM_CONTR A, BI_EMPLE B   "
+                                             "WHERE A.COD_EMPR = B.COD_EMPR   AND A.COD_EMPL = B.COD_EMPL   AND A.IND_ACTI = 'A'"
+                                             "| AND A.COD_EMPR = 2");
+    const Case cases[] = {
+        {"KPFldCod_empl", &TFrmBiZelcu::KPFldCod_emplClick, TDataSetState::Edit, QString()},
+        {"KPFldCod_empl", &TFrmBiZelcu::KPFldCod_emplClick, TDataSetState::Browse, QString()},
+        {"KPFldCod_empl", &TFrmBiZelcu::KPFldCod_emplClick, TDataSetState::Insert, employees},
+        {"KPField2", &TFrmBiZelcu::KPField2Click, TDataSetState::Browse, QString()},
+        {"KPField2", &TFrmBiZelcu::KPField2Click, TDataSetState::Edit, modalities},
+        {"KPField2", &TFrmBiZelcu::KPField2Click, TDataSetState::Insert, modalities},
+        {"KPldCOD_EVER", &TFrmBiZelcu::KPldCOD_EVERClick, TDataSetState::Browse, QString()},
+        {"KPldCOD_EVER", &TFrmBiZelcu::KPldCOD_EVERClick, TDataSetState::Edit, verifiers},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lookup) + " " + std::to_string(int(c.state)));
+        opened.clear();
+        sql.clear();
+        if (c.state == TDataSetState::Edit)
+            ds->edit();
+        else if (c.state == TDataSetState::Insert)
+            ds->append();
+        c.click(form);
+        EXPECT_EQ(opened, c.expected.isEmpty() ? QStringList() : QStringList{QString::fromLatin1(c.lookup)});
+        EXPECT_EQ(sql, c.expected);
+        if (ds->state() != TDataSetState::Browse)
+            ds->cancel();
+    }
+}
+
+TEST_F(CourseFormLookups, CourseOfTheModalityQuotesItsCode)
+{
+    openRecords(QStringLiteral("2"));
+    WithoutFieldChecks unchecked(ds, {QStringLiteral("MOD_ACAD")});
+    ds->edit();
+    ds->fieldByName(QStringLiteral("MOD_ACAD"))->setValue(QStringLiteral("O'"));
+    form->KPField1Click();
+    EXPECT_EQ(sql, QStringLiteral(" SELECT COD_PROF,NOM_PROF FROM BI_DMODA | WHERE COD_EMPR = 2| AND TIP_EDUC = 'N' AND COD_MODI = 'O'''"));
+}
+
+TEST_F(CourseFormLookups, VerifiersOfAGroupCompanyAreNotLimitedToIt)
+{
+    openRecords(QStringLiteral("1"));
+    ASSERT_TRUE(form->gBoGruEmpr());
+    ds->edit();
+    form->KPldCOD_EVERClick();
+    EXPECT_FALSE(sql.contains(QStringLiteral("AND A.COD_EMPR = 1")));
+    EXPECT_TRUE(sql.endsWith(QStringLiteral("A.IND_ACTI = 'A'")));
+}
+
+TEST_F(CourseFormLookups, ProfileLookupsOnlyWhileTheCourseRecordRests)
+{
+    openRecords(QStringLiteral("2"));
+    TClientDataSet* profiles = s_dtm->QryBiDtpnf();
+    ASSERT_TRUE(profiles->active());
+
+    ds->edit();
+    form->KPFldTipoClick();
+    EXPECT_TRUE(opened.isEmpty());
+    ds->cancel();
+
+    form->KPFldTipoClick();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("KPFldTipo")});
+    EXPECT_EQ(sql, QStringLiteral("select COD_REGI,NOM_REGI from AC_TIPRG          |where  COD_EMPR = 2|  and  TIP_ESTA = 'A'|and    TIP_APLI = 'AC'"));
+    EXPECT_TRUE(profiles->state() == TDataSetState::Edit || profiles->state() == TDataSetState::Insert);
+    EXPECT_EQ(profiles->state() == TDataSetState::Insert, profiles->recordCount() == 0 || profiles->state() == TDataSetState::Insert);
+
+    struct Case {
+        std::function<void(RecordingForm*)> click;
+        const char* emptyField;
+        const char* message;
+    };
+    const Case cases[] = {
+        {&TFrmBiZelcu::KPFldPerfilClick, "TIP_REGI", "No Existe Tipo de Registro Para Seleccionar Requisitos!!!"},
+        {&TFrmBiZelcu::KPFldEspecificacionClick, "COD_REQU", "Perfil / Requisito No Existe. Seleccione uno para Continuar!!!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.emptyField);
+        opened.clear();
+        profiles->fieldByName(QString::fromLatin1(c.emptyField))->clear();
+        try {
+            c.click(form);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
+        }
+        EXPECT_TRUE(opened.isEmpty());
     }
 }
 
