@@ -625,3 +625,24 @@ TEST_F(CourseFormLookups, ProfileLookupsOnlyWhileTheCourseRecordRests)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CourseFormLookups, VerifierBoxFollowsTheAttachmentRuleOfTheCompany)
+{
+    struct Case {
+        const char* company;
+        int width;
+        bool lookupShown;
+    };
+    // Company 1 asks for an attachment before verifying, company 2 does not.
+    const Case cases[] = {{"1", 503, false}, {"2", 470, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.company);
+        selectCompany(QString::fromLatin1(c.company));
+        EXPECT_EQ(form->DBEDtfNmbVerficador()->maximumWidth(), c.width);
+        EXPECT_EQ(!form->lookup(QStringLiteral("KPldCOD_EVER"))->isHidden(), c.lookupShown);
+    }
+}
+
+} // namespace
