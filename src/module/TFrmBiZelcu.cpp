@@ -469,6 +469,7 @@ QWidget* TFrmBiZelcu::buildProfileTab()
             m_qbePerfiles->inicializar(sessionContext().gBoUsuaAudi);
         };
     }
+    m_qbePerfiles->setOnSetupParametros([this](TClientDataSet* profiles) { KbeBiDtpnfSetupParametros(profiles); });
     m_gridPerfiles->OnEditButtonClick = [this](TDBGrid* grid) {
         UiErrors::guard([this, grid] {
             TField* f = grid->selectedField();
@@ -1061,6 +1062,26 @@ void TFrmBiZelcu::KPFldEspecificacionClick()
                 QStringLiteral("and    a.TIP_ESTA = 'A'"), QStringLiteral("and    b.TIP_ESTA = 'A'"),
                 QStringLiteral("and    a.tip_apli =  'AC'"), QStringLiteral("and    b.tip_regi <> 'S'"),
                 QStringLiteral("and    a.cod_empr =  ") + company(), QStringLiteral("and    a.cod_requ =  ") + requirement->asString()});
+}
+
+void TFrmBiZelcu::KbeBiDtpnfSetupParametros(TClientDataSet* profiles)
+{
+    TClientDataSet* ds = mainData();
+    if (!profiles || !ds || !ds->active())
+        return;
+    const auto recordValue = [ds](const char* field) {
+        TField* f = ds->findField(QString::fromLatin1(field));
+        return f ? f->value() : QVariant();
+    };
+    const std::pair<QStringList, QVariant> values[] = {
+        {{QStringLiteral("cod_empr"), QStringLiteral("P_COD_EMPR")}, QVariant::fromValue(qint16(company().toInt()))},
+        {{QStringLiteral("rmt_zelc"), QStringLiteral("P_RMT_ZELC")}, recordValue("RMT_ZELC")},
+        {{QStringLiteral("P_COD_EMPL")}, recordValue("COD_EMPL")},
+    };
+    for (const auto& [names, value] : values)
+        for (const QString& name : names)
+            if (TParam* p = profiles->params().findParam(name))
+                p->setValue(value);
 }
 
 QString TFrmBiZelcu::CodiUsua() const { return sessionContext().gStCodiUsua; }

@@ -110,6 +110,9 @@ public:
     void KPFldPerfilClick();
     void KPFldEspecificacionClick();
     TKPField* lookup(const QString& name) const;
+    // Before the profile query by example runs: the company and the current course record
+    // (its number and employee) as the profile statement's parameters.
+    void KbeBiDtpnfSetupParametros(TClientDataSet* profiles);
     // Opens a lookup's capture dialog; true when a row was accepted. Tests replace it.
     std::function<bool(TKPField*)> abrirLupa;
     // A text written as a quoted SQL literal, embedded quotes doubled.

@@ -16,6 +16,8 @@
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TParam.h"
+#include "platform/db/TParams.h"
 #include "platform/ui/IDataAwareWidget.h"
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBCheckBox.h"
@@ -643,6 +645,23 @@ TEST_F(CourseFormLookups, VerifierBoxFollowsTheAttachmentRuleOfTheCompany)
         EXPECT_EQ(form->DBEDtfNmbVerficador()->maximumWidth(), c.width);
         EXPECT_EQ(!form->lookup(QStringLiteral("KPldCOD_EVER"))->isHidden(), c.lookupShown);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CourseFormLookups, ProfileQueryTakesTheCurrentCourseRecord)
+{
+    openRecords(QStringLiteral("2"));
+    ds->next();
+    TClientDataSet* profiles = s_dtm->QryBiDtpnf();
+    form->KbeBiDtpnfSetupParametros(profiles);
+    EXPECT_EQ(profiles->params().paramByName(QStringLiteral("P_COD_EMPR")).value().toInt(), 2);
+    EXPECT_EQ(profiles->params().paramByName(QStringLiteral("P_RMT_ZELC")).value().toInt(),
+              ds->fieldByName(QStringLiteral("RMT_ZELC"))->asInteger());
+    EXPECT_EQ(profiles->params().paramByName(QStringLiteral("P_COD_EMPL")).value().toDouble(),
+              ds->fieldByName(QStringLiteral("COD_EMPL"))->asFloat());
 }
 
 } // namespace
