@@ -53,6 +53,11 @@ Database::Database(const ServerConfig& config)
 
 Database::~Database()
 {
+    // A server kept in a static (tests, the module's shared local server) dies after main()
+    // returned, when Qt SQL's connection registry may already be gone: the process is
+    // ending and the connections go with it.
+    if (!QCoreApplication::instance())
+        return;
     QMutexLocker lock(&m_mutex);
     for (const QString& name : std::as_const(m_names)) {
         {

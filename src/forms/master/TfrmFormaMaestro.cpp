@@ -617,7 +617,10 @@ void TfrmFormaMaestro::FormCreate()
     TSessionContext& s = sessionContext();
 
     // 1-2
-    QApplication::setApplicationDisplayName(notasFormTitle());
+    // A deep copy: the application outlives this library, and a literal's text lives in the
+    // library's own memory, which is gone once the host unloads it.
+    const QString title = notasFormTitle();
+    QApplication::setApplicationDisplayName(QString(title.unicode(), title.size()));
     s.gLsVexflags.clear();
     const QHostInfo host = QHostInfo::fromName(QHostInfo::localHostName());
     for (const QHostAddress& a : host.addresses()) {
