@@ -207,7 +207,11 @@ TEST_F(MasterFormCommands, ClosingAsksToSaveChangedColours)
     for (MsgButton answer : {MsgButton::No, MsgButton::Yes}) {
         SCOPED_TRACE(answer == MsgButton::Yes ? "yes" : "no");
         QFile::remove(settings);
-        form->DBGFrm()->EstablecerColores(false, QStringLiteral("A"), 0x123456);
+        // The user picks a row colour from the grid's popup.
+        dialogs.expectColor(0x123456);
+        form->DBGFrm()->popupMenu()->findChild<QAction*>(QStringLiteral("ColorFilaA1"))->trigger();
+        ASSERT_TRUE(form->DBGFrm()->colorsChanged());
+        dialogs.clear();
         dialogs.expect(answer);
         form->FormClose();
         ASSERT_EQ(dialogs.calls().size(), 1);
@@ -449,6 +453,9 @@ TEST_F(MasterFormCommands, TabMovesBetweenControlsButNotInTheGrid)
     form->SpeedButton1Click();
     if (!form->ScBFrm()->isVisible())
         form->SpeedButton1Click();
+    // Focus needs a shown, active window (the test may run first, before any other shows it).
+    form->show();
+    QCoreApplication::processEvents();
     form->activateWindow();
     QApplication::setActiveWindow(form);
     first->setFocus();
