@@ -240,3 +240,33 @@ TEST_F(DataAwareTest, TextLabelShowsDisplayText)
     field("NOM_CURS")->setAsString("NUEVO");
     EXPECT_EQ(label->text(), "NUEVO");
 }
+
+// Calculated fields (employee and place names of the course form) show in edits and labels
+// as the cursor moves, though they are never stored.
+TEST(DataAwareCalculated, EditAndLabelShowACalculatedField)
+{
+    TClientDataSet ds;
+    ds.fieldDefs() = FieldDefs{FieldDef{"COD_EMPL", FieldType::Integer, 0}};
+    TField* name = ds.createField(FieldType::String, "NOM_EMPL", FieldKind::Calculated, 40);
+    ds.OnCalcFields = [](TDataSet* d) {
+        d->fieldByName("NOM_EMPL")->setAsString(QStringLiteral("Empleado %1").arg(d->fieldByName("COD_EMPL")->asInteger()));
+    };
+    ds.createDataSet();
+    for (int code : {7, 9}) {
+        ds.append();
+        ds.fieldByName("COD_EMPL")->setValue(code);
+        ds.post();
+    }
+    ds.first();
+    ASSERT_EQ(name->asString(), QStringLiteral("Empleado 7"));
+    TDataSource source;
+    source.setDataSet(&ds);
+    auto edit = bound<TDBEdit>(&source, "NOM_EMPL");
+    auto label = bound<TDBText>(&source, "NOM_EMPL");
+    EXPECT_EQ(edit->text(), QStringLiteral("Empleado 7"));
+    EXPECT_EQ(label->text(), QStringLiteral("Empleado 7"));
+    EXPECT_TRUE(edit->isReadOnly());
+    ds.next();
+    EXPECT_EQ(edit->text(), QStringLiteral("Empleado 9"));
+    EXPECT_EQ(label->text(), QStringLiteral("Empleado 9"));
+}
