@@ -198,8 +198,11 @@ void TDataSet::open()
     m_eof = m_order.empty();
     m_useBuffer = false;
     ++m_dataVersion;
-    setState(TDataSetState::Browse);
+    // The active record's calculated fields are ready before the links first read it.
+    m_state = TDataSetState::Browse;
+    m_modified = false;
     calculateCurrent();
+    dataEvent(DataEvent::UpdateState);
     doEvent(AfterOpen);
     if (!isEmpty())
         doEvent(AfterScroll);

@@ -665,3 +665,17 @@ TEST_F(CourseFormLookups, ProfileQueryTakesTheCurrentCourseRecord)
 }
 
 } // namespace
+
+// The employee strip shows the calculated names as soon as the records open, not only after
+// the first scroll.
+TEST_F(CourseForm, CalculatedNamesShowWhenTheRecordsOpen)
+{
+    openRecords(QStringLiteral("2"));
+    auto* edit = child<TDBEdit>("DBEDtfNomEmpl");
+    ASSERT_NE(edit, nullptr);
+    const QString first = ds->fieldByName(QStringLiteral("DtfNomEmpl"))->asString();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(edit->text(), first);
+    ds->next();
+    EXPECT_EQ(edit->text(), ds->fieldByName(QStringLiteral("DtfNomEmpl"))->asString());
+}
