@@ -1,61 +1,23 @@
 #include "DataTestEnv.h"
 
-#include "host/session/ServerIdentity.h"
+#include "support/LocalServerLogin.h"
 #include "host/session/TSessionContext.h"
 
 #include <QTemporaryDir>
 
 namespace datatest {
 
-namespace {
-
-class HomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_dir->isValid());
-        qputenv("TARVEL_HOME", m_dir->path().toUtf8());
-    }
-    void TearDown() override
-    {
-        qunsetenv("TARVEL_HOME");
-        m_dir.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_home = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
-
-} // namespace
-
 SDCOMConnection* localConnection(QObject* owner, const QString& name)
 {
-    TSessionContext session;
-    session.gStProtocolo = QStringLiteral("LOCAL");
-    session.gStServerGUID = QString::fromUtf16(serveridentity::kServerGuid);
-    session.gStServerName = QString::fromUtf16(serveridentity::kServerName);
-    session.gStServerGUIDNet = QString::fromUtf16(serveridentity::kServerGuidNet);
-    session.gStServerNameNet = QString::fromUtf16(serveridentity::kServerNameNet);
-    session.gStPublicKeyToken = QString::fromUtf16(serveridentity::kPublicKeyToken);
     auto* c = new SDCOMConnection(owner);
     c->setName(name);
-    c->configure(session);
+    testsupport::configureLocal(c);
     return c;
 }
 
 void login(SDCOMConnection* connection, qint16 company)
 {
-    connection->setConnected(true);
-    QVariantList where{QStringLiteral("LOCAL"), QString()};
-    connection->appServer()->call(QStringLiteral("Set_Appserver"), where);
-    const QVariantList input{QStringLiteral("llave"), kUser, kPassword, QStringLiteral("D"), int(company),
-                             QStringLiteral("KBiZelcu"), QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
-    QVariantList args{QVariant(input), QVariantList(), QString()};
-    const QVariant rc = connection->appServer()->call(QStringLiteral("ProgramLogin"), args);
-    ASSERT_EQ(rc.toInt(), 0) << args[2].toString().toStdString();
+    ASSERT_EQ(testsupport::logInLocal(connection, company, kUser, kPassword), QString());
 }
 
 QObject* ServerFixture::s_owner = nullptr;

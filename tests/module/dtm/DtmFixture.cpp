@@ -1,6 +1,6 @@
 #include "DtmFixture.h"
 
-#include "host/session/ServerIdentity.h"
+#include "support/LocalServerLogin.h"
 #include "host/session/TSessionContext.h"
 #include "platform/db/TField.h"
 
@@ -9,54 +9,16 @@
 
 namespace dtmtest {
 
-namespace {
-
-class HomeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(m_dir->isValid());
-        qputenv("TARVEL_HOME", m_dir->path().toUtf8());
-    }
-    void TearDown() override
-    {
-        qunsetenv("TARVEL_HOME");
-        m_dir.reset();
-    }
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-};
-
-[[maybe_unused]] ::testing::Environment* const g_home = ::testing::AddGlobalTestEnvironment(new HomeEnvironment);
-
-} // namespace
-
 QObject* DtmFixture::s_owner = nullptr;
 CountingConnection* DtmFixture::s_connection = nullptr;
 
 void DtmFixture::SetUpTestSuite()
 {
-    TSessionContext session;
-    session.gStProtocolo = QStringLiteral("LOCAL");
-    session.gStServerGUID = QString::fromUtf16(serveridentity::kServerGuid);
-    session.gStServerName = QString::fromUtf16(serveridentity::kServerName);
-    session.gStServerGUIDNet = QString::fromUtf16(serveridentity::kServerGuidNet);
-    session.gStServerNameNet = QString::fromUtf16(serveridentity::kServerNameNet);
-    session.gStPublicKeyToken = QString::fromUtf16(serveridentity::kPublicKeyToken);
     s_owner = new QObject;
     s_connection = new CountingConnection(s_owner);
     s_connection->setName(QStringLiteral("DCOMCnction"));
-    s_connection->configure(session);
-    s_connection->setConnected(true);
-    QVariantList where{QStringLiteral("LOCAL"), QString()};
-    s_connection->appServer()->call(QStringLiteral("Set_Appserver"), where);
-    const QVariantList input{QStringLiteral("llave"), QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("D"),
-                             int(kCompany), QStringLiteral("KBiZelcu"), QStringLiteral("127.0.0.1"), QStringLiteral("LOCAL")};
-    QVariantList args{QVariant(input), QVariantList(), QString()};
-    const QVariant rc = s_connection->appServer()->call(QStringLiteral("ProgramLogin"), args);
-    ASSERT_EQ(rc.toInt(), 0) << args[2].toString().toStdString();
+    testsupport::configureLocal(s_connection);
+    ASSERT_EQ(testsupport::logInLocal(s_connection, int(kCompany)), QString());
     sessionContext().gSmEmpresaActual = kCompany;
 }
 
