@@ -576,7 +576,9 @@ void TFrmBiZelcu::FormCreate()
         dtsFrm()->setDataSet(qry);
         qbe().setDataset(qry);
         s.gStNombProg = programCode();
-        m_dtm->inicializar(qry, s.gStCodiUsua, s.gStDriverDB);
+        // The master form's start-up copies the loaded user into gStCodiUsua only after this
+        // step; the audit stamp must not go out without a user meanwhile.
+        m_dtm->inicializar(qry, s.gStCodiUsua.isEmpty() ? s.gStUsuarioCarga : s.gStCodiUsua, s.gStDriverDB);
         m_qbePerfiles->setDataset(m_dtm->QryBiDtpnf());
         m_qbePerfiles->setTag(1);
         m_qbePerfiles->inicializar(s.gBoUsuaAudi);

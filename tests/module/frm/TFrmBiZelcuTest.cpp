@@ -679,3 +679,9 @@ TEST_F(CourseForm, CalculatedNamesShowWhenTheRecordsOpen)
     ds->next();
     EXPECT_EQ(edit->text(), ds->fieldByName(QStringLiteral("DtfNomEmpl"))->asString());
 }
+
+// The audit stamp carries the loaded user from the first edit on.
+TEST_F(CourseForm, DataModuleKnowsTheUserForTheAuditStamp)
+{
+    EXPECT_EQ(s_dtm->gStCodiUsua, QStringLiteral("TARVEL"));
+}
