@@ -446,35 +446,6 @@ void setPgValue(RowStore& store, int r, int c, RowStore::Storage storage, FieldT
     }
 }
 
-FieldType typeFromMeta(int id)
-{
-    switch (id) {
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    case QMetaType::Short:
-        return FieldType::Smallint;
-    case QMetaType::Int:
-        return FieldType::Integer;
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return FieldType::Largeint;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FieldType::Float;
-    case QMetaType::QDate:
-        return FieldType::Date;
-    case QMetaType::QTime:
-        return FieldType::Time;
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    case QMetaType::QByteArray:
-        return FieldType::Blob;
-    default:
-        return FieldType::String;
-    }
-}
-
 DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList& values, const PacketOptions& o)
 {
     const TableNames& tables = pgTableNames(db);
@@ -521,7 +492,7 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         } else {
             // Without libpq's description: columns named like the main table's are its own.
             f.name = rec.fieldName(c).toUpper();
-            f.type = typeFromMeta(rec.field(c).metaType().id());
+            f.type = fieldTypeOfMetaType(rec.field(c).metaType().id());
             if (main && main->column(f.name))
                 table = main->name;
             else

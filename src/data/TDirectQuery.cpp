@@ -11,41 +11,6 @@
 
 namespace {
 
-FieldType fieldTypeOf(QMetaType type)
-{
-    switch (type.id()) {
-    case QMetaType::Bool:
-        return FieldType::Boolean;
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return FieldType::Smallint;
-    case QMetaType::Int:
-    case QMetaType::UInt:
-        return FieldType::Integer;
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return FieldType::Largeint;
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return FieldType::Float;
-    case QMetaType::QDate:
-        return FieldType::Date;
-    case QMetaType::QTime:
-        return FieldType::Time;
-    case QMetaType::QDateTime:
-        return FieldType::DateTime;
-    case QMetaType::QByteArray:
-        return FieldType::Blob;
-    default:
-        return FieldType::String;
-    }
-}
-
 QVariant bindable(const TParam& p)
 {
     const QVariant v = p.value();
@@ -131,7 +96,7 @@ void TDirectQuery::internalOpen()
     for (int i = 0; i < rec.count(); ++i) {
         FieldDef d;
         d.name = rec.fieldName(i);
-        d.type = fieldTypeOf(rec.field(i).metaType());
+        d.type = fieldTypeOfMetaType(rec.field(i).metaType().id());
         d.size = d.type == FieldType::String ? std::max(0, rec.field(i).length()) : 0;
         defs << d;
     }

@@ -1,5 +1,7 @@
 #include "platform/db/FieldType.h"
 
+#include <QMetaType>
+
 namespace {
 struct TypeName {
     FieldType type;
@@ -50,4 +52,39 @@ int indexOfField(const FieldDefs& defs, QStringView name)
         if (defs[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
+}
+
+FieldType fieldTypeOfMetaType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+        return FieldType::Smallint;
+    case QMetaType::UShort:
+    case QMetaType::Int:
+        return FieldType::Integer;
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return FieldType::Largeint;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QTime:
+        return FieldType::Time;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
 }

@@ -25,6 +25,9 @@ enum class FieldType : quint8 {
 
 QString fieldTypeName(FieldType t);
 FieldType fieldTypeFromName(const QString& name); // Unknown when not a type name
+// The field type for a value of a QMetaType type id (a Qt SQL column's type); unsigned and
+// wider kinds take the next type that holds every value; unknown kinds are text.
+FieldType fieldTypeOfMetaType(int typeId);
 bool isTextType(FieldType t);    // String, FixedChar, Memo, WideMemo
 bool isIntegerType(FieldType t); // Smallint, Integer, Largeint
 bool isFloatType(FieldType t);   // Float, Currency
