@@ -7,10 +7,13 @@ void CourseFormLabels::applyStartCountry(bool found, int country)
     const QString second = ecuador ? QString::fromUtf8("Cantón/Parroquia") : QStringLiteral("Municipio");
     placeLabel[0] = codeLabel[0] = first;
     placeLabel[1] = codeLabel[1] = second;
+    applyCountry(m_country);
+    applyDivisionNames(m_levelNames, m_courseNames);
 }
 
 bool CourseFormLabels::applyCountry(int country)
 {
+    m_country = country;
     switch (country) {
     case 4:
         placeLabel[0] = codeLabel[0] = QStringLiteral("Ciudad");
@@ -29,6 +32,8 @@ bool CourseFormLabels::applyCountry(int country)
 
 void CourseFormLabels::applyDivisionNames(const QStringList& levelNames, const QStringList& courseNames)
 {
+    m_levelNames = levelNames;
+    m_courseNames = courseNames;
     for (int i = 0; i < 3; ++i) {
         const QString level = levelNames.value(i);
         placeLabel[i] = remplazar(placeLabel[i], level);

@@ -21,6 +21,9 @@ public:
                             QStringLiteral("Localidad Curso")};
 
     // The labels at start-up from the company's PAI_EMPR (found: the company has a row).
+    // They are the base under the company's own rules: the country rule and the level
+    // names of the last company change are applied on top again, so a company of country
+    // 4 or with its own level names shows them from the start, as after any change.
     void applyStartCountry(bool found, int country);
     // The country rules of a company change; true when they changed something, so the
     // query-by-example dialog must be prepared again to show the new labels.
@@ -34,4 +37,9 @@ public:
     static QString remplazar(const QString& current, const QString& newLabel, const QString& labelAdi = QString());
     // Puts a text at a position of a list of texts (a list shorter than that is padded).
     static void remplazar(QStringList& list, int position, const QString& text);
+
+private:
+    int m_country = 0;
+    QStringList m_levelNames;
+    QStringList m_courseNames;
 };

@@ -40,29 +40,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-// The master form talks to the server through an IAppServer; this one is the form's
-// connection component, which connects on the first call (so a server that cannot be
-// reached stops the start-up, not the creation of the form) and raises its own readable
-// connection error.
-class TFrmBiZelcu::Server : public IAppServer {
-public:
-    void setConnection(SDCOMConnection* connection) { m_connection = connection; }
-
-    QVariant call(const QString& method, QVariantList& args) override { return connection().appServer()->call(method, args); }
-    DataPacket getData(const DataRequest& request) override { return connection().provider()->getData(request); }
-    ApplyResult applyUpdates(const ApplyRequest& request) override { return connection().provider()->applyUpdates(request); }
-
-private:
-    SDCOMConnection& connection() const
-    {
-        if (!m_connection)
-            throw ERemoteError(QStringLiteral("La conexión con el servidor de aplicaciones ya no existe."));
-        return *m_connection;
-    }
-
-    QPointer<SDCOMConnection> m_connection;
-};
-
 namespace {
 
 QColor sysColor(TColor c) { return GridColors::toQColor(c); }
@@ -105,20 +82,17 @@ struct GridColumnDef {
 
 } // namespace
 
-TFrmBiZelcu::TFrmBiZelcu(TDtmBiZelcu* dtm, QWidget* parent) : TFrmBiZelcu(dtm, std::make_shared<Server>(), parent) {}
-
-TFrmBiZelcu::TFrmBiZelcu(TDtmBiZelcu* dtm, std::shared_ptr<Server> server, QWidget* parent)
-    : TfrmFormaMaestro(server, parent), m_dtm(dtm), m_server(std::move(server))
+TFrmBiZelcu::TFrmBiZelcu(TDtmBiZelcu* dtm, QWidget* parent) : TfrmFormaMaestro(parent), m_dtm(dtm)
 {
     setObjectName(QStringLiteral("FrmBiZelcu"));
     setWindowTitle(caption());
     setNotasFormTitle(caption());
     resize(784, 481);
 
-    m_connection = new SDCOMConnection(this);
-    m_connection->setName(QStringLiteral("DCOMCnction"));
+    // One connection for the whole form: the master form's, which connects on its first
+    // call, so a server that cannot be reached stops the start-up, not the creation.
+    m_connection = TfrmFormaMaestro::DCOMCnction();
     m_connection->configure(sessionContext());
-    m_server->setConnection(m_connection);
 
     if (m_dtm)
         m_dtm->QryBiZelcu()->setRemoteServer(m_connection);
@@ -126,10 +100,6 @@ TFrmBiZelcu::TFrmBiZelcu(TDtmBiZelcu* dtm, std::shared_ptr<Server> server, QWidg
     buildGridColumns();
     buildRecordView();
     hookDataSource();
-
-    // The company change of this form runs its own steps around the master form's.
-    disconnect(cmbEmpresa(), &QComboBox::activated, this, nullptr);
-    connect(cmbEmpresa(), &QComboBox::activated, this, [this] { UiErrors::guard([this] { cmbEmpresaChange(); }); });
 }
 
 TFrmBiZelcu::~TFrmBiZelcu() = default;
@@ -558,6 +528,14 @@ void TFrmBiZelcu::hookDataSource()
             m_prevStateChange(source);
         dtsFrmStateChange();
     };
+    // The verifier group follows the record shown, not only a click on the box.
+    m_prevDataChange = dtsFrm()->OnDataChange;
+    dtsFrm()->OnDataChange = [this](TDataSource* source, TField* field) {
+        if (m_prevDataChange)
+            m_prevDataChange(source, field);
+        if (!field || field->fieldName().compare(QLatin1String("DAT_VERI"), Qt::CaseInsensitive) == 0)
+            applyVerifierLook();
+    };
 }
 
 TClientDataSet* TFrmBiZelcu::mainData() const { return m_dtm ? m_dtm->QryBiZelcu() : nullptr; }
@@ -588,9 +566,7 @@ void TFrmBiZelcu::FormCreate()
     TfrmFormaMaestro::FormCreate();
     if (wasStarted || !started())
         return;
-    // The master form's start-up ran its own company change; the form's steps follow it.
-    companyLabels();
-    companySettings();
+    // The master form's start-up ran the company change (this form's, with its own steps).
     applyStartLabels();
     m_notasEmpleado->setUsuario(sessionContext().gStCodiUsua);
     m_tabs->setCurrentIndex(0);

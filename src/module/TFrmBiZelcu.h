@@ -1,9 +1,8 @@
 #pragma once
 // The course records form, the module's main window that the host docks. Over the master
 // form it sets the program code, binds the master form to the course records data module
-// (grid and query by example on QryBiZelcu) and owns the application-server connection
-// DCOMCnction, configured from the session, through which every dataset of the module
-// reaches the server. Its record view (inside ScBFrm) holds the employee strip and the
+// (grid and query by example on QryBiZelcu) and points every dataset of the module at the
+// master form's application-server connection DCOMCnction, configured from the session. Its record view (inside ScBFrm) holds the employee strip and the
 // tabs "Datos Básicos", "Datos Adicionales", "Perfiles" and "Verificación"; the place
 // labels follow the country of the current company; the record state, the study check
 // boxes, the end-date check and the verification box keep the record consistent.
@@ -23,6 +22,7 @@ class QTabWidget;
 class SClientDataSet;
 class SDCOMConnection;
 class TDBCheckBox;
+class TField;
 class TDBGrid;
 class TDataSource;
 class TDBCmbCodigoBox;
@@ -49,7 +49,6 @@ public:
     // The program codes whose locations the information help keys are given.
     static QString helpProgramCodes() { return QStringLiteral("\"KNmContr\",\"KBiModac\""); }
 
-    SDCOMConnection* DCOMCnction() const { return m_connection; }
     TDtmBiZelcu* dtmBiZelcu() const { return m_dtm; }
     // The course records dataset's command text as designed.
     QString gStSQLQryBiZelcu() const { return m_gStSQLQryBiZelcu; }
@@ -88,7 +87,7 @@ public:
 
     // The company selector's change: country labels, level names, the master form's
     // change, then the program locations, the company's lists and settings.
-    void cmbEmpresaChange();
+    void cmbEmpresaChange() override;
     void CambiarLabels();
     void dtsFrmStateChange();
     void DBCBActualClick();
@@ -123,9 +122,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class Server;
-    TFrmBiZelcu(TDtmBiZelcu* dtm, std::shared_ptr<Server> server, QWidget* parent);
-
     void buildGridColumns();
     void buildRecordView();
     QWidget* buildEmployeeStrip(QWidget* parent);
@@ -160,7 +156,6 @@ private:
 
     QPointer<TDtmBiZelcu> m_dtm;
     SDCOMConnection* m_connection = nullptr;
-    std::shared_ptr<Server> m_server;
     QString m_gStSQLQryBiZelcu;
     bool m_created = false;
 
@@ -172,6 +167,7 @@ private:
     QString m_programLocations;
     CourseFormLabels m_labels;
     std::function<void(TDataSource*)> m_prevStateChange;
+    std::function<void(TDataSource*, TField*)> m_prevDataChange;
     std::function<void(TDBGrid*, QChar&)> m_prevKeyPress;
 
     QTabWidget* m_tabs = nullptr;

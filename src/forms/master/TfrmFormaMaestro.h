@@ -147,8 +147,8 @@ public:
     // The alias of the main table in a statement's FROM list, empty without one.
     static QString mainTableAlias(const QString& commandText, const QString& mainTable);
 
-    // The company selector's change.
-    void cmbEmpresaChange();
+    // The company selector's change; a program form adds its own steps around this one.
+    virtual void cmbEmpresaChange();
     // Dataset guards on the main dataset.
     void AfterOpenMaestro(TDataSet* dataSet);
     void BeforeDeleteMaestro(TDataSet* dataSet);

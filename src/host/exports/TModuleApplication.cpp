@@ -102,6 +102,8 @@ WId TModuleApplication::load(const HostLoadArguments& arguments)
     m_frmBiZelcu->show();
 
     m_frmSlArcon = new TFrmSlArcon();
+    m_frmSlArcon->setCourseDataSet(m_dtmBiZelcu->QryBiZelcu());
+    m_frmSlArcon->setFileDataSet(m_dtmBiZelcu->QrySlArcon());
     m_captura = new TCaptura();
     return m_frmBiZelcu->winId();
 }

@@ -229,6 +229,10 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     if (!ds)
         return false;
     if (!isEditing(ds)) {
+        // A grid with its own double-click command keeps the double click for it: a
+        // browsing row is not put into edit by the same gesture.
+        if (trigger == DoubleClicked && OnDblClick)
+            return false;
         TDataSource* source = dataSource();
         if (!source || !source->autoEdit())
             return false;

@@ -86,6 +86,8 @@ public:
     std::function<void(TDBGrid*)> OnColEnter;
     // Runs before the selected column changes; an exception keeps the old column.
     std::function<void(TDBGrid*)> OnColExit;
+    // With a double-click command, a double click on a browsing row runs it and does not
+    // start an edit; an editing row still opens the cell's editor.
     std::function<void(TDBGrid*)> OnDblClick;
     std::function<void(TDBGrid*)> OnEditButtonClick;
     // Key down: setting key to 0 swallows the key.

@@ -44,17 +44,36 @@ TEST(CourseFormLabels, StartLabelsFollowCountryTwoOnly)
     const Case cases[] = {
         {true, 2, "Provincia", QString::fromUtf8("Cantón/Parroquia")},
         {false, 2, "Departamento", "Municipio"},
-        {true, 4, "Departamento", "Municipio"},
+        {true, 1, "Departamento", "Municipio"},
     };
     for (const Case& c : cases) {
         CourseFormLabels l;
-        l.applyCountry(4);
+        l.applyCountry(c.country);
         l.applyStartCountry(c.found, c.country);
         EXPECT_EQ(l.placeLabel[0], c.first) << c.country;
         EXPECT_EQ(l.codeLabel[0], c.first);
         EXPECT_EQ(l.placeLabel[1], c.second);
         EXPECT_EQ(l.codeLabel[1], c.second);
     }
+}
+
+// The start-up runs after the company change of the starting company: its labels must not
+// undo what that company's country and level names gave.
+TEST(CourseFormLabels, StartLabelsKeepTheCompanyRules)
+{
+    CourseFormLabels chile;
+    chile.applyCountry(4);
+    chile.applyDivisionNames({"Ciudad", "Comuna", ""}, {"Ciudad", "Comuna", ""});
+    chile.applyStartCountry(true, 4);
+    EXPECT_EQ(all(chile), (QStringList{"Ciudad", "Ciudad", "Ciudad Curso", "Comuna", "Comuna", "Comuna Curso", "Localidad",
+                                       "Localidad", "Localidad Curso"}));
+
+    CourseFormLabels peru;
+    peru.applyCountry(3);
+    peru.applyDivisionNames({"Departamento", "Provincia", "Distrito"}, {"Departamento", "Provincia", "Distrito"});
+    peru.applyStartCountry(true, 3);
+    EXPECT_EQ(peru.placeLabel[1], QStringLiteral("Provincia"));
+    EXPECT_EQ(peru.nameLabel[2], QStringLiteral("Distrito Curso"));
 }
 
 TEST(CourseFormLabels, BlankLevelNamesLeaveLabels)

@@ -460,6 +460,21 @@ TEST_F(CourseForm, VerificationFillsTheVerifierWithoutAttachmentRule)
     EXPECT_EQ(form->DBECOD_EVER()->palette().color(QPalette::Base), sys(GridColors::clScrollBar));
 }
 
+// Moving to a verified or an unverified record sets the verifier group as the box shows it.
+TEST_F(CourseForm, VerifierGroupFollowsTheRecordShown)
+{
+    openRecords(QStringLiteral("2"));
+    for (const char* value : {"S", "N", "S"}) {
+        ASSERT_TRUE(ds->locate(QStringLiteral("DAT_VERI"), QString::fromLatin1(value))) << value;
+        const bool verified = qstrcmp(value, "S") == 0;
+        EXPECT_EQ(form->DBCBVerifica()->checked(), verified) << value;
+        EXPECT_EQ(form->GrpBxVerificador()->isEnabled(), verified) << value;
+        EXPECT_EQ(form->DBECOD_EVER()->palette().color(QPalette::Base),
+                  sys(verified ? GridColors::clWindow : GridColors::clScrollBar))
+            << value;
+    }
+}
+
 TEST_F(CourseForm, VerificationNeedsAnAttachmentWhereTheCompanyAsks)
 {
     // Company 1 asks for an attachment; its demo records have none counted by their key.

@@ -128,6 +128,28 @@ TEST_F(DataAwareTest, GridEditsInPlaceThroughTheField)
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 3)) & Qt::ItemIsEditable);
 }
 
+TEST_F(DataAwareTest, DoubleClickRunsTheGridCommandWithoutStartingAnEdit)
+{
+    TDBGrid grid;
+    grid.setDataSource(source.get());
+    grid.resize(400, 200);
+    grid.show();
+    const QModelIndex cell = grid.model()->index(1, 0);
+    grid.setCurrentIndex(cell);
+    const QPoint at = grid.visualRect(cell).center();
+
+    int commands = 0;
+    grid.OnDblClick = [&](TDBGrid*) { ++commands; };
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(commands, 1);
+    EXPECT_FALSE(editing());
+
+    // Without a command the double click edits the cell, as the edit triggers say.
+    grid.OnDblClick = nullptr;
+    QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+    EXPECT_TRUE(editing());
+}
+
 TEST_F(DataAwareTest, NavigatorFollowsTheDataset)
 {
     TDBNavigator nav;
