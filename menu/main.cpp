@@ -11,7 +11,10 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 int main(int argc, char** argv)
 {
@@ -19,6 +22,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("tarvel-menu"));
     QApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
     QtDialogService::install();
+    // The suite speaks Spanish: Qt's own texts too ("Mostrar detalles...", the file dialogs).
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("TARVEL HCM: menú de programas"));

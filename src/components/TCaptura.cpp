@@ -405,9 +405,11 @@ void TCaptura::aceptar()
             showError(QStringLiteral("[Error en VARIABLES][Linea (%1) vacia ]").arg(i + 1));
             return;
         }
+        // The variable names a column of the list query; the destination field may be
+        // named otherwise (COD_MODI goes into MOD_ACAD).
         if (target) {
             bool found = false;
-            for (const TField* f : target->fields())
+            for (const TField* f : m_cdsTmp->fields())
                 if (f->fieldName().trimmed().toUpper() == v)
                     found = true;
             if (!found) {

@@ -248,7 +248,7 @@ QWidget* TFrmBiZelcu::buildBasicTab()
     profLayout->setContentsMargins(0, 0, 0, 0);
     profLayout->addWidget(addEdit(profBox, QStringLiteral("DBECOD_PROF"), QStringLiteral("COD_PROF"), 60));
     profLayout->addWidget(addLookup(profBox, QStringLiteral("KPField1"), mainData(), TKPField::kDefaultTitulo,
-                                    {"COD_PROF", "NOM_PROF"}, {"cod_prof"}, {"Codigo", "Nombre Curso"}));
+                                    {"COD_PROF"}, {"cod_prof"}, {"Codigo", "Nombre Curso"}));
     g->addWidget(profBox, row, 1);
     g->addWidget(addEdit(tab, QStringLiteral("DBEnom_curs"), QStringLiteral("nom_curs")), row++, 2, 1, 3);
     g->addWidget(label(tab, QStringLiteral("LblInstitucion"), QString::fromUtf8("Nombre Institución")), row, 0);

@@ -38,7 +38,6 @@ std::unique_ptr<TClientDataSet> destination(int rows)
     ds->setName(QStringLiteral("QryDestino"));
     ds->fieldDefs().append(FieldDef{QStringLiteral("MOD_ACAD"), FieldType::String, 2});
     ds->fieldDefs().append(FieldDef{QStringLiteral("NOM_MODI"), FieldType::String, 50});
-    ds->fieldDefs().append(FieldDef{QStringLiteral("COD_MODI"), FieldType::String, 2});
     ds->createDataSet();
     for (int i = 0; i < rows; ++i) {
         ds->append();
@@ -312,12 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptErrorCase{"EmptyVariable",
                         {QStringLiteral("COD_MODI"), QStringLiteral("  ")},
-                        {QStringLiteral("COD_MODI"), QStringLiteral("NOM_MODI")},
+                        {QStringLiteral("MOD_ACAD"), QStringLiteral("NOM_MODI")},
                         "[Error en VARIABLES][Linea (2) vacia ]",
                         {QStringLiteral("TA")}},
-        AcceptErrorCase{"VariableMissingInTheDestination",
+        AcceptErrorCase{"VariableMissingInTheList",
                         {QStringLiteral("cod_modi"), QStringLiteral("tip_educ")},
-                        {QStringLiteral("COD_MODI"), QStringLiteral("NOM_MODI")},
+                        {QStringLiteral("MOD_ACAD"), QStringLiteral("NOM_MODI")},
                         "[Error en VARIABLES][no existe variable <TIP_EDUC> en Query ]",
                         {QStringLiteral("TA")}},
         AcceptErrorCase{"EmptyDestination",

@@ -1,6 +1,7 @@
 // The course records form over the embedded demo database: its layout and bindings, the
 // place labels by company country, the record-state look, the study check boxes, the
 // end-date check and the verification box.
+#include "components/TCaptura.h"
 #include "components/TKPField.h"
 #include "components/TKsCmbCodigo.h"
 #include "components/TKsDivPol.h"
@@ -19,6 +20,8 @@
 #include "platform/db/TParam.h"
 #include "platform/db/TParams.h"
 #include "platform/ui/IDataAwareWidget.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/TBitBtn.h"
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBCheckBox.h"
 #include "platform/ui/TDBEdit.h"
@@ -458,6 +461,49 @@ TEST_F(CourseForm, VerificationFillsTheVerifierWithoutAttachmentRule)
         EXPECT_TRUE(ds->fieldByName(QString::fromLatin1(f))->isNull()) << f;
     EXPECT_FALSE(form->GrpBxVerificador()->isEnabled());
     EXPECT_EQ(form->DBECOD_EVER()->palette().color(QPalette::Base), sys(GridColors::clScrollBar));
+}
+
+// Each lookup of the course record, through the real capture dialog, fills its fields
+// from the accepted row: the list columns go into fields of other names (COD_MODI into
+// MOD_ACAD, NOM_EMPL into the calculated DtfNomEmpl) without a parametrization error.
+TEST_F(CourseForm, LookupsAcceptTheirRowIntoTheNewRecord)
+{
+    openRecords(QStringLiteral("2"));
+    ds->insert();
+    struct Case {
+        const char* lookup;
+        void (TFrmBiZelcu::*click)();
+        const char* code;
+        const char* name; // a field the row's second column reaches, or null
+    };
+    const Case cases[] = {
+        {"KPFldCod_empl", &TFrmBiZelcu::KPFldCod_emplClick, "COD_EMPL", "DtfNomEmpl"},
+        {"KPField2", &TFrmBiZelcu::KPField2Click, "MOD_ACAD", "DtfModalidad"},
+        {"KPField1", &TFrmBiZelcu::KPField1Click, "COD_PROF", nullptr},
+        {"KPldCOD_EVER", &TFrmBiZelcu::KPldCOD_EVERClick, "COD_EVER", nullptr},
+    };
+    QStringList listsShown;
+    ModalRunner::DriverScope driver([&](QDialog* d) {
+        auto* captura = qobject_cast<TCaptura*>(d);
+        if (!captura)
+            return int(QDialog::Rejected);
+        listsShown << captura->windowTitle();
+        if (captura->cdsTmp()->isEmpty())
+            return int(QDialog::Rejected);
+        captura->findChild<TBitBtn*>(QStringLiteral("BitBtnAceptar"))->click();
+        return captura->result();
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lookup);
+        (form->*c.click)();
+        EXPECT_FALSE(ds->fieldByName(QString::fromLatin1(c.code))->asString().trimmed().isEmpty());
+        if (c.name) {
+            EXPECT_FALSE(ds->fieldByName(QString::fromLatin1(c.name))->asString().trimmed().isEmpty());
+        }
+    }
+    EXPECT_EQ(listsShown.size(), 4);
+    EXPECT_EQ(dialogs.messages(), QStringList());
+    EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
 }
 
 // Moving to a verified or an unverified record sets the verifier group as the box shows it.
