@@ -4,6 +4,7 @@
 #include "platform/db/FormatSettings.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -58,7 +59,10 @@ void TTarvelDate::buildCalendar()
     m_calendar->setObjectName(QStringLiteral("MnthClndrTarvel"));
     m_calendar->setGeometry(8, 30, kClientWidth - 16, 158);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+    // Spanish names whatever the workstation's language; one letter per day fits the
+    // narrow window.
+    m_calendar->setLocale(QLocale(QLocale::Spanish, QLocale::Colombia));
+    m_calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     m_calendar->setGridVisible(false);
 
     // Drawn the same on every desktop: a plain style of its own, not the desktop's theme.

@@ -512,14 +512,24 @@ void TDataSet::writeValue(TField* f, const QVariant& typed)
     }
     if (m_state == TDataSetState::CalcFields)
         return;
+    QList<TField*> recalculated;
     if (f->m_fieldKind == FieldKind::Data) {
         m_modified = true;
-        if (m_autoCalcFields)
+        if (m_autoCalcFields && !m_calcFields.isEmpty()) {
+            const QVector<QVariant> before = m_calc;
             calculateCurrent();
+            for (TField* c : std::as_const(m_calcFields))
+                if (c->m_calcSlot >= 0 && c->m_calcSlot < m_calc.size()
+                    && (c->m_calcSlot >= before.size() || before[c->m_calcSlot] != m_calc[c->m_calcSlot]))
+                    recalculated.append(c);
+        }
     }
     if (f->OnChange)
         f->OnChange(f);
     dataEvent(DataEvent::FieldChange, reinterpret_cast<qintptr>(f));
+    // Controls of the calculated fields that changed with this value show them at once.
+    for (TField* c : std::as_const(recalculated))
+        dataEvent(DataEvent::FieldChange, reinterpret_cast<qintptr>(c));
 }
 
 // --- calculated fields ----------------------------------------------------------

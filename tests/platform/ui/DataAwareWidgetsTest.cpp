@@ -269,4 +269,12 @@ TEST(DataAwareCalculated, EditAndLabelShowACalculatedField)
     ds.next();
     EXPECT_EQ(edit->text(), QStringLiteral("Empleado 9"));
     EXPECT_EQ(label->text(), QStringLiteral("Empleado 9"));
+
+    // Changing the code while editing shows the new name at once, not after the post.
+    ds.edit();
+    ds.fieldByName("COD_EMPL")->setValue(12);
+    EXPECT_EQ(edit->text(), QStringLiteral("Empleado 12"));
+    EXPECT_EQ(label->text(), QStringLiteral("Empleado 12"));
+    ds.cancel();
+    EXPECT_EQ(edit->text(), QStringLiteral("Empleado 9"));
 }
