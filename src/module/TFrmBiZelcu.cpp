@@ -8,6 +8,7 @@
 #include "components/TDBCmbCodigoBox.h"
 #include "components/TKsDivPol.h"
 #include "components/TKsFecha.h"
+#include "components/TKsInfoAyuda.h"
 #include "components/TTarvelDBgrid.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
@@ -100,6 +101,12 @@ TFrmBiZelcu::TFrmBiZelcu(TDtmBiZelcu* dtm, QWidget* parent) : TfrmFormaMaestro(p
     buildGridColumns();
     buildRecordView();
     hookDataSource();
+
+    // The labels of the employee and the modality open their related programs.
+    m_infoAyuda = new TKsInfoAyuda(this);
+    m_infoAyuda->setObjectName(QStringLiteral("KsInfoAyuda"));
+    m_infoAyuda->asignar(findChild<QLabel*>(QStringLiteral("LblIdentificacion")), QStringLiteral("cod_empl"), 0);
+    m_infoAyuda->asignar(findChild<QLabel*>(QStringLiteral("LblModalidad")), QStringLiteral("COD_MODI"), 1);
 }
 
 TFrmBiZelcu::~TFrmBiZelcu() = default;
@@ -681,6 +688,7 @@ void TFrmBiZelcu::readProgramLocations()
                       s.gStCodiUsua, QVariant()};
     appServer()->call(QStringLiteral("BuscarPathProgramaArreglo"), args);
     m_programLocations = var::toString(args.value(4).toList().value(0));
+    m_infoAyuda->setLocalizaciones(m_programLocations);
 }
 
 void TFrmBiZelcu::readCompanySettings()

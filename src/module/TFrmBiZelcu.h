@@ -36,6 +36,7 @@ class TKNotas;
 class TKSDBQbe;
 class TKsDivPol;
 class TKsFecha;
+class TKsInfoAyuda;
 class TTarvelDBgrid;
 
 class TFrmBiZelcu : public TfrmFormaMaestro {
@@ -77,6 +78,8 @@ public:
     TDBEdit* DBEDtfNmbVerficador() const { return m_dbeNmbVerificador; }
     TTarvelDBgrid* DBGPerfiles() const { return m_gridPerfiles; }
     TKsDivPol* KsDivPol1() const { return m_divPol; }
+    // The information help keys of the labels "Identificación" and "Modalidad Académica".
+    TKsInfoAyuda* KsInfoAyuda() const { return m_infoAyuda; }
     // The three place labels of "&Lugar curso" (department, municipality, locality).
     QLabel* placeLabel(int index) const { return m_placeLabels[index]; }
 
@@ -185,6 +188,7 @@ private:
     TDBEdit* m_dbeNmbVerificador = nullptr;
     TTarvelDBgrid* m_gridPerfiles = nullptr;
     TKsDivPol* m_divPol = nullptr;
+    TKsInfoAyuda* m_infoAyuda = nullptr;
     TKSDBQbe* m_qbePerfiles = nullptr;
     TKNotas* m_notasEmpleado = nullptr;
     QLabel* m_placeLabels[3] = {nullptr, nullptr, nullptr};

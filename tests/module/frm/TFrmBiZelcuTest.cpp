@@ -6,6 +6,7 @@
 #include "components/TKsCmbCodigo.h"
 #include "components/TKsDivPol.h"
 #include "components/TKsFecha.h"
+#include "components/TKsInfoAyuda.h"
 #include "components/TTarvelDBgrid.h"
 #include "components/GridColors.h"
 #include "host/session/TSessionContext.h"
@@ -317,7 +318,12 @@ TEST_F(CourseForm, CountryTwoAtStartThenCountryFourThenBack)
     EXPECT_EQ(form->placeLabel(1)->text(), QStringLiteral("Municipio"));
     EXPECT_EQ(form->placeLabel(2)->text(), QStringLiteral("Localidad"));
     EXPECT_TRUE(form->gBoGruEmpr());
-    EXPECT_FALSE(form->programLocations().isNull());
+    // The related programs of the employee and the modality reach their labels' help keys.
+    const QStringList locations = form->programLocations().split(QLatin1Char(','));
+    ASSERT_EQ(locations.size(), 2) << form->programLocations().toStdString();
+    EXPECT_TRUE(locations[0].contains(QStringLiteral("KNmContr"))) << locations[0].toStdString();
+    EXPECT_EQ(form->KsInfoAyuda()->localizacion(QStringLiteral("COD_EMPL")), locations[0]);
+    EXPECT_EQ(form->KsInfoAyuda()->localizacion(QStringLiteral("cod_modi")), locations[1]);
 }
 
 // ---------------------------------------------------------------------------------------
