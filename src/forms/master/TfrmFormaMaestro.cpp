@@ -399,6 +399,8 @@ void TfrmFormaMaestro::buildLayout()
     m_dbeFecha->setDataSource(m_dtsFrm);
     m_dbeFecha->setDataField(QStringLiteral("act_hora"));
     m_dbeFecha->setReadOnly(true);
+    // Wide enough for a whole date and time ("22/12/2026 17:49:19").
+    m_dbeFecha->setMinimumWidth(m_dbeFecha->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16);
     audLayout->addWidget(m_dbeFecha);
     m_dbrgAuditor = new TDBRadioGroup(pnlAuditor);
     m_dbrgAuditor->setObjectName(QStringLiteral("dbrgAuditor"));
