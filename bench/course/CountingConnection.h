@@ -1,0 +1,24 @@
+#pragma once
+// The form's connection with every server round trip counted (see CountingAppServer).
+#include "CountingAppServer.h"
+#include "data/SDCOMConnection.h"
+
+#include <memory>
+
+class CountingConnection : public SDCOMConnection {
+public:
+    using SDCOMConnection::SDCOMConnection;
+
+    // Valid once connected.
+    CountingAppServer& counter() const { return *m_counter; }
+
+protected:
+    AppServerPtr createAppServer() override
+    {
+        m_counter = std::make_shared<CountingAppServer>(SDCOMConnection::createAppServer());
+        return m_counter;
+    }
+
+private:
+    std::shared_ptr<CountingAppServer> m_counter;
+};
