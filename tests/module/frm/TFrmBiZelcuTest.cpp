@@ -32,6 +32,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -510,6 +513,41 @@ TEST_F(CourseForm, LookupsAcceptTheirRowIntoTheNewRecord)
     EXPECT_EQ(listsShown.size(), 4);
     EXPECT_EQ(dialogs.messages(), QStringList());
     EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+}
+
+// In a company that asks for an attachment, a record whose attachment group has a file is
+// verified like any other: company, verifier and today's date.
+TEST_F(CourseForm, VerificationWithAnAttachmentWhereTheCompanyAsks)
+{
+    openRecords(QStringLiteral("1"));
+    const QString guid = QStringLiteral("7d1c5e2a-3b4f-4a8e-9c0d-1e2f3a4b5c6d");
+    {
+        // Gives one of the demo attachment headers of company 1 a group identifier.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("attach"));
+        db.setDatabaseName(qEnvironmentVariable("TARVEL_HOME") + QStringLiteral("/data/tarvel.db"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE GN_RADJU SET ADJ_GUID = ? WHERE COD_EMPR = 1 AND RAD_CONT = 1"));
+        q.addBindValue(guid);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_EQ(q.numRowsAffected(), 1);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("attach"));
+
+    ds->edit();
+    ds->fieldByName(QStringLiteral("DAT_VERI"))->setAsString(QStringLiteral("N"));
+    ds->fieldByName(QStringLiteral("ADJ_GUID"))->setAsString(guid);
+    QStringList shown;
+    UiErrors::Scope errors([&](const Exception& e) { shown << e.message(); });
+    form->DBCBVerifica()->click();
+    EXPECT_EQ(shown, QStringList());
+    EXPECT_TRUE(form->gBoMarVeri());
+    EXPECT_TRUE(form->DBCBVerifica()->checked());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("COD_EVER"))->asFloat(), form->userEmployee());
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("FEC_VERI"))->asDateTime().date(), QDate::currentDate());
+    EXPECT_TRUE(form->GrpBxVerificador()->isEnabled());
 }
 
 // Moving to a verified or an unverified record sets the verifier group as the box shows it.
