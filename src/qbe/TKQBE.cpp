@@ -1,5 +1,6 @@
 #include "qbe/TKQBE.h"
 
+#include "components/TTarvelDate.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
 #include "platform/db/FormatSettings.h"
@@ -14,7 +15,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -575,20 +575,12 @@ void TKQBE::openDatePicker(int row)
     if (row < 0 || row >= m_grid->rowCount())
         return;
     m_grid->setCurrentCell(row, ColCondition);
-    QDialog popup(this);
-    popup.setObjectName(QStringLiteral("FrmFechaQBE"));
-    popup.setWindowTitle(QStringLiteral("Fecha"));
-    auto* l = new QVBoxLayout(&popup);
-    auto* calendar = new QCalendarWidget(&popup);
-    calendar->setObjectName(QStringLiteral("CalFecha"));
-    l->addWidget(calendar);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &popup);
-    l->addWidget(box);
-    connect(box, &QDialogButtonBox::accepted, &popup, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, &popup, &QDialog::reject);
-    connect(calendar, &QCalendarWidget::activated, &popup, &QDialog::accept);
-    if (ModalRunner::run(&popup) == QDialog::Accepted)
-        pickDate(calendar->selectedDate());
+    // The suite's calendar window, as the date pickers of the forms.
+    TTarvelDate calendar(this);
+    calendar.setObjectName(QStringLiteral("FrmFechaQBE"));
+    ModalRunner::run(&calendar);
+    if (calendar.resultText() != TTarvelDate::unknownText())
+        pickDate(calendar.calendar()->selectedDate());
 }
 
 void TKQBE::pickDate(const QDate& date)

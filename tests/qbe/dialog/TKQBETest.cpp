@@ -1,3 +1,4 @@
+#include "components/TTarvelDate.h"
 #include "qbe/TKQBE.h"
 
 #include "platform/core/DialogService.h"
@@ -359,10 +360,13 @@ TEST_F(TKQBETest, GridAidsSearchAndDoubleClicks)
 TEST_F(TKQBETest, PickedDatesFillDateRows)
 {
     nested = [](QDialog* popup) {
-        auto* cal = popup->findChild<QCalendarWidget*>(QStringLiteral("CalFecha"));
-        cal->setSelectedDate(QDate(2024, 3, 9));
-        popup->accept();
-        return popup->result();
+        auto* calendar = qobject_cast<TTarvelDate*>(popup);
+        EXPECT_NE(calendar, nullptr) << popup->metaObject()->className();
+        if (!calendar)
+            return int(QDialog::Rejected);
+        calendar->calendar()->setSelectedDate(QDate(2024, 3, 9));
+        calendar->accept();
+        return calendar->result();
     };
     run([](TKQBE* d) {
         QTableWidget* g = grid(d);
@@ -385,6 +389,19 @@ TEST_F(TKQBETest, PickedDatesFillDateRows)
         emit g->cellDoubleClicked(RowNumero, 2);
     });
     EXPECT_EQ(args.condition, QStringLiteral(" where  (FEC_INIC = '03/09/2024')"));
+}
+
+TEST_F(TKQBETest, ClosingTheCalendarLeavesTheConditionAlone)
+{
+    nested = [](QDialog* popup) {
+        popup->reject();
+        return popup->result();
+    };
+    run([](TKQBE* d) {
+        d->setCondition(RowFecha, QStringLiteral(">"));
+        emit grid(d)->cellDoubleClicked(RowFecha, 2);
+        EXPECT_EQ(d->condition(RowFecha), QStringLiteral(">"));
+    }, false);
 }
 
 TEST_F(TKQBETest, SortButtonsBuildTheOrder)
