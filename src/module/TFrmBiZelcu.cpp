@@ -426,13 +426,20 @@ QWidget* TFrmBiZelcu::buildProfileTab()
     layout->addLayout(bar);
     m_gridPerfiles = new TTarvelDBgrid(tab);
     m_gridPerfiles->setObjectName(QStringLiteral("DBGPerfiles"));
-    const std::pair<const char*, bool> cols[] = {{"DtfTipo", true},      {"COD_REQU", true}, {"DtfNmbPerfil", false},
-                                                 {"COD_ESPE", true},     {"DtfNmbEspecificacion", false},
-                                                 {"PUN_REQU", false},    {"PUN_OBTE", false}};
-    for (const auto& [field, ellipsis] : cols) {
+    struct ProfileColumn {
+        const char* field;
+        bool ellipsis;
+        int width; // wide enough for the names the lookups bring
+    };
+    const ProfileColumn cols[] = {{"DtfTipo", true, 150},      {"COD_REQU", true, 80},
+                                  {"DtfNmbPerfil", false, 220}, {"COD_ESPE", true, 80},
+                                  {"DtfNmbEspecificacion", false, 220}, {"PUN_REQU", false, 90},
+                                  {"PUN_OBTE", false, 90}};
+    for (const ProfileColumn& col : cols) {
         TColumn* c = m_gridPerfiles->columns()->add();
-        c->setFieldName(QString::fromLatin1(field));
-        if (ellipsis)
+        c->setFieldName(QString::fromLatin1(col.field));
+        c->setWidth(col.width);
+        if (col.ellipsis)
             c->setButtonStyle(TColumn::ButtonStyle::Ellipsis);
     }
     layout->addWidget(m_gridPerfiles, 1);
@@ -518,8 +525,9 @@ QWidget* TFrmBiZelcu::buildVerificationTab()
     v->addWidget(addLookup(m_grpVerificador, QStringLiteral("KPldCOD_EVER"), mainData(), QStringLiteral("LISTA DE EMPLEADOS"),
                            {"COD_EMPR", "COD_EMPL"}, {"EMP_ORVE", "COD_EVER"},
                            {"Empresa", QString::fromUtf8("Identificación"), "Nombres", "Apellidos"}),
-                 1, 3);
-    v->setColumnStretch(3, 1);
+                 1, 3, Qt::AlignLeft);
+    // The extra width goes after the lookup, so the boxes stay side by side.
+    v->setColumnStretch(4, 1);
     g->addWidget(m_grpVerificador, 3, 0, 1, 4);
     g->setRowStretch(4, 1);
     g->setColumnStretch(3, 1);

@@ -228,11 +228,14 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     TDataSet* ds = dataSet();
     if (!ds)
         return false;
+    // A grid with its own double-click command keeps the double click for it: a browsing
+    // row is not put into edit by the same gesture.
+    if (trigger == DoubleClicked && OnDblClick && !isEditing(ds))
+        return false;
+    // A cell that only offers its button opens read-only and leaves the record as it is.
+    if (!m_model->canEditColumn(index.column()))
+        return QTableView::edit(index, trigger, event);
     if (!isEditing(ds)) {
-        // A grid with its own double-click command keeps the double click for it: a
-        // browsing row is not put into edit by the same gesture.
-        if (trigger == DoubleClicked && OnDblClick)
-            return false;
         TDataSource* source = dataSource();
         if (!source || !source->autoEdit())
             return false;

@@ -103,6 +103,7 @@ QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         if (field && isTextType(field->dataType()) && field->size() > 0)
             line->setMaxLength(field->size());
         line->setFrame(false);
+        line->setReadOnly(!model->canEditColumn(index.column()));
         line->installEventFilter(const_cast<TDBGridDelegate*>(this));
     }
     return editor;

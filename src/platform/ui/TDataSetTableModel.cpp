@@ -89,6 +89,12 @@ bool TDataSetTableModel::canEditColumn(int modelColumn) const
     return m_editingAllowed && f && !c->readOnly() && f->canModify();
 }
 
+bool TDataSetTableModel::hasEditButton(int modelColumn) const
+{
+    TColumn* c = column(modelColumn);
+    return m_editingAllowed && c && c->field() && c->buttonStyle() == TColumn::ButtonStyle::Ellipsis;
+}
+
 int TDataSetTableModel::computeRowCount() const
 {
     TDataSet* ds = dataSet();
@@ -166,7 +172,7 @@ Qt::ItemFlags TDataSetTableModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (canEditColumn(index.column()))
+    if (canEditColumn(index.column()) || hasEditButton(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -43,6 +43,9 @@ public:
     bool editingAllowed() const { return m_editingAllowed; }
     // True when the cell's column and field can take a value now (ignoring the dataset state).
     bool canEditColumn(int modelColumn) const;
+    // An ellipsis column opens its in-place editor even over a field that cannot be
+    // written (a calculated name), read-only, so its button stays within reach.
+    bool hasEditButton(int modelColumn) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -12,7 +12,9 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 QStringList column(const TDataSetTableModel& m, int col)
@@ -126,6 +128,38 @@ TEST_F(DataAwareTest, GridEditsInPlaceThroughTheField)
 
     field("NUM_HORA")->setReadOnly(true);
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 3)) & Qt::ItemIsEditable);
+}
+
+// A column with an ellipsis over a value that cannot be written (a calculated name, a
+// read-only column) still shows its button: the editor opens read-only and the record
+// stays as it was.
+TEST_F(DataAwareTest, EllipsisOfAReadOnlyColumnStaysWithinReach)
+{
+    TDBGrid grid;
+    TColumn* c = grid.columns()->add();
+    c->setFieldName("NOM_CURS");
+    c->setReadOnly(true);
+    c->setButtonStyle(TColumn::ButtonStyle::Ellipsis);
+    grid.setDataSource(source.get());
+    int clicks = 0;
+    grid.OnEditButtonClick = [&](TDBGrid*) { ++clicks; };
+    grid.resize(400, 200);
+    grid.show();
+    grid.setFocus();
+    const QModelIndex cell = grid.model()->index(0, 0);
+    grid.setCurrentIndex(cell);
+    QTest::keyClick(&grid, Qt::Key_F2);
+
+    auto* button = grid.findChild<QToolButton*>(QStringLiteral("EditButton"));
+    ASSERT_NE(button, nullptr);
+    auto* line = grid.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isReadOnly());
+    EXPECT_FALSE(editing());
+    button->click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(grid.model()->setData(cell, "OTRO"));
+    EXPECT_EQ(field("NOM_CURS")->asString(), "ALGEBRA");
 }
 
 TEST_F(DataAwareTest, DoubleClickRunsTheGridCommandWithoutStartingAnEdit)
