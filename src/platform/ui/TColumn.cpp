@@ -33,9 +33,24 @@ void TColumn::setTitleCaption(const QString& caption)
     changed(false);
 }
 
+int TColumn::width() const
+{
+    if (m_widthAssigned)
+        return m_width;
+    const TField* f = field();
+    if (!f)
+        return m_width;
+    constexpr int kMargin = 8;
+    const int charWidth = m_owner ? m_owner->charWidth() : 7;
+    const int chars = qBound(4, f->displayWidth(), 40);
+    const int title = m_owner ? m_owner->titleWidth(titleCaption()) : int(titleCaption().size()) * charWidth;
+    return qMax(chars * charWidth, title) + kMargin;
+}
+
 void TColumn::setWidth(int width)
 {
     m_width = qMax(0, width);
+    m_widthAssigned = true;
     changed(false);
 }
 

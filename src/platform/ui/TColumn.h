@@ -25,8 +25,11 @@ public:
     void setTitleCaption(const QString& caption);
     bool titleCaptionAssigned() const { return m_title.has_value(); }
 
-    int width() const { return m_width; }
+    // The width in pixels. Until set, a column of a field is as wide as the field's display
+    // width in characters (4 to 40) or its title, whichever is wider; 64 without a field.
+    int width() const;
     void setWidth(int width);
+    bool widthAssigned() const { return m_widthAssigned; }
     QColor color() const { return m_color; }
     void setColor(const QColor& color);
     QFont font() const { return m_font.value_or(QFont()); }
@@ -60,6 +63,7 @@ private:
     QString m_fieldName;
     std::optional<QString> m_title;
     int m_width = 64;
+    bool m_widthAssigned = false;
     QColor m_color;
     std::optional<QFont> m_font;
     QColor m_fontColor;

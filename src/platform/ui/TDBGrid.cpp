@@ -37,6 +37,16 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetTabl
 
     connect(m_model, &TDataSetTableModel::cursorMoved, this, &TDBGrid::onCursorMoved);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::applyColumnWidths);
+    // A column whose look changed may have a new width (its own, or the font's measure).
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation, int first, int last) {
+        if (orientation != Qt::Horizontal || m_syncing)
+            return;
+        m_syncing = true;
+        for (int i = first; i <= last; ++i)
+            if (TColumn* c = m_model->column(i); c && horizontalHeader()->sectionSize(i) != c->width())
+                horizontalHeader()->resizeSection(i, c->width());
+        m_syncing = false;
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (!m_options.testFlag(Option::TitleClick) || !OnTitleClick)
             return;
@@ -52,11 +62,19 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetTabl
         }
     });
 
+    columns()->setCharWidth(fontMetrics().averageCharWidth());
+    columns()->setTitleMeasure([this](const QString& title) { return horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4; });
     setOptions(Options(Option::Editing) | Option::Titles | Option::Indicator | Option::ColumnResize | Option::ColLines
                | Option::RowLines | Option::Tabs | Option::ConfirmDelete | Option::CancelOnExit);
 }
 
-TDBGrid::~TDBGrid() = default;
+TDBGrid::~TDBGrid()
+{
+    // The model goes with the widget's children and resets when it lets its source go;
+    // the half-destroyed grid must not lay out its header for it.
+    disconnect(m_model, nullptr, this, nullptr);
+    columns()->setTitleMeasure(nullptr);
+}
 
 void TDBGrid::setDataSource(TDataSource* source) { m_model->setDataSource(source); }
 
@@ -90,6 +108,15 @@ void TDBGrid::applyOptions()
         triggers |= QAbstractItemView::SelectedClicked | QAbstractItemView::CurrentChanged;
     setEditTriggers(triggers);
     viewport()->update();
+}
+
+void TDBGrid::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        columns()->setCharWidth(fontMetrics().averageCharWidth());
+        applyColumnWidths();
+    }
 }
 
 void TDBGrid::applyColumnWidths()

@@ -62,13 +62,26 @@ void TDBGridColumns::rebuildDefault(TDataSet* dataSet)
                 continue;
             TColumn* c = add();
             c->m_fieldName = f->fieldName();
-            // Width from the field's size, as characters of an average font.
-            const int chars = isTextType(f->dataType()) && f->size() > 0 ? qBound(4, f->size(), 40) : 10;
-            c->m_width = chars * 7 + 8;
         }
     }
     m_building = false;
     emit layoutChanged();
+}
+
+void TDBGridColumns::setCharWidth(int pixels)
+{
+    pixels = qMax(1, pixels);
+    if (pixels == m_charWidth)
+        return;
+    m_charWidth = pixels;
+    for (int i = 0; i < count(); ++i)
+        if (!items(i)->widthAssigned())
+            emit columnChanged(i);
+}
+
+int TDBGridColumns::titleWidth(const QString& title) const
+{
+    return m_titleMeasure ? m_titleMeasure(title) : int(title.size()) * m_charWidth;
 }
 
 void TDBGridColumns::restoreDefaults(TDataSet* dataSet)

@@ -7,6 +7,7 @@
 //     c->setFieldName("DAT_VERI");
 //     c->setPickList({"S-Verificado", "N-Sin Verficación"});
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,15 @@ public:
     TDataSet* dataSet() const { return m_dataSet; }
     void setDataSet(TDataSet* dataSet) { m_dataSet = dataSet; }
 
+    // Average character width of the grid's font, in pixels: columns without a width of
+    // their own are measured in it.
+    int charWidth() const { return m_charWidth; }
+    void setCharWidth(int pixels);
+    // Pixels a title text takes in the grid's header; characters of charWidth() until the
+    // grid gives its measure.
+    int titleWidth(const QString& title) const;
+    void setTitleMeasure(std::function<int(const QString&)> measure) { m_titleMeasure = std::move(measure); }
+
 signals:
     // Columns added, removed, shown, hidden or bound to another field.
     void layoutChanged();
@@ -48,6 +58,8 @@ signals:
 
 private:
     friend class TColumn;
+    int m_charWidth = 7;
+    std::function<int(const QString&)> m_titleMeasure;
     void notify(TColumn* column, bool layout);
 
     std::vector<std::unique_ptr<TColumn>> m_columns;

@@ -113,6 +113,41 @@ TEST_F(DataAwareTest, GridColumnsOfItsOwnAndHooks)
     EXPECT_EQ(grid.model()->columnCount(), 1);
 }
 
+// Columns without a width of their own are measured in the grid font's characters: the
+// field's display width or the title, whichever is wider, up to 40 characters; a width
+// given or dragged stays.
+TEST_F(DataAwareTest, ColumnWidthsFollowTheFieldTitleAndFont)
+{
+    TDBGrid grid;
+    const QStringList fields{"NOM_CURS", "EST_ACTU", "NUM_HORA"};
+    for (const QString& f : fields)
+        grid.columns()->add()->setFieldName(f);
+    grid.columns()->items(1)->setTitleCaption("Estudia actualmente");
+    grid.setDataSource(source.get());
+    const int cw = grid.fontMetrics().averageCharWidth();
+    const auto titleWidth = [&grid](const QString& t) { return grid.horizontalHeader()->fontMetrics().horizontalAdvance(t) + 4; };
+    const int expected[] = {qMax(20 * cw, titleWidth("NOM_CURS")) + 8, titleWidth("Estudia actualmente") + 8,
+                            qMax(10 * cw, titleWidth("NUM_HORA")) + 8};
+    ASSERT_GT(titleWidth("Estudia actualmente"), 4 * cw);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(grid.columns()->items(i)->width(), expected[i]) << i;
+        EXPECT_EQ(grid.horizontalHeader()->sectionSize(i), expected[i]) << i;
+    }
+    field("NOM_CURS")->setDisplayWidth(200);
+    EXPECT_EQ(grid.columns()->items(0)->width(), qMax(40 * cw, titleWidth("NOM_CURS")) + 8);
+
+    grid.columns()->items(2)->setWidth(90);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 90);
+    QFont bigger = grid.font();
+    bigger.setPixelSize(30);
+    grid.setFont(bigger);
+    const int wide = grid.fontMetrics().averageCharWidth();
+    ASSERT_GT(wide, cw);
+    EXPECT_GT(grid.horizontalHeader()->sectionSize(1), expected[1]);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), qMax(40 * wide, titleWidth("NOM_CURS")) + 8);
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 90);
+}
+
 TEST_F(DataAwareTest, GridEditsInPlaceThroughTheField)
 {
     TDBGrid grid;
