@@ -1,5 +1,6 @@
 // Information help keys: which location a field opens and how, the labels' look as the
 // locations change, clicks, and labels that go away.
+#include "CompanionScope.h"
 #include "components/TKsInfoAyuda.h"
 
 #include "host/session/THwParamsLibrary.h"
@@ -19,46 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sys/stat.h>
 
 namespace {
-
-// Points the companion search at a folder, and the parameters library's store at a private
-// folder, for one test.
-class ParamsLibraryScope {
-public:
-    explicit ParamsLibraryScope(const QString& folder)
-        : m_previous(LibraryLoader::moduleFolder()), m_hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")),
-          m_runtime(qgetenv("XDG_RUNTIME_DIR"))
-    {
-        LibraryLoader::setModuleFolder(folder);
-        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
-    }
-    ~ParamsLibraryScope()
-    {
-        LibraryLoader::setModuleFolder(m_previous);
-        if (m_hadRuntime)
-            qputenv("XDG_RUNTIME_DIR", m_runtime);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
-
-private:
-    TempDir m_dir;
-    QString m_previous;
-    bool m_hadRuntime;
-    QByteArray m_runtime;
-};
-
-QString paramsLibraryFolder()
-{
-#ifdef TARVEL_HWPARAMS_DIR
-    return QStringLiteral(TARVEL_HWPARAMS_DIR);
-#else
-    return QString();
-#endif
-}
 
 void sendRelease(QLabel* label, Qt::MouseButton button, QPoint at)
 {
@@ -78,9 +41,9 @@ class InfoAyudaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (paramsLibraryFolder().isEmpty())
+        if (CompanionScope::companionFolder().isEmpty())
             GTEST_SKIP() << "the parameters library is not built";
-        library = std::make_unique<ParamsLibraryScope>(paramsLibraryFolder());
+        library = std::make_unique<CompanionScope>(CompanionScope::companionFolder());
         home.useAsTarvelHome();
         QDir(home.path()).mkpath(QStringLiteral("Ayuda"));
         QFile page(home.file(QStringLiteral("Ayuda/Contratos.htm")));
@@ -101,7 +64,7 @@ protected:
             && label->font().underline() && !label->toolTip().isEmpty();
     }
 
-    std::unique_ptr<ParamsLibraryScope> library;
+    std::unique_ptr<CompanionScope> library;
     TempDir home;
     RecordingShell shell;
     Shell::Scope shellScope{shell};
@@ -222,7 +185,7 @@ TEST_F(InfoAyudaTest, ClickErrorsReachTheUserAndOpenNothing)
 TEST_F(InfoAyudaTest, AMissingParametersLibraryStopsTheOpening)
 {
     TempDir empty;
-    ParamsLibraryScope none(empty.path());
+    CompanionScope none(empty.path());
     ayuda.setLocalizaciones(QStringLiteral("Ayuda/Contratos.htm,https://srv/modalidad.aspx"));
     click(modalidad);
     ASSERT_EQ(errors.size(), 1);

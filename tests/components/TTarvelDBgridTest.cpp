@@ -1,5 +1,6 @@
 // The suite's grid: colours by record number, the colour commands and their persistence,
 // the column menu, links on titles and the key rules.
+#include "CompanionScope.h"
 #include "GridFixture.h"
 
 #include "components/GridColors.h"
@@ -23,7 +24,6 @@
 #include <QMenu>
 #include <QTest>
 
-#include <sys/stat.h>
 
 namespace {
 
@@ -374,38 +374,6 @@ TEST_F(GridLinkTest, RightPressOnALinkedTitleStartsTheProgramWithTheCondition)
     ASSERT_EQ(shell.calls().size(), 1);
     EXPECT_EQ(shell.calls()[0].arguments, QStringList{QString()});
 }
-
-namespace {
-
-// Points the companion search at a folder and the parameters library's store at a
-// private temporary folder for one test.
-class CompanionScope {
-public:
-    explicit CompanionScope(const QString& folder)
-        : m_previous(LibraryLoader::moduleFolder()), m_hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")),
-          m_runtime(qgetenv("XDG_RUNTIME_DIR"))
-    {
-        LibraryLoader::setModuleFolder(folder);
-        ::chmod(QFile::encodeName(m_dir.path()).constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
-    }
-    ~CompanionScope()
-    {
-        LibraryLoader::setModuleFolder(m_previous);
-        if (m_hadRuntime)
-            qputenv("XDG_RUNTIME_DIR", m_runtime);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
-
-private:
-    TempDir m_dir;
-    QString m_previous;
-    bool m_hadRuntime;
-    QByteArray m_runtime;
-};
-
-} // namespace
 
 TEST_F(GridLinkTest, WebLinkNeedsTheParametersLibrary)
 {
