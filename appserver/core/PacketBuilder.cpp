@@ -154,6 +154,7 @@ void applyColumnFlags(FieldDef& f, const PacketOptions& o, QStringView originTab
         f.readOnly = true;
         f.providerFlags = {};
     }
+    f.required = !f.readOnly && o.requiredFields.contains(f.name, Qt::CaseInsensitive);
 }
 
 void setFromSchema(FieldDef& f, const ColumnDesc& c)

@@ -20,6 +20,9 @@
 
 struct PacketOptions {
     QStringList keyFields; // columns flagged in-key
+    // Columns the client must fill before it posts a row (the key columns that the server
+    // does not number itself); they come back required.
+    QStringList requiredFields;
     QString mainTable;     // columns of other tables or expressions come back read-only
     int maxRows = -1;      // -1: no bound; more rows than this set DataPacket::truncated
     bool metadataOnly = false;

@@ -132,6 +132,13 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request)
     if (o.keyFields.isEmpty() && !o.mainTable.isEmpty())
         if (const TableDesc* t = SchemaDescription::standard().table(o.mainTable))
             o.keyFields = t->primaryKey;
+    // A row without one of its key values can never be stored: the client says so before
+    // it sends the row. Numbers the server assigns are filled by the server.
+    if (!p.isReadOnly()) {
+        o.requiredFields = o.keyFields;
+        for (const NumberRule& n : p.numbers)
+            o.requiredFields.removeIf([&n](const QString& k) { return k.compare(n.column, Qt::CaseInsensitive) == 0; });
+    }
 
     const QVariantList values = SqlBinder(m_database->dialect()).byName(text.placeholders(), request.params);
     QSqlDatabase db = m_database->connection();

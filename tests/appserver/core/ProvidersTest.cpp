@@ -47,6 +47,7 @@ TEST_P(Providers, OwnStatementServesTheCompany)
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(f[i].name, expected[i]);
     EXPECT_EQ(f[0].type, FieldType::Smallint);
+    EXPECT_FALSE(f[0].required) << "a read-only provider asks nothing of the client";
     EXPECT_EQ(f[2].type, FieldType::FixedChar);
     EXPECT_EQ(f[2].size, 80);
     EXPECT_EQ(f[3].type, FieldType::Blob);
@@ -78,6 +79,15 @@ TEST_P(Providers, ClientStatementReadsTypedRowsWithKeys)
     for (const char* key : {"COD_EMPR", "RMT_ZELC", "COD_EMPL"})
         EXPECT_TRUE(f[col(key)].providerFlags & ProviderFlag::InKey) << key;
     EXPECT_FALSE(f[col("MOD_ACAD")].providerFlags & ProviderFlag::InKey);
+    // The key values the client must give come back required; the number the server
+    // assigns (RMT_ZELC) and the other columns do not.
+    struct Required {
+        const char* column;
+        bool required;
+    };
+    for (const Required& r : {Required{"COD_EMPR", true}, Required{"COD_EMPL", true}, Required{"RMT_ZELC", false},
+                              Required{"MOD_ACAD", false}})
+        EXPECT_EQ(f[col(r.column)].required, r.required) << r.column;
     EXPECT_EQ(f[col("FEC_INIC")].type, FieldType::DateTime);
     EXPECT_EQ(f[col("RMT_ZELC")].type, FieldType::Integer);
     EXPECT_EQ(f[col("OBS_ERVA")].size, 155);

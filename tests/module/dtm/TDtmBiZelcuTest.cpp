@@ -174,6 +174,16 @@ TEST_F(DtmTest, BeforePostChecksComeInTheirOrder)
              force(q, "FEC_TERM", day(-9));
          },
          "Fecha de Inicio del Curso no Puede ser Mayor a la Fecha de Finalización!!!"},
+        // Past every check of the module, the employee is still part of the key: the row
+        // stays here instead of failing on the server.
+        {"no employee",
+         [&](SClientDataSet* q) {
+             q->fieldByName("MOD_ACAD")->setValue(course[0]);
+             q->fieldByName("COD_PROF")->setValue(course[1]);
+             q->fieldByName("FEC_INIC")->setAsDateTime(day(-3));
+             q->fieldByName("COD_EMPL")->clear();
+         },
+         "Field 'Identificación' must have a value"},
     };
     openCourses(QStringLiteral("AND 1=0"));
     SClientDataSet* q = dtm->QryBiZelcu();

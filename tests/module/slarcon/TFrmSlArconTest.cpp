@@ -352,21 +352,29 @@ TEST_F(SlArconServer, CopyReplacesTheFileNamedToBeReplaced)
 
 // The copy error is shown, the name emptied and the post goes on; the server then refuses
 // a row without a file name, and the user drops the change.
-TEST_F(SlArconServer, FailedCopyIsReportedAndThePostGoesOn)
+// A copy that fails is reported and leaves the row without a file name; the row then waits
+// in insert for another file instead of reaching the server without its key.
+TEST_F(SlArconServer, FailedCopyIsReportedAndTheRowWaitsForAnotherFile)
 {
     // The company folder does not exist, so the copy cannot be written.
     files->append();
-    dialogs.expectOpenFile(userFile(QStringLiteral("acta.pdf"), "x")).expect(MsgButton::Ok).expect(MsgButton::Cancel);
+    dialogs.expectOpenFile(userFile(QStringLiteral("acta.pdf"), "x")).expect(MsgButton::Ok);
     frm.chooseFile();
-    files->post();
+    try {
+        files->post();
+        ADD_FAILURE() << "a row without its file name was posted";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Field 'NOM_ARCH' must have a value"));
+    }
 
-    ASSERT_EQ(dialogs.calls().size(), 3);
+    ASSERT_EQ(dialogs.calls().size(), 2);
     EXPECT_EQ(dialogs.calls().at(1).text, QStringLiteral("Problemas transfiriendo archivo..!!"));
     EXPECT_EQ(dialogs.calls().at(1).icon, MsgIcon::Error);
-    EXPECT_EQ(dialogs.calls().at(2).caption, QStringLiteral("Update Error - Inserted"));
-    EXPECT_TRUE(dialogs.calls().at(2).text.contains(QStringLiteral("NOM_ARCH: <null>")));
+    EXPECT_EQ(files->state(), TDataSetState::Insert);
+    EXPECT_TRUE(files->fieldByName(QStringLiteral("NOM_ARCH"))->isNull());
     EXPECT_EQ(frm.gSPhatMemorandos(), QString());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    files->cancel();
     EXPECT_EQ(storedNames(), QStringList());
     EXPECT_EQ(dialogs.problems(), QString());
 }
@@ -379,13 +387,14 @@ TEST_F(SlArconServer, CompanyWithoutFileFolderReportsTheCopy)
     };
     frm.setGsArcAux(QStringLiteral("1_BI_ZELCU_1_VIEJO.PDF"));
     files->append();
-    dialogs.expectOpenFile(userFile(QStringLiteral("acta.pdf"), "x")).expect(MsgButton::Ok).expect(MsgButton::Cancel);
+    dialogs.expectOpenFile(userFile(QStringLiteral("acta.pdf"), "x")).expect(MsgButton::Ok);
     frm.chooseFile();
-    files->post();
+    EXPECT_THROW(files->post(), EDatabaseError);
 
     EXPECT_EQ(dialogs.messages().value(0), QStringLiteral("Problemas transfiriendo archivo..!!"));
     EXPECT_EQ(frm.gSPhatArchivos(), QString());
-    EXPECT_EQ(files->state(), TDataSetState::Browse);
+    EXPECT_EQ(files->state(), TDataSetState::Insert);
+    files->cancel();
     EXPECT_EQ(dialogs.problems(), QString());
 }
 
@@ -399,8 +408,9 @@ TEST_F(SlArconServer, TypedNameCannotLeaveTheCompanyFolder)
         files->append();
         frm.setGSPhatMemorandos(user.file(QStringLiteral("Mis Cursos")).toUpper());
         files->fieldByName(QStringLiteral("NOM_ARCH"))->setAsString(QString::fromUtf8(typed));
-        dialogs.expect(MsgButton::Ok).expect(MsgButton::Cancel);
-        files->post();
+        dialogs.expect(MsgButton::Ok);
+        EXPECT_THROW(files->post(), EDatabaseError);
+        files->cancel();
 
         ASSERT_FALSE(dialogs.messages().isEmpty());
         EXPECT_EQ(dialogs.messages().at(0), QStringLiteral("Problemas transfiriendo archivo..!!"));
