@@ -6,7 +6,7 @@
 //     CourseSession s(CourseBenchData::demoHome());
 //     std::unique_ptr<TDtmBiZelcu> dtm = s.newModule();
 //     s.counter().reset();
-#include "CountingConnection.h"
+#include "support/CountingConnection.h"
 #include "module/TDtmBiZelcu.h"
 
 #include <QObject>

@@ -407,17 +407,11 @@ void TCaptura::aceptar()
         }
         // The variable names a column of the list query; the destination field may be
         // named otherwise (COD_MODI goes into MOD_ACAD).
-        if (target) {
-            bool found = false;
-            for (const TField* f : m_cdsTmp->fields())
-                if (f->fieldName().trimmed().toUpper() == v)
-                    found = true;
-            if (!found) {
-                showError(QStringLiteral("[Error en VARIABLES][no existe variable <%1> en Query ]").arg(v));
-                return;
-            }
-        }
         const TField* source = m_cdsTmp->findField(v);
+        if (target && !source) {
+            showError(QStringLiteral("[Error en VARIABLES][no existe variable <%1> en Query ]").arg(v));
+            return;
+        }
         m_valores.append(source ? source->asString() : QString());
         if (!target)
             continue;

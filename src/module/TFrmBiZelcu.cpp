@@ -92,11 +92,10 @@ TFrmBiZelcu::TFrmBiZelcu(TDtmBiZelcu* dtm, QWidget* parent) : TfrmFormaMaestro(p
 
     // One connection for the whole form: the master form's, which connects on its first
     // call, so a server that cannot be reached stops the start-up, not the creation.
-    m_connection = TfrmFormaMaestro::DCOMCnction();
-    m_connection->configure(sessionContext());
+    DCOMCnction()->configure(sessionContext());
 
     if (m_dtm)
-        m_dtm->QryBiZelcu()->setRemoteServer(m_connection);
+        m_dtm->QryBiZelcu()->setRemoteServer(DCOMCnction());
 
     buildGridColumns();
     buildRecordView();
@@ -225,7 +224,7 @@ QWidget* TFrmBiZelcu::buildEmployeeStrip(QWidget* parent)
     m_notasEmpleado->setTituloForma(caption());
     if (m_dtm)
         m_notasEmpleado->setDataSet(m_dtm->QryBiZelcu());
-    m_notasEmpleado->setServidor(m_connection);
+    m_notasEmpleado->setServidor(DCOMCnction());
     g->addWidget(m_notasEmpleado, 1, col);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(2, 1);
@@ -380,7 +379,7 @@ QWidget* TFrmBiZelcu::buildAdditionalTab()
     m_divPol->setObjectName(QStringLiteral("KsDivPol1"));
     m_divPol->setToolTip(QString::fromUtf8("División Política"));
     m_divPol->setDataSource(dtsFrm());
-    m_divPol->setRemoteServer(m_connection);
+    m_divPol->setRemoteServer(DCOMCnction());
     m_divPol->setCampos({QStringLiteral("pai_curs"), QStringLiteral("dto_curs"), QStringLiteral("mpi_curs"), QStringLiteral("LOC_CURS")});
     g->addWidget(m_divPol, 0, 3);
     g->setRowStretch(row, 1);
@@ -721,7 +720,7 @@ SClientDataSet* TFrmBiZelcu::openQuery(const QString& provider, const QString& c
     auto* q = new SClientDataSet(this);
     q->setProviderName(provider);
     q->setAutoApply(false);
-    q->setRemoteServer(m_connection);
+    q->setRemoteServer(DCOMCnction());
     if (!commandText.isEmpty())
         q->setCommandText(commandText);
     for (const auto& [name, value] : params) {
@@ -928,7 +927,7 @@ TKPField* TFrmBiZelcu::addLookup(QWidget* parent, const QString& name, TDataSet*
     auto* lupa = new TKPField(parent);
     lupa->setObjectName(name);
     lupa->setDataSet(dataSet);
-    lupa->setServidor(m_connection);
+    lupa->setServidor(DCOMCnction());
     lupa->setTitulo(titulo);
     lupa->setVariables(variables);
     lupa->setDestino(destino);

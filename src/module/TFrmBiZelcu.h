@@ -20,7 +20,6 @@ class QGroupBox;
 class QLabel;
 class QTabWidget;
 class SClientDataSet;
-class SDCOMConnection;
 class TDBCheckBox;
 class TField;
 class TDBGrid;
@@ -158,7 +157,6 @@ private:
     TClientDataSet* mainData() const;
 
     QPointer<TDtmBiZelcu> m_dtm;
-    SDCOMConnection* m_connection = nullptr;
     QString m_gStSQLQryBiZelcu;
     bool m_created = false;
 

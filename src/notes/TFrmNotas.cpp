@@ -165,17 +165,23 @@ void TFrmNotas::bindAll(TCustomRemoteServer* server)
 
 // Operations ---------------------------------------------------------------------------------
 
+void TFrmNotas::takeCaller(TCustomRemoteServer* server, const QString& user, const QString& formName,
+                           const QString& formTitle, const QString& fieldName, const QString& topic)
+{
+    bindAll(server);
+    FUsuario = user;
+    FNombreForma = formName;
+    FTituloForma = formTitle;
+    FNombreCampo = fieldName;
+    FTemaCampo = topic;
+    FAliasName.clear();
+}
+
 void TFrmNotas::pGenerarNotas(TCustomRemoteServer* pDCServidor, const QString& pCodigoUsuario,
                               const QString& pNombreForma, const QString& pTituloForma, const QString& pNombreCampo,
                               const QString& pTituloCampo, const QString& pTemaCampo)
 {
-    bindAll(pDCServidor);
-    FUsuario = pCodigoUsuario;
-    FNombreForma = pNombreForma;
-    FTituloForma = pTituloForma;
-    FNombreCampo = pNombreCampo;
-    FTemaCampo = pTemaCampo;
-    FAliasName.clear();
+    takeCaller(pDCServidor, pCodigoUsuario, pNombreForma, pTituloForma, pNombreCampo, pTemaCampo);
     setWindowTitle(pNombreCampo.isEmpty() ? pTituloForma
                                           : QStringList{pTituloForma, pTituloCampo, pTemaCampo}.join(QLatin1Char('-')));
     showNotes(NotesQuery::list({pNombreForma, pCodigoUsuario, pNombreCampo, pTemaCampo}), true);
@@ -186,13 +192,7 @@ void TFrmNotas::pGenerarNotaUnica(TCustomRemoteServer* pDCServidor, const QStrin
                                   const QString& pNombreCampo, const QString& pTituloCampo, const QString& pTemaCampo,
                                   int pRmtNota)
 {
-    bindAll(pDCServidor);
-    FUsuario = pCodigoUsuario;
-    FNombreForma = pNombreForma;
-    FTituloForma = pTituloForma;
-    FNombreCampo = pNombreCampo;
-    FTemaCampo = pTemaCampo;
-    FAliasName.clear();
+    takeCaller(pDCServidor, pCodigoUsuario, pNombreForma, pTituloForma, pNombreCampo, pTemaCampo);
     setWindowTitle(pNombreCampo.isEmpty() ? pNombreForma
                                           : QStringList{pNombreForma, pTituloCampo, pTemaCampo}.join(QLatin1Char('-')));
     showNotes(NotesQuery::oneOfUser(pNombreForma, pCodigoUsuario, pRmtNota), false);

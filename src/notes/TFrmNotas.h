@@ -105,6 +105,9 @@ public:
 
 private:
     void bindAll(TCustomRemoteServer* server);
+    // What both ways of opening the window keep of their caller.
+    void takeCaller(TCustomRemoteServer* server, const QString& user, const QString& formName, const QString& formTitle,
+                    const QString& fieldName, const QString& topic);
     void buildWindow();
     QWidget* buildNotesPage();
     QWidget* buildTextPage();

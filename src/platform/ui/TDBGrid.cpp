@@ -43,8 +43,9 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetTabl
             return;
         m_syncing = true;
         for (int i = first; i <= last; ++i)
-            if (TColumn* c = m_model->column(i); c && horizontalHeader()->sectionSize(i) != c->width())
-                horizontalHeader()->resizeSection(i, c->width());
+            if (TColumn* c = m_model->column(i))
+                if (const int width = c->width(); horizontalHeader()->sectionSize(i) != width)
+                    horizontalHeader()->resizeSection(i, width);
         m_syncing = false;
     });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {

@@ -2,7 +2,7 @@
 // What the data module tests share: the in-process server on a temporary TARVEL_HOME with
 // the demo data, one login per test suite through a connection that counts every call to
 // the server, and a fresh data module per test.
-#include "data/SDCOMConnection.h"
+#include "support/CountingConnection.h"
 #include "module/TDtmBiZelcu.h"
 #include "platform/core/RecordingDialogService.h"
 #include "platform/core/DialogService.h"
@@ -12,48 +12,6 @@
 #include <memory>
 
 namespace dtmtest {
-
-// Counts the remote method calls and data requests made through it.
-class CountingAppServer : public IAppServer {
-public:
-    explicit CountingAppServer(AppServerPtr inner) : m_inner(std::move(inner)) {}
-    QVariant call(const QString& method, QVariantList& args) override
-    {
-        ++calls;
-        return m_inner->call(method, args);
-    }
-    DataPacket getData(const DataRequest& request) override
-    {
-        ++reads;
-        return m_inner->getData(request);
-    }
-    ApplyResult applyUpdates(const ApplyRequest& request) override
-    {
-        ++applies;
-        return m_inner->applyUpdates(request);
-    }
-    int total() const { return calls + reads + applies; }
-    void reset() { calls = reads = applies = 0; }
-    int calls = 0;
-    int reads = 0;
-    int applies = 0;
-
-private:
-    AppServerPtr m_inner;
-};
-
-class CountingConnection : public SDCOMConnection {
-public:
-    using SDCOMConnection::SDCOMConnection;
-    std::shared_ptr<CountingAppServer> counter;
-
-protected:
-    AppServerPtr createAppServer() override
-    {
-        counter = std::make_shared<CountingAppServer>(SDCOMConnection::createAppServer());
-        return counter;
-    }
-};
 
 constexpr qint16 kCompany = 1;
 
@@ -65,7 +23,7 @@ protected:
     void TearDown() override;
 
     static CountingConnection* connection() { return s_connection; }
-    static CountingAppServer& counter() { return *s_connection->counter; }
+    static CountingAppServer& counter() { return s_connection->counter(); }
 
     // Rows of a statement run on the scratch dataset, each as its values in column order.
     QList<QVariantList> rows(const QString& sql, const QVariantList& values = {});

@@ -430,7 +430,7 @@ TEST_F(DtmTest, DisplayColumnsAreReadOnceWhileTheCourseRecordsStayOpen)
     };
     counter().reset();
     const QList<QStringList> first = readAll();
-    const int firstCalls = counter().total();
+    const long long firstCalls = counter().total();
     EXPECT_GT(firstCalls, 0);
     // Each distinct value costs at most one request; no row is read twice.
     EXPECT_LT(firstCalls, q->recordCount() * 2);
@@ -439,10 +439,10 @@ TEST_F(DtmTest, DisplayColumnsAreReadOnceWhileTheCourseRecordsStayOpen)
     EXPECT_EQ(readAll(), first);
     for (q->first(); !q->eof(); q->next())
         ;
-    const int scrolled = counter().total();
+    const long long scrolled = counter().total();
     // Scrolling only reopens the profile rows.
-    EXPECT_EQ(counter().calls, 0);
-    EXPECT_EQ(scrolled, counter().reads);
+    EXPECT_EQ(counter().calls(), 0);
+    EXPECT_EQ(scrolled, counter().reads());
     counter().reset();
     EXPECT_EQ(readAll(), first);
     EXPECT_EQ(counter().total(), 0);
@@ -459,7 +459,7 @@ TEST_F(DtmTest, DisplayColumnsAreReadOnceWhileTheCourseRecordsStayOpen)
     q->post();
     counter().reset();
     readAll();
-    EXPECT_GT(counter().reads, 0);
+    EXPECT_GT(counter().reads(), 0);
 
     // The values agree with the server's data for one row.
     q->first();

@@ -1,6 +1,6 @@
 #pragma once
-// The form's connection with every server round trip counted (see CountingAppServer).
-#include "CountingAppServer.h"
+// A connection with every server round trip counted (see CountingAppServer).
+#include "support/CountingAppServer.h"
 #include "data/SDCOMConnection.h"
 
 #include <memory>

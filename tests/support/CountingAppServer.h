@@ -1,6 +1,7 @@
 #pragma once
 // An application server that counts what goes through it: method calls, data reads and
-// applies, so a benchmark can report its server round trips beside its time.
+// applies, so tests and benchmarks can tell how many server round trips a piece of work
+// cost. Header-only: benchmarks use it without the test framework.
 #include "platform/remote/IAppServer.h"
 
 class CountingAppServer : public IAppServer {
