@@ -1,6 +1,20 @@
 # make run   builds and starts the program on the embedded demo database
 # make test  builds and runs the whole test suite
+#
+# make test SANITIZE=address,undefined   the suite in a tree of its own built with those
+#                                         sanitizers (build-sanitize-address-undefined)
+# make test SANITIZE=thread              the application server's tests under ThreadSanitizer
+comma := ,
+SANITIZE ?=
+ifeq ($(SANITIZE),)
 BUILD ?= build
+CONFIG_FLAGS :=
+TEST_FLAGS :=
+else
+BUILD ?= build-sanitize-$(subst $(comma),-,$(SANITIZE))
+CONFIG_FLAGS := -DTARVEL_SANITIZE=$(SANITIZE) -DTARVEL_BUILD_BENCH=OFF
+TEST_FLAGS := $(if $(findstring thread,$(SANITIZE)),-L appserver)
+endif
 JOBS  ?= $(shell nproc)
 
 .PHONY: all deps configure build test run bench clean
@@ -11,13 +25,13 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CONFIG_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@scripts/run-tests $(BUILD)
+	@scripts/run-tests $(BUILD) $(TEST_FLAGS)
 
 run: build
 	@scripts/run-program $(BUILD)
@@ -28,4 +42,4 @@ bench: configure
 	@bench/run-all $(BUILD)-release
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-release
+	rm -rf build build-release build-sanitize-*

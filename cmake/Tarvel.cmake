@@ -1,13 +1,26 @@
-# Project helpers: one target per folder, declared in that folder's CMakeLists.txt.
+# Project helpers: one target per folder, declared in that folder's CMakeLists.txt with its
+# sources listed, so a file joins a target only when someone writes it there.
 #
-#   tarvel_add_library(platform_db ALIAS Tarvel::PlatformDb DEPENDS Tarvel::PlatformCore Qt6::Core)
-#       builds every *.cpp/*.h of the calling folder into a static, position-independent
-#       library; its include root is src/ for folders under src/, the repository root otherwise.
-#   tarvel_add_test(test_platform_db DEPENDS Tarvel::PlatformDb [WIDGETS] [LABELS server])
-#       builds every *.cpp of the calling folder into one GoogleTest executable and
-#       registers its tests with CTest; WIDGETS runs them on the offscreen platform.
+#   tarvel_add_library(platform_db ALIAS Tarvel::PlatformDb
+#       SOURCES TField.h TField.cpp ...
+#       DEPENDS Tarvel::PlatformCore Qt6::Core)
+#       a static, position-independent library (SHARED for the module and the companions);
+#       its include root is src/ for folders under src/, the repository root otherwise.
+#   tarvel_add_executable(tarvel-menu SOURCES main.cpp DEPENDS Tarvel::MenuHost)
+#   tarvel_add_test(test_platform_db SOURCES ... DEPENDS Tarvel::PlatformDb [WIDGETS] [LOCAL_SERVER]
+#                   [LABELS server])
+#       one GoogleTest executable whose tests are registered with CTest; WIDGETS runs them
+#       on the offscreen platform; LOCAL_SERVER serves protocol LOCAL in the test process,
+#       as the programs do.
+#
+# Every library and program must be named in the layer list (cmake/Layers.cmake); at the
+# end of the configure step each one's links are held against it, and a link to a target
+# of a higher layer stops the configure with a message naming both.
 
 set(TARVEL_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+include("${CMAKE_CURRENT_LIST_DIR}/Sanitizers.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/Layers.cmake")
 
 function(tarvel_add_subdirectories)
   foreach(dir IN LISTS ARGN)
@@ -26,21 +39,28 @@ function(_tarvel_include_root out)
   endif()
 endfunction()
 
-function(tarvel_add_library name)
-  cmake_parse_arguments(ARG "SHARED" "ALIAS" "DEPENDS;PRIVATE_DEPENDS;SOURCES;EXCLUDE" ${ARGN})
-  if(ARG_SOURCES)
-    set(srcs ${ARG_SOURCES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS
-      "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+# Sources are written relative to the folder; a listed file that does not exist is an
+# error at once rather than at the first build.
+function(_tarvel_sources out name)
+  if(NOT ARGN)
+    message(FATAL_ERROR "${name}: no SOURCES listed")
   endif()
-  foreach(ex IN LISTS ARG_EXCLUDE)
-    list(REMOVE_ITEM srcs "${CMAKE_CURRENT_SOURCE_DIR}/${ex}")
+  set(srcs)
+  foreach(src IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE "${src}")
+      set(src "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    endif()
+    if(NOT EXISTS "${src}")
+      message(FATAL_ERROR "${name}: source ${src} does not exist")
+    endif()
+    list(APPEND srcs "${src}")
   endforeach()
-  if(NOT srcs)
-    message(STATUS "${name}: no sources yet, target skipped")
-    return()
-  endif()
+  set(${out} ${srcs} PARENT_SCOPE)
+endfunction()
+
+function(tarvel_add_library name)
+  cmake_parse_arguments(ARG "SHARED" "ALIAS;OUTPUT_NAME" "DEPENDS;PRIVATE_DEPENDS;SOURCES" ${ARGN})
+  _tarvel_sources(srcs ${name} ${ARG_SOURCES})
   if(ARG_SHARED)
     add_library(${name} SHARED ${srcs})
   else()
@@ -54,15 +74,15 @@ function(tarvel_add_library name)
   target_compile_options(${name} PRIVATE ${TARVEL_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+  _tarvel_register_layered(${name})
 endfunction()
 
 function(tarvel_add_executable name)
   cmake_parse_arguments(ARG "" "OUTPUT_NAME" "DEPENDS;SOURCES" ${ARGN})
-  if(ARG_SOURCES)
-    set(srcs ${ARG_SOURCES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-  endif()
+  _tarvel_sources(srcs ${name} ${ARG_SOURCES})
   add_executable(${name} ${srcs})
   _tarvel_include_root(root)
   target_include_directories(${name} PRIVATE "${root}")
@@ -72,21 +92,22 @@ function(tarvel_add_executable name)
     set_target_properties(${name} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/bin")
+  _tarvel_register_layered(${name})
 endfunction()
 
 function(tarvel_add_test name)
-  cmake_parse_arguments(ARG "WIDGETS" "TIMEOUT" "DEPENDS;SOURCES;LABELS" ${ARGN})
-  if(ARG_SOURCES)
-    set(srcs ${ARG_SOURCES})
-  else()
-    file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  cmake_parse_arguments(ARG "WIDGETS;LOCAL_SERVER" "TIMEOUT" "DEPENDS;SOURCES;LABELS" ${ARGN})
+  _tarvel_sources(srcs ${name} ${ARG_SOURCES})
+  if(ARG_LOCAL_SERVER)
+    list(APPEND srcs "${PROJECT_SOURCE_DIR}/tests/support/InProcessServerInstall.cpp")
+    list(APPEND ARG_DEPENDS Tarvel::LocalServer)
   endif()
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${TARVEL_WARNINGS})
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tarvel_testsupport GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
-  set(env "TARVEL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+  set(env "TARVEL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures" ${TARVEL_SANITIZER_TEST_ENV})
   if(ARG_WIDGETS)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
     target_compile_definitions(${name} PRIVATE TARVEL_WIDGET_TEST=1)
@@ -94,9 +115,10 @@ function(tarvel_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  math(EXPR timeout "${ARG_TIMEOUT} * ${TARVEL_SANITIZER_TIME_FACTOR}")
   set(labels ${ARG_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT} LABELS "${labels}")
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout} LABELS "${labels}")
 endfunction()

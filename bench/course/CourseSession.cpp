@@ -1,8 +1,9 @@
 #include "CourseSession.h"
 
 #include "CourseBenchData.h"
-#include "host/session/ServerIdentity.h"
-#include "host/session/TSessionContext.h"
+#include "localserver/TInProcessServer.h"
+#include "session/ServerIdentity.h"
+#include "session/TSessionContext.h"
 
 #include <QVariantList>
 #include <stdexcept>
@@ -17,6 +18,7 @@ CourseSession::CourseSession(const QString& home)
 {
     // The local component reads the tree when it is pointed at the in-process server.
     qputenv("TARVEL_HOME", home.toLocal8Bit());
+    TInProcessServer::install();
     m_connection = new CountingConnection(&m_owner);
     m_connection->setName(QStringLiteral("DCOMCnction"));
     TSessionContext session;

@@ -16,8 +16,8 @@
 #include "platform/ui/NavigatorState.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TSpeedButton.h"
-#include "qbe/TKQBE.h"
-#include "qbe/TKSDBQbe.h"
+#include "qbe/dialog/TKQBE.h"
+#include "qbe/dialog/TKSDBQbe.h"
 
 #include <QApplication>
 #include <QDate>

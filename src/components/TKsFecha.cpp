@@ -1,6 +1,6 @@
 #include "components/TKsFecha.h"
 
-#include "components/TTarvelDate.h"
+#include "calendar/TTarvelDate.h"
 #include "platform/core/Clock.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/TDataSet.h"

@@ -1,6 +1,6 @@
 #include "components/TKsInfoAyuda.h"
 
-#include "host/session/THwParamsLibrary.h"
+#include "session/THwParamsLibrary.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Shell.h"
 #include "platform/core/SuitePaths.h"

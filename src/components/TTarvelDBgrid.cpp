@@ -2,8 +2,8 @@
 
 #include "components/GridLink.h"
 #include "components/TTarvelDBgridHeader.h"
-#include "host/session/THwParamsLibrary.h"
-#include "host/session/TSessionContext.h"
+#include "session/THwParamsLibrary.h"
+#include "session/TSessionContext.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Shell.h"
 #include "platform/core/SuitePaths.h"

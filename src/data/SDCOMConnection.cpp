@@ -1,7 +1,7 @@
 #include "data/SDCOMConnection.h"
 
 #include "data/ServerRegistry.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "platform/core/Exception.h"
 
 SDCOMConnection::SDCOMConnection(QObject* owner) : TDCOMConnection(owner) {}

@@ -1,6 +1,6 @@
 #include "data/ServerRegistry.h"
 
-#include "host/session/ServerIdentity.h"
+#include "session/ServerIdentity.h"
 
 #include <array>
 

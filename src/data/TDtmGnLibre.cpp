@@ -1,6 +1,6 @@
 #include "data/TDtmGnLibre.h"
 
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 
 #include <QPointer>
 

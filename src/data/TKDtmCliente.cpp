@@ -3,8 +3,8 @@
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "data/TDtmGnLibre.h"
-#include "host/session/EngineCode.h"
-#include "host/session/SuiteText.h"
+#include "session/EngineCode.h"
+#include "session/SuiteText.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 

@@ -1,49 +1,10 @@
 #include "data/TLocalServerComponent.h"
 
-#include "appserver/core/RequestDispatcher.h"
-#include "appserver/core/ServerConfig.h"
-#include "appserver/core/ServerCore.h"
 #include "data/AppServerAddress.h"
+#include "platform/remote/InProcessServer.h"
 #include "platform/core/Exception.h"
 #include "platform/remote/HttpTransport.h"
-#include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
-
-namespace {
-
-// One server core per database file while any component uses it: opening a core checks
-// (and on first use builds) the database, which is worth doing once.
-std::shared_ptr<ServerCore> sharedCore(const QString& path)
-{
-    static QMutex mutex;
-    static QHash<QString, std::weak_ptr<ServerCore>> cores;
-    const QString key = QFileInfo(path).absoluteFilePath();
-    QMutexLocker lock(&mutex);
-    if (auto core = cores.value(key).lock())
-        return core;
-    // The embedded database is created on first use, its folder too.
-    QDir().mkpath(QFileInfo(key).absolutePath());
-    ServerConfig config;
-    config.databaseUrl = QStringLiteral("sqlite:") + key;
-    auto core = std::make_shared<ServerCore>(config);
-    cores.insert(key, core);
-    return core;
-}
-
-AppServerPtr inProcessServer()
-{
-    auto dispatcher = std::make_shared<RequestDispatcher>(sharedCore(ServerConfig::defaultSqlitePath()));
-    auto transport = std::make_shared<LocalTransport>([dispatcher](const QByteArray& rq) { return dispatcher->handle(rq, PeerInfo{}); });
-    return std::make_shared<RemoteAppServer>(transport);
-}
-
-} // namespace
 
 TLocalServerComponent::TLocalServerComponent() = default;
 
@@ -54,7 +15,7 @@ void TLocalServerComponent::setAppserver(const QString& protocol, const QString&
     const QString p = protocol.trimmed().toUpper();
     AppServerPtr next;
     if (p == QLatin1String("LOCAL"))
-        next = inProcessServer();
+        next = InProcessServer::create();
     else if (p == QLatin1String("HTTP") || p == QLatin1String("HTTPS"))
         next = std::make_shared<RemoteAppServer>(std::make_shared<HttpTransport>(AppServerAddress::url(p.toLower(), host)));
     else

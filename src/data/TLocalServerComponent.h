@@ -2,7 +2,8 @@
 // The workstation's application-server component ("KBiZelcuBD.KBiZelcu"): created on the
 // workstation for every protocol but DCOM, and told by "Set_Appserver" (protocol, host)
 // where the server is:
-//   "LOCAL"          the server core in this process, on the embedded SQLite database
+//   "LOCAL"          the server core in this process (when the program installed it, see
+//                    platform/remote/InProcessServer.h), on the embedded SQLite database
 //                    $TARVEL_HOME/data/tarvel.db (created with the demo data on first
 //                    use); the host is not used
 //   "HTTP", "HTTPS"  the application server at the host ("host" or "host:port", port

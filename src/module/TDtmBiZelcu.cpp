@@ -2,7 +2,7 @@
 
 #include "data/SClientDataSet.h"
 #include "data/SDataSource.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"

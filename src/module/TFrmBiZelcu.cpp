@@ -12,7 +12,7 @@
 #include "components/TTarvelDBgrid.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "module/TDtmBiZelcu.h"
 #include "notes/TKNotas.h"
 #include "platform/core/Exception.h"
@@ -29,7 +29,7 @@
 #include "platform/ui/TDBMemo.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/UiErrors.h"
-#include "qbe/TKSDBQbe.h"
+#include "qbe/dialog/TKSDBQbe.h"
 
 #include <QDate>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 
 #include "components/TKNavegador.h"
 #include "components/TTarvelDBgrid.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"

@@ -3,7 +3,7 @@
 #include "components/TKsFecha.h"
 #include "data/SClientDataSet.h"
 #include "data/TCustomRemoteServer.h"
-#include "host/session/THwNotaLibrary.h"
+#include "session/THwNotaLibrary.h"
 #include "notes/NotesCodeCombo.h"
 #include "notes/NotesQuery.h"
 #include "notes/NotesTabBar.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A course table of a few rows behind a data source, shown in a TTarvelDBgrid.
 #include "components/TTarvelDBgrid.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"

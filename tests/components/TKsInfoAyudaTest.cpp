@@ -3,7 +3,7 @@
 #include "CompanionScope.h"
 #include "components/TKsInfoAyuda.h"
 
-#include "host/session/THwParamsLibrary.h"
+#include "session/THwParamsLibrary.h"
 #include "platform/core/Exception.h"
 #include "platform/core/LibraryLoader.h"
 #include "platform/core/RecordingShell.h"

@@ -3,8 +3,8 @@
 #include "data/SDCOMConnection.h"
 #include "data/ServerRegistry.h"
 #include "data/TLocalServerComponent.h"
-#include "host/session/ServerIdentity.h"
-#include "host/session/TSessionContext.h"
+#include "session/ServerIdentity.h"
+#include "session/TSessionContext.h"
 #include "platform/core/Exception.h"
 
 #include <QTcpServer>

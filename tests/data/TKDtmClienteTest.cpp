@@ -3,7 +3,7 @@
 #include "data/TDCOMConnection.h"
 #include "data/TDtmGnLibre.h"
 #include "data/TKDtmCliente.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 #include "platform/db/TDataSource.h"

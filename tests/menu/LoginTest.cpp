@@ -1,8 +1,8 @@
 // The menu's login check against the embedded demo server, and the login dialog.
 #include "MenuEnvironment.h"
 
-#include "menu/TLoginDialog.h"
-#include "menu/TLoginVerifier.h"
+#include "menu/host/TLoginDialog.h"
+#include "menu/host/TLoginVerifier.h"
 #include "platform/core/Exception.h"
 
 #include <QComboBox>

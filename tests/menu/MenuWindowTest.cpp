@@ -1,8 +1,8 @@
 // The launch hand-off and the menu window with the real module docked into it.
 #include "MenuEnvironment.h"
 
-#include "menu/TLaunchHandOff.h"
-#include "menu/TMenuWindow.h"
+#include "menu/host/TLaunchHandOff.h"
+#include "menu/host/TMenuWindow.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/RecordingDialogService.h"
 

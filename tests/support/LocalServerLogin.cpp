@@ -1,8 +1,8 @@
 #include "support/LocalServerLogin.h"
 
 #include "data/SDCOMConnection.h"
-#include "host/session/ServerIdentity.h"
-#include "host/session/TSessionContext.h"
+#include "session/ServerIdentity.h"
+#include "session/TSessionContext.h"
 
 #include <QVariantList>
 

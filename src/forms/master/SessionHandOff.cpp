@@ -1,6 +1,6 @@
 #include "forms/master/SessionHandOff.h"
 
-#include "host/session/THwParamsLibrary.h"
+#include "session/THwParamsLibrary.h"
 #include "platform/core/Exception.h"
 #include "platform/core/TIniFile.h"
 

@@ -14,8 +14,8 @@
 #include "forms/master/TKDatasetToExportList.h"
 #include "forms/master/TFormConnection.h"
 #include "forms/master/TKListComponents.h"
-#include "host/session/THwErrorLibrary.h"
-#include "host/session/TSessionContext.h"
+#include "session/THwErrorLibrary.h"
+#include "session/TSessionContext.h"
 #include "notes/TKNotas.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
@@ -40,8 +40,8 @@
 #include "platform/ui/TDBText.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
-#include "qbe/QbeSavedQueries.h"
-#include "qbe/TKSDBQbe.h"
+#include "qbe/builder/QbeSavedQueries.h"
+#include "qbe/dialog/TKSDBQbe.h"
 #include "translation/TKLngDefi.h"
 
 #include <QAbstractItemView>

@@ -21,10 +21,10 @@
 // paste and cut of a record), the quick filters (saved queries and the audit date), the
 // help, the about box and the calculator.
 #include "forms/master/TFrmCliAncestro.h"
-#include "host/session/THwErrorLibrary.h"
+#include "session/THwErrorLibrary.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/ui/NavigatorState.h"
-#include "qbe/TQbeQuery.h"
+#include "qbe/builder/TQbeQuery.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "DivPolServer.h"
 
 #include "support/LocalServerLogin.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // Answers the calendar window in place of the user: records the date it opened on, then
 // picks a date and accepts, or closes it with "X".
-#include "components/TTarvelDate.h"
+#include "calendar/TTarvelDate.h"
 #include "platform/ui/ModalRunner.h"
 
 #include <QCalendarWidget>

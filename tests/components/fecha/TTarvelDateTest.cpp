@@ -1,4 +1,4 @@
-#include "components/TTarvelDate.h"
+#include "calendar/TTarvelDate.h"
 #include "platform/core/Clock.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/ModalRunner.h"

@@ -16,7 +16,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TSpeedButton.h"
-#include "qbe/TKQBE.h"
+#include "qbe/dialog/TKQBE.h"
 
 #include <QDate>
 #include <QLabel>

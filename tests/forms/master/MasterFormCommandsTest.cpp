@@ -7,7 +7,7 @@
 #include "components/TKNavegador.h"
 #include "components/TTarvelDBgrid.h"
 #include "dialogs/TFrmGnAcerc.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "notes/TKNotas.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
@@ -23,9 +23,9 @@
 #include "platform/db/TField.h"
 #include "platform/db/TParams.h"
 #include "platform/ui/ModalRunner.h"
-#include "qbe/QbeFieldDescriptor.h"
-#include "qbe/TKQBE.h"
-#include "qbe/TKSDBQbe.h"
+#include "qbe/builder/QbeFieldDescriptor.h"
+#include "qbe/dialog/TKQBE.h"
+#include "qbe/dialog/TKSDBQbe.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "MasterFormFixture.h"
 
 #include "appserver/core/LocalAppServer.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
 #include "platform/db/TClientDataSet.h"

@@ -3,7 +3,7 @@
 // program form on BI_ZELCU and a server wrapper that records calls and can rewrite the
 // program login's answer.
 #include "forms/master/TfrmFormaMaestro.h"
-#include "host/session/HostLoadArguments.h"
+#include "session/HostLoadArguments.h"
 #include "platform/remote/IAppServer.h"
 
 #include <QStringList>

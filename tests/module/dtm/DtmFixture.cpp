@@ -1,7 +1,7 @@
 #include "DtmFixture.h"
 
 #include "support/LocalServerLogin.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "platform/db/TField.h"
 
 #include <QDate>

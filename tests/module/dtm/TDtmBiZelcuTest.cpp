@@ -1,6 +1,6 @@
 #include "DtmFixture.h"
 
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 #include "platform/db/TField.h"

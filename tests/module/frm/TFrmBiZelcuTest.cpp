@@ -9,7 +9,7 @@
 #include "components/TKsInfoAyuda.h"
 #include "components/TTarvelDBgrid.h"
 #include "components/GridColors.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "module/TDtmBiZelcu.h"
 #include "module/TFrmBiZelcu.h"
 #include "platform/core/DialogService.h"

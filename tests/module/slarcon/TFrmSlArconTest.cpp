@@ -3,7 +3,7 @@
 #include "appserver/core/LocalAppServer.h"
 #include "data/SClientDataSet.h"
 #include "data/TCustomRemoteServer.h"
-#include "host/session/TSessionContext.h"
+#include "session/TSessionContext.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"

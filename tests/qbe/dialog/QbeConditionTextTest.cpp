@@ -1,4 +1,4 @@
-#include "qbe/QbeConditionText.h"
+#include "qbe/builder/QbeConditionText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qbe/QbeSavedQueries.h"
+#include "qbe/builder/QbeSavedQueries.h"
 
 #include "platform/core/Exception.h"
 #include "support/TempDir.h"

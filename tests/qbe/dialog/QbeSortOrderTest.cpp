@@ -1,4 +1,4 @@
-#include "qbe/QbeSortOrder.h"
+#include "qbe/builder/QbeSortOrder.h"
 
 #include <gtest/gtest.h>
 

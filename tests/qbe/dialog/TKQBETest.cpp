@@ -1,11 +1,11 @@
-#include "components/TTarvelDate.h"
-#include "qbe/TKQBE.h"
+#include "calendar/TTarvelDate.h"
+#include "qbe/dialog/TKQBE.h"
 
 #include "platform/core/DialogService.h"
 #include "platform/core/RecordingDialogService.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/ModalRunner.h"
-#include "qbe/QbeSavedQueries.h"
+#include "qbe/builder/QbeSavedQueries.h"
 #include "support/TempDir.h"
 
 #include <QCalendarWidget>

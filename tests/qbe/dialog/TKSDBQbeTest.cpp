@@ -1,11 +1,11 @@
-#include "qbe/TKSDBQbe.h"
+#include "qbe/dialog/TKSDBQbe.h"
 
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RecordingDialogService.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/ModalRunner.h"
-#include "qbe/TKQBE.h"
+#include "qbe/dialog/TKQBE.h"
 #include "support/TempDir.h"
 
 #include <QCheckBox>

@@ -1,0 +1,61 @@
+#include "session/THwErrorLibrary.h"
+
+#include "platform/core/Exception.h"
+
+#include "tarvel/HwError.h"
+
+#include <new>
+
+THwErrorLibrary::THwErrorLibrary() : m_library(suiteName(), loadErrorMessage()) {}
+
+QString THwErrorLibrary::suiteName()
+{
+    return QStringLiteral("HwError.dll");
+}
+
+QString THwErrorLibrary::loadErrorMessage()
+{
+    return QStringLiteral("No se ha sido posible cargar la librería de Errores: HwError.dll.");
+}
+
+QString THwErrorLibrary::kindOf(const std::exception* error)
+{
+    if (!error)
+        return QStringLiteral("G");
+    if (dynamic_cast<const EDatabaseError*>(error))
+        return QStringLiteral("D");
+    if (dynamic_cast<const EConvertError*>(error))
+        return QStringLiteral("C");
+    // Resources of the system ran out: the suite's out-of-resources error, by its class name
+    // since the exception family names it only where it is raised.
+    if (auto suiteError = dynamic_cast<const Exception*>(error);
+        suiteError && qstrcmp(suiteError->className(), "EOutOfResources") == 0)
+        return QStringLiteral("R");
+    return QStringLiteral("X");
+}
+
+bool THwErrorLibrary::isOutOfMemory(const std::exception* error)
+{
+    if (!error || kindOf(error) == QLatin1String("R"))
+        return false;
+    return dynamic_cast<const EOutOfMemory*>(error) || dynamic_cast<const std::bad_alloc*>(error);
+}
+
+bool THwErrorLibrary::pgnMostrarError(QObject* form, const QString& formTitle, const QString& kind,
+                                      const QString& className, const QString& message, const QString& program,
+                                      const QString& user)
+{
+    m_library.load();
+    auto show = m_library.function<HwMostrarErrorFunction>("PGnMostrarError");
+    if (!show)
+        return false;
+    HwErrorInfo info{};
+    info.size = sizeof(HwErrorInfo);
+    info.className = TCompanionLibrary::wide(className);
+    info.message = TCompanionLibrary::wide(message);
+    info.program = TCompanionLibrary::wide(program);
+    info.user = TCompanionLibrary::wide(user);
+    show(form, TCompanionLibrary::wide(formTitle), TCompanionLibrary::wide(kind), 0,
+         kind == QLatin1String("G") ? nullptr : &info);
+    return true;
+}
