@@ -92,33 +92,16 @@ public:
     // initialises it, before the profile rows are reopened.
     std::function<void(SClientDataSet* profiles)> OnPrepararQbePerfiles;
 
-    // Proposes the profile row of a newly added course record.
-    void InsertarPerfiles();
-    // Reopens the profile rows of the current course record.
-    void AbrirDetalles();
-    // Writes the names of the political division codes (country, department,
-    // municipality, locality) as texts into the named fields of the target.
-    void LocalQuerys(const QVariantList& codes, TDataSet* target, const QStringList& fieldNames);
+    // ---- Company and employee (TDtmBiZelcu.cpp) ----
     // The company's country code; 0 when it has none.
     qint16 ConsultarPaiEmpr();
     // The current company when the employee has an active contract there, otherwise the
     // company of the employee's contract found in any company (0 when none).
     int EmpresaOrigen(double pDbCodEmpl);
-    // Presence check of a profile row: false (with an error dialog) when the dataset is
-    // inactive; the first missing key column raises its message.
-    bool Validar_Nulos(TDataSet* ADataSet);
-
-    // The value of a report variable ("gStCodUsua", "gStNomProg", "gStRLEmpleado",
-    // "gStCantAdjun"); empty for any other name.
-    QVariant reportValue(const QString& name);
-    // The report's texts of the time unit and of the yes/no columns.
-    static QString unidadTiempoTexto(const QString& code);
-    static QString siNoTexto(const QString& code);
-
     // Forgets what the display columns read from the server.
     void invalidarCache();
 
-    // Handlers, attached at creation.
+    // ---- Course record events (TDtmBiZelcuCourseRules.cpp), attached at creation ----
     void qryBiZelcuNewRecord(TDataSet* ds);
     void qryBiZelcuAfterEdit(TDataSet* ds);
     void qryBiZelcuBeforePost(TDataSet* ds);
@@ -126,17 +109,41 @@ public:
     void qryBiZelcuAfterOpen(TDataSet* ds);
     void qryBiZelcuAfterCancel(TDataSet* ds);
     void qryBiZelcuAfterScroll(TDataSet* ds);
+
+    // ---- Display columns (TDtmBiZelcuDisplayColumns.cpp) ----
     void qryBiZelcuCalcFields(TDataSet* ds);
+    // Writes the names of the political division codes (country, department,
+    // municipality, locality) as texts into the named fields of the target.
+    void LocalQuerys(const QVariantList& codes, TDataSet* target, const QStringList& fieldNames);
+
+    // ---- Profile rows (TDtmBiZelcuProfiles.cpp) ----
+    // Proposes the profile row of a newly added course record.
+    void InsertarPerfiles();
+    // Reopens the profile rows of the current course record.
+    void AbrirDetalles();
+    // Presence check of a profile row: false (with an error dialog) when the dataset is
+    // inactive; the first missing key column raises its message.
+    bool Validar_Nulos(TDataSet* ADataSet);
+    // Handlers of the profile rows, attached at creation.
     void qryBiDtpnfNewRecord(TDataSet* ds);
     void qryBiDtpnfAfterEdit(TDataSet* ds);
     void qryBiDtpnfBeforePost(TDataSet* ds);
     void qryBiDtpnfCalcFields(TDataSet* ds);
+
+    // ---- Report (TDtmBiZelcuReport.cpp) ----
+    // The value of a report variable ("gStCodUsua", "gStNomProg", "gStRLEmpleado",
+    // "gStCantAdjun"); empty for any other name.
+    QVariant reportValue(const QString& name);
+    // The report's texts of the time unit and of the yes/no columns.
+    static QString unidadTiempoTexto(const QString& code);
+    static QString siNoTexto(const QString& code);
 
 private:
     struct Employee {
         QString nom, ape, inte;
     };
 
+    // ---- Creation (TDtmBiZelcu.cpp) ----
     SClientDataSet* newDataSet(const QString& name, const QString& provider, const QString& sql = QString());
     void createCourseFields();
     void createProfileFields();
@@ -144,16 +151,22 @@ private:
     qint16 company() const;
     static QDateTime now();
     void setHabilitarAdjuntos(bool on);
-    void abrirPerfiles();
+
+    // ---- Field validations (TDtmBiZelcuValidations.cpp) ----
     void validarModAcad(TField* f);
     void validarFecInic(TField* f);
     void validarFecTerm(TField* f);
     void validarCodEver(TField* f);
     void validarCodProf(TField* f);
+
+    // ---- Display columns (TDtmBiZelcuDisplayColumns.cpp) ----
     void cargarListas();
     QString nombreVerificador(const QVariant& empresa, const QVariant& empleado);
     QStringList nombresDivision(const QVariantList& codes);
     int cantidadAdjuntos(const QVariant& guid);
+
+    // ---- Profile rows (TDtmBiZelcuProfiles.cpp) ----
+    void abrirPerfiles();
     QString nombreTemporal(const QString& sql, const QVariantList& values, const QString& field);
     void requisitoActual();
 

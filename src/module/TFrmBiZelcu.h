@@ -2,10 +2,11 @@
 // The course records form, the module's main window that the host docks. Over the master
 // form it sets the program code, binds the master form to the course records data module
 // (grid and query by example on QryBiZelcu) and points every dataset of the module at the
-// master form's application-server connection DCOMCnction, configured from the session. Its record view (inside ScBFrm) holds the employee strip and the
-// tabs "Datos Básicos", "Datos Adicionales", "Perfiles" and "Verificación"; the place
-// labels follow the country of the current company; the record state, the study check
-// boxes, the end-date check and the verification box keep the record consistent.
+// master form's application-server connection DCOMCnction, configured from the session.
+// Its record view (inside ScBFrm) holds the employee strip and the tabs "Datos Básicos",
+// "Datos Adicionales", "Perfiles" and "Verificación"; the place labels follow the country
+// of the current company; the record state, the study check boxes, the end-date check and
+// the verification box keep the record consistent.
 //
 //     auto* frm = new TFrmBiZelcu(dtm);   // after sessionContext().applyLoad(...)
 //     frm->FormCreate();                 // program session; throws what stopped it
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <memory>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
@@ -61,7 +63,7 @@ public:
     QString programLocations() const { return m_programLocations; }
     const CourseFormLabels& placeLabels() const { return m_labels; }
 
-    // Record view.
+    // ---- Record view (TFrmBiZelcuLayout.cpp and the tab files) ----
     QTabWidget* PgCtrlFrm() const { return m_tabs; }
     TDBEdit* DBEcod_empl() const { return m_dbeCodEmpl; }
     TDBEdit* DBEfec_inic() const { return m_dbeFecInic; }
@@ -82,27 +84,36 @@ public:
     // The three place labels of "&Lugar curso" (department, municipality, locality).
     QLabel* placeLabel(int index) const { return m_placeLabels[index]; }
 
+    // ---- Start-up (TFrmBiZelcu.cpp) ----
     // The form's start-up (its show handler): the main dataset, the program code and the
     // data module's initialisation, then the master form's start-up with the program
     // session, the start-up labels and the user's employee. Runs once; throws what stopped it.
     void FormCreate();
+    QString CodiUsua() const;
 
+    // ---- Company change (TFrmBiZelcuCompany.cpp) ----
     // The company selector's change: country labels, level names, the master form's
     // change, then the program locations, the company's lists and settings.
     void cmbEmpresaChange() override;
     void CambiarLabels();
+
+    // ---- Record rules (TFrmBiZelcuRecordRules.cpp) ----
     void dtsFrmStateChange();
     void DBCBActualClick();
     void DBCBTerminoClick();
-    void DBCBVerificaClick();
     void DBEfec_termExit();
     void DBGFrmEditButtonClick();
     void DBGFrmColExit();
     void DBGFrmKeyPress(QChar& key);
     // Index of the record grid's column bound to a field name (case-insensitive); -1 without.
     int NumCol(const QString& fieldName) const;
-    // The lookups: each sets its statement for the current company and record, then opens
-    // the capture dialog, only in the record states it belongs to.
+
+    // ---- Verification (TFrmBiZelcuVerifier.cpp) ----
+    void DBCBVerificaClick();
+
+    // ---- Lookups (TFrmBiZelcuLookups.cpp) ----
+    // Each sets its statement for the current company and record, then opens the capture
+    // dialog, only in the record states it belongs to.
     void KPFldCod_emplClick();
     void KPField2Click();
     void KPField1Click();
@@ -111,50 +122,67 @@ public:
     void KPFldPerfilClick();
     void KPFldEspecificacionClick();
     TKPField* lookup(const QString& name) const;
-    // Before the profile query by example runs: the company and the current course record
-    // (its number and employee) as the profile statement's parameters.
-    void KbeBiDtpnfSetupParametros(TClientDataSet* profiles);
     // Opens a lookup's capture dialog; true when a row was accepted. Tests replace it.
     std::function<bool(TKPField*)> abrirLupa;
     // A text written as a quoted SQL literal, embedded quotes doubled.
     static QString quoted(const QString& text);
-    QString CodiUsua() const;
+
+    // ---- Profiles (TFrmBiZelcuProfiles.cpp) ----
+    // Before the profile query by example runs: the company and the current course record
+    // (its number and employee) as the profile statement's parameters.
+    void KbeBiDtpnfSetupParametros(TClientDataSet* profiles);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // ---- Start-up (TFrmBiZelcu.cpp) ----
     void buildGridColumns();
+    void hookDataSource();
+    void readUserEmployee();
+    // Opens a query of the form on a provider with its parameters (name, value).
+    SClientDataSet* openQuery(const QString& provider, const QString& commandText,
+                              const QList<QPair<QString, QVariant>>& params);
+    bool editingRecord() const;
+    TClientDataSet* mainData() const;
+
+    // ---- Record view (TFrmBiZelcuLayout.cpp) ----
     void buildRecordView();
     QWidget* buildEmployeeStrip(QWidget* parent);
     QWidget* buildBasicTab();
+    QWidget* buildStudyChecks(QWidget* parent);
+    void addCourseDates(QWidget* tab, QGridLayout* g, int row);
     QWidget* buildAdditionalTab();
-    QWidget* buildProfileTab();
-    QWidget* buildVerificationTab();
     TDBEdit* addEdit(QWidget* parent, const QString& name, const QString& field, int width = 0);
-    void hookDataSource();
+
+    // ---- Company change (TFrmBiZelcuCompany.cpp) ----
     // The steps of the company change before and after the master form's.
     void companyLabels();
     void companySettings();
     void initQbeOnDesignedStatement();
     void applyStartLabels();
     void applyLabels();
-    void readUserEmployee();
     void readProgramLocations();
     void readCompanySettings();
+
+    // ---- Record rules (TFrmBiZelcuRecordRules.cpp) ----
     void setEndDateEnabled(bool enabled);
+
+    // ---- Verification (TFrmBiZelcuVerifier.cpp) ----
+    QWidget* buildVerificationTab();
     void applyVerifierLook();
-    bool editingRecord() const;
-    // Opens a query of the form on a provider with its parameters (name, value).
-    SClientDataSet* openQuery(const QString& provider, const QString& commandText,
-                              const QList<QPair<QString, QVariant>>& params);
+
+    // ---- Lookups (TFrmBiZelcuLookups.cpp) ----
     TKPField* addLookup(QWidget* parent, const QString& name, TDataSet* dataSet, const QString& titulo,
                         const QStringList& variables, const QStringList& destino, const QStringList& titulos);
     void openLookup(const QString& name, const QStringList& sql);
     // Puts the profile rows into edit (or insert when empty) before a profile lookup.
     bool prepareProfileLookup();
+    // The current company's code as the lookup statements write it.
     QString company() const;
-    TClientDataSet* mainData() const;
+
+    // ---- Profiles (TFrmBiZelcuProfiles.cpp) ----
+    QWidget* buildProfileTab();
 
     QPointer<TDtmBiZelcu> m_dtm;
     QString m_gStSQLQryBiZelcu;

@@ -1,0 +1,148 @@
+// The course record's display columns: names of the modality, the employee, the verifier
+// and the political division, and the attachment count, read once and kept while the
+// course records stay open.
+#include "module/TDtmBiZelcu.h"
+#include "module/TDtmBiZelcu_p.h"
+
+#include "platform/core/Exception.h"
+
+#include <utility>
+
+using namespace coursedata;
+
+void TDtmBiZelcu::cargarListas()
+{
+    const qint16 empresa = company();
+    if (m_listsLoaded && m_listsCompany == empresa)
+        return;
+    m_modalidades.clear();
+    m_empleados.clear();
+    // Opened directly: moving these lists would set off their scroll handlers once per row.
+    for (SClientDataSet* ds : {m_qryBiModac, m_qryBusEmpl, m_qryAcTiprg}) {
+        ds->close();
+        ds->params()[0].setAsSmallInt(empresa);
+        ds->disableControls();
+        auto scroll = std::exchange(ds->AfterScroll, nullptr);
+        try {
+            ds->open();
+        } catch (...) {
+            ds->AfterScroll = std::move(scroll);
+            ds->enableControls();
+            throw;
+        }
+        ds->AfterScroll = std::move(scroll);
+        ds->enableControls();
+    }
+    for (int r = 0; r < m_qryBiModac->recordCount(); ++r)
+        m_modalidades.insert(m_qryBiModac->valueAt(r, m_qryBiModac->fieldByName(QStringLiteral("COD_MODI"))->index()).toString(),
+                             m_qryBiModac->valueAt(r, m_qryBiModac->fieldByName(QStringLiteral("NOM_MODI"))->index()).toString());
+    const int iEmpl = m_qryBusEmpl->fieldByName(QStringLiteral("cod_empl"))->index();
+    const int iNom = m_qryBusEmpl->fieldByName(QStringLiteral("nom_empl"))->index();
+    const int iApe = m_qryBusEmpl->fieldByName(QStringLiteral("ape_empl"))->index();
+    const int iInte = m_qryBusEmpl->fieldByName(QStringLiteral("cod_inte"))->index();
+    for (int r = 0; r < m_qryBusEmpl->recordCount(); ++r)
+        m_empleados.insert(qint64(std::llround(m_qryBusEmpl->valueAt(r, iEmpl).toDouble())),
+                           Employee{m_qryBusEmpl->valueAt(r, iNom).toString(), m_qryBusEmpl->valueAt(r, iApe).toString(),
+                                    m_qryBusEmpl->valueAt(r, iInte).toString()});
+    m_listsLoaded = true;
+    m_listsCompany = empresa;
+}
+
+QString TDtmBiZelcu::nombreVerificador(const QVariant& empresa, const QVariant& empleado)
+{
+    const QString key = keyOf({empresa, empleado});
+    auto it = m_verificadores.constFind(key);
+    if (it != m_verificadores.constEnd())
+        return *it;
+    m_qryBiEmple->close();
+    m_qryBiEmple->params().paramByName(QStringLiteral("cod_empr")).setValue(empresa);
+    m_qryBiEmple->params().paramByName(QStringLiteral("cod_empl")).setValue(empleado);
+    m_qryBiEmple->open();
+    QString name;
+    if (!m_qryBiEmple->isEmpty())
+        name = m_qryBiEmple->fieldByName(QStringLiteral("APE_EMPL"))->asString().trimmed() + u' ' +
+               m_qryBiEmple->fieldByName(QStringLiteral("NOM_EMPL"))->asString().trimmed();
+    m_verificadores.insert(key, name);
+    return name;
+}
+
+QStringList TDtmBiZelcu::nombresDivision(const QVariantList& codes)
+{
+    QVariantList sent;
+    for (const QVariant& c : codes)
+        sent << (var::isNullOrEmpty(c) ? QVariant(0) : QVariant(c.toInt()));
+    const QString key = keyOf(sent);
+    auto it = m_divisiones.constFind(key);
+    if (it != m_divisiones.constEnd())
+        return *it;
+    SDCOMConnection* connection = dcomConnection();
+    if (!connection)
+        throw Exception(QStringLiteral("El servidor remoto no está asignado o no es del tipo SDCOMConnection"));
+    QVariantList args{QVariant(sent), QVariant(QVariantList()), QVariant(QString())};
+    const QVariant rc = connection->appServer()->call(QStringLiteral("DiviPol"), args);
+    if (var::toInt(rc) != 0)
+        throw Exception(var::toString(args.value(2)));
+    QStringList names;
+    const QVariantList out = args.value(1).toList();
+    for (int i = 0; i < sent.size(); ++i)
+        names << (i < out.size() && !var::isNullOrEmpty(out[i]) ? out[i].toString() : QString());
+    m_divisiones.insert(key, names);
+    return names;
+}
+
+void TDtmBiZelcu::LocalQuerys(const QVariantList& codes, TDataSet* target, const QStringList& fieldNames)
+{
+    const QStringList names = nombresDivision(codes);
+    for (int i = 0; i < fieldNames.size() && i < names.size(); ++i)
+        target->fieldByName(fieldNames[i])->setAsString(names[i]);
+}
+
+int TDtmBiZelcu::cantidadAdjuntos(const QVariant& guid)
+{
+    if (isBlank(guid))
+        return 0;
+    const QString key = guid.toString();
+    auto it = m_adjuntos.constFind(key);
+    if (it != m_adjuntos.constEnd())
+        return *it;
+    consultar(qryTemporal(), QStringLiteral("SELECT RAD_CONT FROM GN_RADJU WHERE COD_EMPR = :P_COD_EMPR AND ADJ_GUID = :P_ADJ_GUID"),
+              {company(), key});
+    int count = 0;
+    if (!qryTemporal()->isEmpty()) {
+        const QVariant radCont = qryTemporal()->fields().first()->value();
+        m_qryGnAdjun->close();
+        m_qryGnAdjun->params().paramByName(QStringLiteral("COD_EMPR")).setAsSmallInt(company());
+        m_qryGnAdjun->params().paramByName(QStringLiteral("RAD_CONT")).setValue(radCont);
+        m_qryGnAdjun->open();
+        count = m_qryGnAdjun->recordCount();
+    }
+    m_adjuntos.insert(key, count);
+    return count;
+}
+
+void TDtmBiZelcu::qryBiZelcuCalcFields(TDataSet* ds)
+{
+    cargarListas();
+    ds->fieldByName(QStringLiteral("DtfModalidad"))
+        ->setAsString(m_modalidades.value(ds->fieldByName(QStringLiteral("MOD_ACAD"))->asString()));
+    TField* ever = ds->fieldByName(QStringLiteral("COD_EVER"));
+    if (!ever->isNull())
+        ds->fieldByName(QStringLiteral("DtfNmbVerficador"))
+            ->setAsString(nombreVerificador(ds->fieldByName(QStringLiteral("EMP_ORVE"))->value(), ever->value()));
+    TField* empl = ds->fieldByName(kCodEmpl);
+    if (!empl->isNull()) {
+        auto it = m_empleados.constFind(qint64(std::llround(empl->asFloat())));
+        if (it == m_empleados.constEnd() || ds->fieldByName(kCodEmpr)->asInteger() != m_listsCompany)
+            throw Exception(QStringLiteral("Empleado No Existe en la Base de Datos"));
+        ds->fieldByName(QStringLiteral("DtfNomEmpl"))->setAsString(it->nom);
+        ds->fieldByName(QStringLiteral("DtfApeEmpl"))->setAsString(it->ape);
+        ds->fieldByName(QStringLiteral("DtfCodInte"))->setAsString(it->inte);
+    }
+    if (ds->active())
+        LocalQuerys({ds->fieldByName(QStringLiteral("PAI_CURS"))->value(), ds->fieldByName(QStringLiteral("DTO_CURS"))->value(),
+                     ds->fieldByName(QStringLiteral("MPI_CURS"))->value(), ds->fieldByName(QStringLiteral("LOC_CURS"))->value()},
+                    ds,
+                    {QStringLiteral("DtfPaisCurso"), QStringLiteral("DtfDptoCurso"), QStringLiteral("DtfMpioCurso"),
+                     QStringLiteral("DtfLocaCurso")});
+    ds->fieldByName(QStringLiteral("DtfCant"))->setAsInteger(cantidadAdjuntos(ds->fieldByName(QStringLiteral("ADJ_GUID"))->value()));
+}
