@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The embedded server's database and the user's settings live in a temporary folder.
@@ -481,15 +483,15 @@ TEST_F(CourseForm, LookupsAcceptTheirRowIntoTheNewRecord)
     ds->insert();
     struct Case {
         const char* lookup;
-        void (TFrmBiZelcu::*click)();
+        std::function<void(TFrmBiZelcu*)> click;
         const char* code;
         const char* name; // a field the row's second column reaches, or null
     };
     const Case cases[] = {
-        {"KPFldCod_empl", &TFrmBiZelcu::KPFldCod_emplClick, "COD_EMPL", "DtfNomEmpl"},
-        {"KPField2", &TFrmBiZelcu::KPField2Click, "MOD_ACAD", "DtfModalidad"},
-        {"KPField1", &TFrmBiZelcu::KPField1Click, "COD_PROF", nullptr},
-        {"KPldCOD_EVER", &TFrmBiZelcu::KPldCOD_EVERClick, "COD_EVER", nullptr},
+        {"KPFldCod_empl", [](TFrmBiZelcu* f) { f->KPFldCod_emplClick(); }, "COD_EMPL", "DtfNomEmpl"},
+        {"KPField2", [](TFrmBiZelcu* f) { f->KPField2Click(); }, "MOD_ACAD", "DtfModalidad"},
+        {"KPField1", [](TFrmBiZelcu* f) { f->KPField1Click(); }, "COD_PROF", nullptr},
+        {"KPldCOD_EVER", [](TFrmBiZelcu* f) { f->KPldCOD_EVERClick(); }, "COD_EVER", nullptr},
     };
     QStringList listsShown;
     ModalRunner::DriverScope driver([&](QDialog* d) {
@@ -504,7 +506,7 @@ TEST_F(CourseForm, LookupsAcceptTheirRowIntoTheNewRecord)
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lookup);
-        (form->*c.click)();
+        c.click(form);
         EXPECT_FALSE(ds->fieldByName(QString::fromLatin1(c.code))->asString().trimmed().isEmpty());
         if (c.name) {
             EXPECT_FALSE(ds->fieldByName(QString::fromLatin1(c.name))->asString().trimmed().isEmpty());
