@@ -12,8 +12,9 @@
 // Child widgets keep the names tests look for: CmbCampos, edtBusqueda, edtValor,
 // SpeedButton1, DBGrid1, KNavegador1, BitBtnAceptar, BitBtn2, KSDBQbe1, BitBtn3, sistemas,
 // LblVersion; the list dataset is CdsTmp and its data source Datos1.
+#include "platform/core/TComponentRef.h"
+
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -92,7 +93,7 @@ private:
     QStringList m_variables;
     QStringList m_valores;
     QStringList m_destino;
-    QPointer<TDataSet> m_dataSet;
+    TComponentRef<TDataSet> m_dataSet; // the destination, not owned
     bool m_boAbrir = false;
     QStringList m_titulos;
     bool m_selectedByDoubleClick = false;

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPointer>
 
 #include <array>
 
@@ -22,7 +23,7 @@ namespace {
 struct Registry {
     std::array<QPointer<TKPField>, TKPField::kMaxLupas + 1> lupas;
     quint16 count = 0;
-    QPointer<TClientDataSet> qryValidaLupa;
+    TComponentRef<TClientDataSet> qryValidaLupa;
 };
 
 Registry& registry()
@@ -61,6 +62,11 @@ TKPField::~TKPField()
     for (auto& entry : r.lupas)
         if (entry == this)
             entry = nullptr;
+}
+
+void TKPField::setDataSet(TDataSet* dataSet)
+{
+    m_dataSet = dataSet;
 }
 
 void TKPField::setServidor(TCustomRemoteServer* server)
@@ -178,10 +184,18 @@ void TKPField::hook(TField* field, int index)
         m_savedValidate = field->OnValidate;
         m_savedChange = field->OnChange;
         m_hooked = field;
+        m_hookedDataSet = field->dataSet();
     }
     field->setTag(index);
     field->OnChange = nullptr;
     field->OnValidate = &TKPField::validarCampo;
+}
+
+void TKPField::forgetHooked()
+{
+    m_hooked = nullptr;
+    m_savedValidate = nullptr;
+    m_savedChange = nullptr;
 }
 
 int TKPField::numLupas()

@@ -14,9 +14,9 @@
 //
 // With Validate set, Conectar_Eventos also checks values typed into the first destination
 // field against the same list query, on the module-wide validation query QryValidaLupa.
+#include "platform/core/TComponentRef.h"
 #include "platform/ui/TSpeedButton.h"
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -46,7 +46,8 @@ public:
     const QStringList& titulos() const { return m_titulos; }
     void setTitulos(const QStringList& lines) { m_titulos = lines; }
     TDataSet* dataSet() const { return m_dataSet; }
-    void setDataSet(TDataSet* dataSet) { m_dataSet = dataSet; }
+    // Not owned: null once the dataset is destroyed.
+    void setDataSet(TDataSet* dataSet);
     TCustomRemoteServer* servidor() const { return m_servidor; }
     void setServidor(TCustomRemoteServer* server);
     QString dataBaseName() const { return m_dataBaseName; }
@@ -108,6 +109,7 @@ private:
     void validateTyped(TField* field);
     QString validationStatement() const;
     void hook(TField* field, int index);
+    void forgetHooked();
 
     QStringList m_variables;
     QStringList m_valores;
@@ -115,8 +117,8 @@ private:
     QStringList m_destino;
     QString m_titulo;
     QStringList m_titulos;
-    QPointer<TDataSet> m_dataSet;
-    QPointer<TCustomRemoteServer> m_servidor;
+    TComponentRef<TDataSet> m_dataSet;
+    TComponentRef<TCustomRemoteServer> m_servidor;
     QString m_dataBaseName;
     QString m_aliasField;
     bool m_validate = false;
@@ -124,8 +126,10 @@ private:
     QString m_lookUpField;
     QString m_lookUpValue;
 
-    // The destination field's callbacks from before the validation handler took over.
+    // The destination field's callbacks from before the validation handler took over; the
+    // field goes with its dataset, and so does what was saved from it.
     std::function<void(TField*)> m_savedValidate;
     std::function<void(TField*)> m_savedChange;
     TField* m_hooked = nullptr;
+    TComponentRef<TDataSet> m_hookedDataSet{[this] { forgetHooked(); }};
 };

@@ -1,10 +1,40 @@
 #include "platform/core/TComponent.h"
 
+#include "platform/core/FreeNotificationClient.h"
+
 #include <QVariant>
+
+#include <algorithm>
 
 TComponent::TComponent(QObject* owner) : QObject(owner) {}
 
-TComponent::~TComponent() = default;
+TComponent::~TComponent() { sendFreeNotifications(); }
+
+void TComponent::addFreeNotification(FreeNotificationClient* client)
+{
+    if (m_freeClients.add(client))
+        client->m_watched.append(this);
+}
+
+void TComponent::removeFreeNotification(FreeNotificationClient* client)
+{
+    if (!m_freeClients.remove(client))
+        return;
+    auto& watched = client->m_watched;
+    watched.erase(std::find(watched.begin(), watched.end(), this));
+}
+
+void TComponent::sendFreeNotifications()
+{
+    // A client told may destroy or register other clients: each leaves the list before it
+    // is told, and the walk repeats until nobody is left.
+    while (!m_freeClients.isEmpty()) {
+        m_freeClients.forEach([this](FreeNotificationClient* client) {
+            removeFreeNotification(client);
+            client->componentFreed(this);
+        });
+    }
+}
 
 QObject* TComponent::findComponent(const QString& name) const
 {

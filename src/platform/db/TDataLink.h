@@ -3,6 +3,9 @@
 // Override the notifications it needs; the defaults pass scrolls and layout changes on to
 // dataSetChanged(), and dataSetChanged() to recordChanged(nullptr).
 // recordChanged() is not sent for the changes the link makes itself in updateData().
+// The data source is not owned: when it is destroyed the link goes inactive (activeChanged)
+// and dataSource() is null.
+#include "platform/core/TComponentRef.h"
 #include "platform/db/DataEvent.h"
 
 #include <QtGlobal>
@@ -47,7 +50,7 @@ private:
     void dataEvent(DataEvent event, qintptr info);
     void updateState();
 
-    TDataSource* m_source = nullptr;
+    TComponentRef<TDataSource> m_source{[this] { updateState(); }};
     bool m_active = false;
     bool m_editing = false;
     bool m_readOnly = false;

@@ -31,6 +31,7 @@
 // Error texts are the classic ones, prefixed by the dataset's name when it has one:
 // "QryBiZelcu: Field 'X' not found", "Dataset not in edit or insert mode",
 // "Cannot perform this operation on an empty dataset", "Cannot modify a read-only dataset".
+#include "platform/core/ObserverList.h"
 #include "platform/core/TComponent.h"
 #include "platform/db/DataEvent.h"
 #include "platform/db/FieldType.h"
@@ -272,6 +273,8 @@ private:
     void placeInOrder(int physicalRow, int preferredPos);
     void addSource(TDataSource* s);
     void removeSource(TDataSource* s);
+    // The lookup dataset of field is being destroyed: its values are null from now on.
+    void lookupDataSetFreed(TField* field);
     QVector<TField*> fieldList(const QString& names) const;
     int rowToPhysical(int row, bool* isBuffer) const;
 
@@ -314,7 +317,7 @@ private:
     mutable quint64 m_posVersion = ~quint64(0);
     quint64 m_orderVersion = 0;
 
-    QVector<TDataSource*> m_sources;
+    ObserverList<TDataSource> m_sources;
     int m_disableCount = 0;
     TDataSetState m_disableState = TDataSetState::Inactive;
     DataEvent m_enableEvent = DataEvent::DataSetChange;

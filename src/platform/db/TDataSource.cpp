@@ -8,13 +8,9 @@ TDataSource::~TDataSource()
 {
     if (m_dataSet)
         m_dataSet->removeSource(this);
-    m_dataSet = nullptr;
-    const auto links = m_links;
-    m_links.clear();
-    for (TDataLink* l : links) {
-        l->m_source = nullptr;
-        l->updateState();
-    }
+    m_dataSet.reset();
+    // The links drop this source and go inactive while it still stands.
+    sendFreeNotifications();
 }
 
 void TDataSource::setDataSet(TDataSet* dataSet)
@@ -43,20 +39,19 @@ void TDataSource::edit()
         m_dataSet->edit();
 }
 
-void TDataSource::updateState()
+bool TDataSource::updateState()
 {
     TDataSetState s = TDataSetState::Inactive;
     if (m_dataSet && m_enabled)
         s = m_dataSet->state() == TDataSetState::CalcFields ? TDataSetState::Browse : m_dataSet->state();
     if (s == m_state)
-        return;
+        return true;
     m_state = s;
-    const auto links = m_links;
-    for (TDataLink* l : links)
-        if (m_links.contains(l))
-            l->updateState();
+    if (!m_links.forEach([](TDataLink* l) { l->updateState(); }))
+        return false;
     if (OnStateChange)
         OnStateChange(this);
+    return true;
 }
 
 void TDataSource::dataEvent(DataEvent event, qintptr info)
@@ -67,12 +62,9 @@ void TDataSource::dataEvent(DataEvent event, qintptr info)
     }
     if (m_state == TDataSetState::Inactive)
         return;
-    if (!m_links.isEmpty()) {
-        const auto links = m_links;
-        for (TDataLink* l : links)
-            if (m_links.contains(l))
-                l->dataEvent(event, info);
-    }
+    // A link's handler may delete other links, or this source with the window it belongs to.
+    if (!m_links.forEach([event, info](TDataLink* l) { l->dataEvent(event, info); }))
+        return;
     switch (event) {
     case DataEvent::FieldChange:
     case DataEvent::RecordChange:
@@ -91,10 +83,6 @@ void TDataSource::dataEvent(DataEvent event, qintptr info)
     }
 }
 
-void TDataSource::addLink(TDataLink* link)
-{
-    if (!m_links.contains(link))
-        m_links.append(link);
-}
+void TDataSource::addLink(TDataLink* link) { m_links.add(link); }
 
-void TDataSource::removeLink(TDataLink* link) { m_links.removeAll(link); }
+void TDataSource::removeLink(TDataLink* link) { m_links.remove(link); }

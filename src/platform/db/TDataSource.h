@@ -2,16 +2,18 @@
 // Connects a dataset to data links (data-aware controls, grids). It follows the dataset's
 // state (inactive while disabled or without a dataset), passes the dataset's events to
 // its links, and offers AutoEdit: a control's edit() puts a browsing dataset into edit.
+// The dataset is not owned: when it is destroyed the source goes inactive; when the source
+// is destroyed its links go inactive. Handlers may delete sources and links while they run.
 //
 //     auto* src = new TDataSource(form);
 //     src->setDataSet(qry);
 //     src->OnDataChange = [](TDataSource*, TField* f) { /* f is null for record moves */ };
+#include "platform/core/ObserverList.h"
 #include "platform/core/TComponent.h"
+#include "platform/core/TComponentRef.h"
 #include "platform/db/DataEvent.h"
 #include "platform/db/TDataSet.h"
 
-#include <QPointer>
-#include <QVector>
 #include <functional>
 
 class TDataLink;
@@ -41,13 +43,14 @@ private:
     friend class TDataSet;
     friend class TDataLink;
     void dataEvent(DataEvent event, qintptr info);
-    void updateState();
+    // False when a handler destroyed this source.
+    bool updateState();
     void addLink(TDataLink* link);
     void removeLink(TDataLink* link);
 
-    TDataSet* m_dataSet = nullptr;
+    TComponentRef<TDataSet> m_dataSet{[this] { updateState(); }};
     bool m_autoEdit = true;
     bool m_enabled = true;
     TDataSetState m_state = TDataSetState::Inactive;
-    QVector<TDataLink*> m_links;
+    ObserverList<TDataLink> m_links;
 };

@@ -21,6 +21,14 @@ TField::TField(FieldType type, int size) : m_dataType(type), m_size(size) {}
 
 TField::~TField() = default;
 
+void TField::setLookupDataSet(TDataSet* ds) { m_lookupDataSet = ds; }
+
+void TField::lookupDataSetFreed()
+{
+    if (m_dataSet)
+        m_dataSet->lookupDataSetFreed(this);
+}
+
 void TField::setFieldName(const QString& name)
 {
     if (m_dataSet)

@@ -15,6 +15,7 @@
 // Text conversions use FormatSettings::current(): asString and text() give the edit form,
 // displayText() the display form (displayFormat, or for currency fields the currency
 // format). Empty texts set a field to null.
+#include "platform/core/TComponentRef.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/RowStore.h"
 
@@ -75,11 +76,12 @@ public:
     bool isDefaultField() const { return m_default; }
 
     // Lookup fields: the value of lookupResultField in the row of lookupDataSet whose
-    // lookupKeyFields equal this dataset's keyFields ("A;B" lists).
+    // lookupKeyFields equal this dataset's keyFields ("A;B" lists). The lookup dataset is
+    // not owned: once it is destroyed the field reads null.
     QString keyFields() const { return m_keyFields; }
     void setKeyFields(const QString& names) { m_keyFields = names; }
     TDataSet* lookupDataSet() const { return m_lookupDataSet; }
-    void setLookupDataSet(TDataSet* ds) { m_lookupDataSet = ds; }
+    void setLookupDataSet(TDataSet* ds);
     QString lookupKeyFields() const { return m_lookupKeyFields; }
     void setLookupKeyFields(const QString& names) { m_lookupKeyFields = names; }
     QString lookupResultField() const { return m_lookupResultField; }
@@ -161,6 +163,7 @@ private:
     // The store and row holding this data field's value for typed reads without a
     // QVariant; nullptr when the value must come through value().
     const RowStore* directStore(int* row) const;
+    void lookupDataSetFreed();
 
     TDataSet* m_dataSet = nullptr;
     QString m_fieldName;
@@ -182,7 +185,7 @@ private:
     int m_tag = 0;
     ProviderFlags m_providerFlags = ProviderFlags(ProviderFlag::InUpdate) | ProviderFlag::InWhere;
     QString m_keyFields;
-    TDataSet* m_lookupDataSet = nullptr;
+    TComponentRef<TDataSet> m_lookupDataSet{[this] { lookupDataSetFreed(); }};
     QString m_lookupKeyFields;
     QString m_lookupResultField;
 

@@ -326,6 +326,36 @@ INSTANTIATE_TEST_SUITE_P(
                         {QStringLiteral("TA")}}),
     [](const ::testing::TestParamInfo<AcceptErrorCase>& info) { return std::string(info.param.name); });
 
+TEST_F(CapturaTest, OutlivesADestinationDatasetDestroyedWhileItShows)
+{
+    TCaptura::lupaPermiteEditar = QStringLiteral("S");
+    auto ds = destination(1);
+    lupa->setDataSet(ds.get());
+    lupa->setDestino({QStringLiteral("MOD_ACAD"), QStringLiteral("NOM_MODI")});
+    // The form of the destination closes under the dialog; the user still accepts a row.
+    const bool accepted = run([&](TCaptura* cap) {
+        cap->cdsTmp()->locate(QStringLiteral("COD_MODI"), QStringLiteral("DI"));
+        ds.reset();
+        return accept(cap);
+    });
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(lupa->valores(), (QStringList{QStringLiteral("DI"), QStringLiteral("Diplomado")}));
+    EXPECT_EQ(lupa->dataSet(), nullptr);
+    EXPECT_EQ(captura.fDataSet(), nullptr);
+
+    // The same dialog serves the next lookup of another form.
+    auto next = destination(1);
+    lupa->setDataSet(next.get());
+    run([](TCaptura* cap) {
+        cap->cdsTmp()->locate(QStringLiteral("COD_MODI"), QStringLiteral("TA"));
+        return accept(cap);
+    });
+    EXPECT_EQ(next->fieldByName(QStringLiteral("MOD_ACAD"))->asString(), QStringLiteral("TA"));
+    EXPECT_EQ(captura.fDataSet(), next.get());
+    next.reset();
+    EXPECT_EQ(captura.fDataSet(), nullptr) << "the dialog does not keep a dataset it showed";
+}
+
 TEST_F(CapturaTest, DoubleClickAcceptsAndCloses)
 {
     bool visibleAfter = true;

@@ -210,6 +210,25 @@ TEST_F(KPFieldValidationTest, RegistersTheDestinationField)
     EXPECT_FALSE(bool(field->OnChange));
 }
 
+TEST_F(KPFieldValidationTest, ARegistrationAfterTheDestinationIsDestroyedChainsOnlyTheNewFieldsHandlers)
+{
+    // The form's dataset goes and comes back (a new one, maybe at the same address).
+    ds.reset();
+    field = nullptr;
+    EXPECT_EQ(lupa->dataSet(), nullptr);
+    auto next = courseRecord();
+    QStringList changedNext;
+    TField* nextField = next->fieldByName(QStringLiteral("MOD_ACAD"));
+    nextField->OnChange = [&](TField* f) { changedNext.append(f->asString()); };
+    lupa->setDataSet(next.get());
+    ASSERT_TRUE(TKPField::Conectar_Eventos({form.get()}));
+    next->edit();
+    nextField->setAsString(QStringLiteral("CU"));
+    EXPECT_EQ(changedNext, QStringList{QStringLiteral("CU")});
+    EXPECT_TRUE(changed.isEmpty()) << "the destroyed field's handlers are not run";
+    EXPECT_TRUE(validated.isEmpty());
+}
+
 TEST_F(KPFieldValidationTest, AListedValuePassesAndTakesTheLookUpValue)
 {
     field->setAsString(QStringLiteral("CU"));
