@@ -57,7 +57,7 @@ tarvel_layer(local_server     TARGETS localserver                               
 tarvel_layer(plugin           TARGETS plugin                                    USES module local_server)
 
 # The suite's companion libraries: Qt and their C interfaces (include/tarvel) only.
-tarvel_layer(companions       TARGETS HwParams HwError HwNota HwrGrafica HwManRepo HwCorreo hwsrlocal USES platform)
+tarvel_layer(companions       TARGETS CompanionData HwParams HwError HwNota HwrGrafica HwManRepo HwCorreo hwsrlocal)
 
 # Reference services of the suite (document storage, translation), spoken to over HTTP.
 tarvel_layer(services         TARGETS services_documents services_translation   USES server_transport)

@@ -65,6 +65,8 @@ bool canShowWindows()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
+    if (qEnvironmentVariable("TARVEL_HWERROR_WINDOW") == QLatin1String("1"))
+        return true;
     if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen"))
         return false;
     return QGuiApplication::platformName() != QLatin1String("offscreen");

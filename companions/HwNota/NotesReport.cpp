@@ -1,21 +1,41 @@
-#include "NotesReport.h"
+#include "companions/HwNota/NotesReport.h"
 
-#include "platform/db/FormatSettings.h"
-#include "platform/db/TDataSet.h"
+#include "companions/CompanionData/CompanionStatement.h"
+
+#include <QDateTime>
+#include <QLocale>
 
 namespace {
 
-QString text(TDataSet* ds, const char* field)
-{
-    TField* f = ds->findField(QLatin1String(field));
-    return f && !f->isNull() ? f->asString().trimmed() : QString();
-}
+// One note of the statement, its columns read by name.
+class NoteRow {
+public:
+    NoteRow(const CompanionStatement& notes, int row) : m_notes(notes), m_row(row) {}
 
-QString dateText(TDataSet* ds, const char* field)
-{
-    TField* f = ds->findField(QLatin1String(field));
-    return f && !f->isNull() ? FormatSettings::current().formatDateTime(f->asDateTime()) : QString();
-}
+    QString text(const char* field) const { return value(field).toString().trimmed(); }
+
+    // In the suite's default date and time formats; the time is left out at midnight.
+    QString dateText(const char* field) const
+    {
+        const QVariant v = value(field);
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        if (!dt.isValid())
+            return QString();
+        const QLocale c = QLocale::c();
+        if (dt.time() == QTime(0, 0))
+            return c.toString(dt.date(), QStringLiteral("dd/MM/yyyy"));
+        return c.toString(dt, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+
+private:
+    QVariant value(const char* field) const
+    {
+        return m_notes.value(m_row, m_notes.fieldIndex(QLatin1String(field)));
+    }
+
+    const CompanionStatement& m_notes;
+    int m_row;
+};
 
 QString row(const QString& label, const QString& value)
 {
@@ -47,30 +67,31 @@ QString NotesReport::title(const QString& formName, const QString& fieldName, co
     return QStringLiteral("%1 - %2: %3").arg(formName, fieldName, fieldValue);
 }
 
-QString NotesReport::html(TDataSet* notes, const QString& title)
+QString NotesReport::html(const CompanionStatement& notes, const QString& title)
 {
     QString out = QStringLiteral("<html><body><h2>Notas</h2><p>%1</p>").arg(title.toHtmlEscaped());
-    if (notes->isEmpty())
+    if (notes.rowCount() == 0)
         out += QStringLiteral("<p>No hay notas.</p>");
-    for (notes->first(); !notes->eof(); notes->next()) {
+    for (int i = 0; i < notes.rowCount(); ++i) {
+        const NoteRow note(notes, i);
         out += QStringLiteral("<hr/><h3>%1. %2</h3><table cellspacing=\"2\">")
-                   .arg(text(notes, "RMT_NOTA"), text(notes, "TEM_NOTA").toHtmlEscaped());
-        out += row(QStringLiteral("Fecha Nota"), dateText(notes, "FEC_NOTA"));
-        out += row(QStringLiteral("Usuario"), text(notes, "USU_NOTA"));
+                   .arg(note.text("RMT_NOTA").toHtmlEscaped(), note.text("TEM_NOTA").toHtmlEscaped());
+        out += row(QStringLiteral("Fecha Nota"), note.dateText("FEC_NOTA"));
+        out += row(QStringLiteral("Usuario"), note.text("USU_NOTA"));
         out += row(QStringLiteral("Tipo"),
-                   text(notes, "TIP_ALER") == QLatin1String("G") ? QStringLiteral("Genérica") : QStringLiteral("Usuario"));
-        if (text(notes, "ALE_NOTA") == QLatin1String("S")) {
-            out += row(QStringLiteral("Fecha Alerta"), dateText(notes, "FEC_ALER"));
-            out += row(QStringLiteral("Prioridad Alerta"), priorityText(text(notes, "PRI_ALER")));
-            out += row(QStringLiteral("Cumplio Alerta"), yesNo(text(notes, "CUM_ALER")));
+                   note.text("TIP_ALER") == QLatin1String("G") ? QStringLiteral("Genérica") : QStringLiteral("Usuario"));
+        if (note.text("ALE_NOTA") == QLatin1String("S")) {
+            out += row(QStringLiteral("Fecha Alerta"), note.dateText("FEC_ALER"));
+            out += row(QStringLiteral("Prioridad Alerta"), priorityText(note.text("PRI_ALER")));
+            out += row(QStringLiteral("Cumplio Alerta"), yesNo(note.text("CUM_ALER")));
         }
         out += QStringLiteral("</table>");
         for (const char* line : {"DES_NOT1", "DES_NOT2", "DES_NOT3", "DES_NOT4", "DES_NOT5"}) {
-            const QString t = text(notes, line);
+            const QString t = note.text(line);
             if (!t.isEmpty())
                 out += QStringLiteral("<p>%1</p>").arg(t.toHtmlEscaped());
         }
-        const QString memo = text(notes, "LIT_NOTA");
+        const QString memo = note.text("LIT_NOTA");
         if (!memo.isEmpty())
             out += QStringLiteral("<p>%1</p>").arg(memo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br/>")));
     }

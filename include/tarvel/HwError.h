@@ -9,7 +9,10 @@
  *   - TARVEL_HWERROR_LOG=<file> appends every report to that file (created with mode 0600;
  *     the standard error stream when it cannot be opened);
  *   - otherwise, on the offscreen platform (QT_QPA_PLATFORM=offscreen) or without a
- *     QApplication, the report goes to the standard error stream.
+ *     QApplication, the report goes to the standard error stream;
+ *   - TARVEL_HWERROR_WINDOW=1 shows the window on the offscreen platform too, for a
+ *     driver that answers it (a test finds it among the top-level widgets).
+ * The window is modal: the call returns once it is closed.
  *
  * Kind letters: "R" out of resources, "D" database error, "C" conversion error, "X" any
  * other error, "G" no error object.

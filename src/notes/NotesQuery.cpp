@@ -105,28 +105,6 @@ NotesQuery NotesQuery::mailRows(const QString& form, int number)
     return q;
 }
 
-QString NotesQuery::bindValue(const QString& name, const NotesScope& scope, bool* known)
-{
-    const QString n = name.toUpper();
-    bool found = true;
-    QString value;
-    if (n == QLatin1String("USUA"))
-        value = scope.user.toUpper();
-    else if (n == QLatin1String("FORM"))
-        value = scope.form.toUpper();
-    else if (n == QLatin1String("FORM_EXAC"))
-        value = scope.form;
-    else if (n == QLatin1String("CAMP"))
-        value = scope.field.toUpper();
-    else if (n == QLatin1String("VALO"))
-        value = scope.value.toUpper();
-    else
-        found = false;
-    if (known)
-        *known = found;
-    return value;
-}
-
 void NotesQuery::applyTo(TClientDataSet* dataSet) const
 {
     dataSet->close();

@@ -9,8 +9,8 @@
 // Parameter names: USUA (user code), FORM (form name), CAMP (field name), VALO (field value
 // text), each upper-cased, and FORM_EXAC (the form name as given). The note number of the
 // single-note statements is written into the text as an integer (it is no outside text), so
-// that the text alone, handed to the print library, selects the same notes once the named
-// parameters are bound from the scope.
+// that the text alone, handed to the print library, selects the same notes once the library
+// binds the named parameters from the scope (tarvel/HwNota.h).
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -47,10 +47,6 @@ public:
 
     // The columns of GN_NOTAS in their order, LIT_NOTA before the audit stamp.
     static const QStringList& columns();
-
-    // The value a parameter takes for a scope: the print library binds the list's text
-    // this way. Empty for a name the notes statements do not use.
-    static QString bindValue(const QString& name, const NotesScope& scope, bool* known = nullptr);
 
     // Closes the dataset, sets the command text and binds the parameters.
     void applyTo(TClientDataSet* dataSet) const;

@@ -1,6 +1,7 @@
 #include "notes/TFrmNotas.h"
 
 #include "components/TKsFecha.h"
+#include "data/CompanionDataLink.h"
 #include "data/SClientDataSet.h"
 #include "data/TCustomRemoteServer.h"
 #include "session/THwNotaLibrary.h"
@@ -574,8 +575,9 @@ QString TFrmNotas::employeeName(double employee)
 void TFrmNotas::printNotes()
 {
     QWidget* appWindow = parentWidget() ? parentWidget()->window() : nullptr;
-    THwNotaLibrary::pImprimirNota(appWindow, m_qryGnNotas->remoteServerComponent(), FUsuario, FNombreForma,
-                                  FNombreCampo, FTemaCampo, FAliasName, m_qryGnNotas->commandText());
+    const CompanionDataLink notesData(m_qryGnNotas->remoteServerComponent());
+    THwNotaLibrary::pImprimirNota(appWindow, notesData.data(), FUsuario, FNombreForma, FNombreCampo, FTemaCampo,
+                                  FAliasName, m_qryGnNotas->commandText());
 }
 
 QVariant TFrmNotas::serverNow() const

@@ -9,7 +9,7 @@ QString THwNotaLibrary::suiteName()
     return QStringLiteral("HwNota.dll");
 }
 
-bool THwNotaLibrary::pImprimirNota(QObject* appWindow, QObject* connection, const QString& user,
+bool THwNotaLibrary::pImprimirNota(QObject* appWindow, const TarvelCompanionData* data, const QString& user,
                                    const QString& formName, const QString& fieldName, const QString& fieldValue,
                                    const QString& alias, const QString& sql)
 {
@@ -18,7 +18,7 @@ bool THwNotaLibrary::pImprimirNota(QObject* appWindow, QObject* connection, cons
         return false;
     bool called = false;
     if (auto f = library.function<HwImprimirNotaFunction>("PImprimirNota")) {
-        f(appWindow, connection, TCompanionLibrary::wide(user), TCompanionLibrary::wide(formName),
+        f(appWindow, data, TCompanionLibrary::wide(user), TCompanionLibrary::wide(formName),
           TCompanionLibrary::wide(fieldName), TCompanionLibrary::wide(fieldValue), TCompanionLibrary::wide(alias),
           TCompanionLibrary::wide(sql));
         called = true;

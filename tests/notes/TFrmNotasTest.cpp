@@ -21,12 +21,15 @@
 #include "platform/ui/TDBEdit.h"
 #include "components/TKsFecha.h"
 #include "platform/ui/TDBNavigator.h"
+#include "platform/ui/TSpeedButton.h"
+#include "PdfText.h"
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <dlfcn.h>
 
 namespace {
@@ -540,13 +543,23 @@ TEST_P(NotesPrintTest, PrintGoesThroughTheNotesLibraryWhenItExists)
     storeNote({form, 1, QStringLiteral("TARVEL"), QStringLiteral("U"), QStringLiteral("COD_EMPL"), QStringLiteral("1001"),
                QStringLiteral("Para imprimir")});
     TFrmNotas w;
-    Drive d([&](TFrmNotas* f) { f->printNotes(); });
+    Drive d([&](TFrmNotas* f) {
+        f->show();
+        auto* print = f->findChild<TSpeedButton*>(QStringLiteral("BtnImprimir"));
+        ASSERT_NE(print, nullptr);
+        QTest::mouseClick(print, Qt::LeftButton);
+    });
     w.pGenerarNotas(connection.get(), QStringLiteral("TARVEL"), form, QString(), QStringLiteral("COD_EMPL"), QString(),
                     QStringLiteral("1001"));
 
     LibraryLoader::setModuleFolder(QString());
     qunsetenv("TARVEL_HWNOTA_PDF");
     EXPECT_EQ(QFileInfo::exists(pdf), c.libraryPresent);
+    if (c.libraryPresent) {
+        const QString printed = PdfText::squeezed(PdfText::lines(pdf).join(u'\n'));
+        EXPECT_TRUE(printed.contains(QStringLiteral("Paraimprimir"))) << "the note shown, read through the connection";
+        EXPECT_TRUE(printed.contains(form + QStringLiteral("-COD_EMPL:1001"))) << printed.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Library, NotesPrintTest,

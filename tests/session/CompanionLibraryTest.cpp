@@ -11,6 +11,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/LibraryLoader.h"
 #include "support/TempDir.h"
+#include "tarvel/CompanionData.h"
 #include "tarvel/HwError.h"
 
 #include <QFile>
@@ -46,8 +47,13 @@ struct Objects {
         form.setObjectName(QStringLiteral("FrmBiZelcu"));
         connection.setObjectName(QStringLiteral("DCOMCnction"));
         dataset.setObjectName(QStringLiteral("CdsBiZelcu"));
+        notesData.size = sizeof(TarvelCompanionData);
+        notesData.version = TARVEL_COMPANION_DATA_VERSION;
+        notesData.lastError = [](TarvelDataSession*) { return u"notes connection"; };
     }
     QObject app, form, connection, dataset;
+    // The data table a print hands on; the probe names it by its session's text.
+    TarvelCompanionData notesData{};
 };
 
 struct Call {
@@ -123,12 +129,12 @@ std::vector<Call> calls()
          "actprogserv|HwNomina|/opt/tarvel|-x"},
         {"NotePrint", QString(),
          [](Wrappers&, Objects& o) {
-             return THwNotaLibrary::pImprimirNota(&o.app, &o.connection, QStringLiteral("ADMIN"),
+             return THwNotaLibrary::pImprimirNota(&o.app, &o.notesData, QStringLiteral("ADMIN"),
                                                   QStringLiteral("FrmBiZelcu"), QStringLiteral("COD_EMPL"),
                                                   QStringLiteral("1234"), QStringLiteral("A"),
                                                   QStringLiteral("SELECT * FROM GN_NOTAS"));
          },
-         "PImprimirNota|Application|DCOMCnction|ADMIN|FrmBiZelcu|COD_EMPL|1234|A|SELECT * FROM GN_NOTAS"},
+         "PImprimirNota|Application|data v1 notes connection|ADMIN|FrmBiZelcu|COD_EMPL|1234|A|SELECT * FROM GN_NOTAS"},
     };
 }
 

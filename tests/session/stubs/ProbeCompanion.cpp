@@ -1,7 +1,9 @@
 // A stand-in companion exporting every function of the suite's companions. Each call
 // appends one line "Function|argument|..." to the file named by TARVEL_PROBE_LOG; objects
-// are logged by their object name, absent ones as "null".
+// are logged by their object name, data tables by their version and their session's last
+// error, absent ones as "null".
 #include "tarvel/HwError.h"
+#include "tarvel/HwNota.h"
 #include "tarvel/HwParams.h"
 
 #include <QFile>
@@ -19,6 +21,14 @@ QString object(void* p)
 QString text(const char16_t* p)
 {
     return p ? QString::fromUtf16(p) : QStringLiteral("null");
+}
+
+// A data table by its version and what its session says of itself (its last error).
+QString table(const TarvelCompanionData* data)
+{
+    if (!data)
+        return QStringLiteral("null");
+    return QStringLiteral("data v%1 %2").arg(data->version).arg(text(data->lastError(data->session)));
 }
 
 void log(const QStringList& items)
@@ -98,11 +108,11 @@ TARVEL_COMPANION_EXPORT int32_t FGenerarCorreo(void* app, void* connection, cons
     return 0;
 }
 
-TARVEL_COMPANION_EXPORT int32_t PImprimirNota(void* app, void* connection, const char16_t* user,
+TARVEL_COMPANION_EXPORT int32_t PImprimirNota(void* app, const TarvelCompanionData* data, const char16_t* user,
                                               const char16_t* formName, const char16_t* fieldName,
                                               const char16_t* fieldValue, const char16_t* alias, const char16_t* sql)
 {
-    log({QStringLiteral("PImprimirNota"), object(app), object(connection), text(user), text(formName), text(fieldName),
+    log({QStringLiteral("PImprimirNota"), object(app), table(data), text(user), text(formName), text(fieldName),
          text(fieldValue), text(alias), text(sql)});
     return 0;
 }
