@@ -13,25 +13,48 @@
 //             DBQbe1()->setDataset(qry);
 //             sessionContext().gStNombProg = "KBiZelcu";
 //             setNotasFormTitle("Registro de Cursos");
+//             addFeature(std::make_unique<MailFeature>());   // IMasterFormFeature
 //         }
 //     };
 //
 // The start-up (FormCreate) runs on the first show; errors end it and reach the user
-// through the suite's error library. The form also carries the record commands (copy,
-// paste and cut of a record), the quick filters (saved queries and the audit date), the
-// help, the about box and the calculator.
+// through the suite's error library.
+//
+// The form hosts features (IMasterFormFeature): units that contribute tool buttons, menu
+// items with enable rules, guards of the main dataset and start-up hooks. Its own units are
+// features too, added in this order: the record guards (MasterRecordGuards), the record
+// commands copy, paste and cut (MasterRecordCommands), query by example (MasterQbeButton),
+// the quick filters (MasterSavedQueryFilter, MasterAuditDateFilter), notes
+// (MasterNotesButton) and help (MasterHelpMenu). The class itself is split over files:
+//   TfrmFormaMaestro.cpp             construction, features, errors and hints, host calls, close
+//   TfrmFormaMaestroLayout.cpp       the layout and the menus, in one place
+//   TfrmFormaMaestroStartUp.cpp      the start-up order (FormCreate) and the login
+//   TfrmFormaMaestroPermissions.cpp  the permission table
+//   TfrmFormaMaestroCompany.cpp      the company selector, company flags, connection caption
+//   TfrmFormaMaestroEvents.cpp       views, keys and modal dialogs
+#include "forms/master/IMasterFormFeature.h"
 #include "forms/master/TFrmCliAncestro.h"
 #include "session/THwErrorLibrary.h"
 #include "platform/remote/IAppServer.h"
 #include "platform/ui/NavigatorState.h"
 #include "qbe/builder/TQbeQuery.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QVariantList>
+#include <memory>
 
+class MasterAuditDateFilter;
+class MasterFeatureHost;
+class MasterFormHost;
+class MasterHelpMenu;
+class MasterNotesButton;
+class MasterQbeButton;
+class MasterRecordCommands;
+class MasterRecordGuards;
+class MasterSavedQueryFilter;
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -49,7 +72,6 @@ class TDBText;
 class TFormConnection;
 class TKDatasetLog;
 class TKDatasetLogList;
-class TKDatasetToExportList;
 class TKLngDefi;
 class TKListComponents;
 class TKNavegador;
@@ -68,25 +90,37 @@ public:
     explicit TfrmFormaMaestro(AppServerPtr server, QWidget* parent = nullptr);
     ~TfrmFormaMaestro() override;
 
+    // Plugs a feature in, after the form's own units; it contributes at once. Add features
+    // before the form is first shown, so that they hear the whole start-up.
+    void addFeature(std::unique_ptr<IMasterFormFeature> feature);
+    // What the features see of the form.
+    MasterFormHost& featureHost() const;
+    // Applies the features' enable rules now (done on every state change of the main dataset).
+    void refreshFeatures();
+
     // The connection of every client dataset of the form.
     SDCOMConnection* DCOMCnction() const;
     // Its server's interface; connects first when needed.
     AppServerPtr appServer() const;
+    // The server's date and time ("BuscarFechaServidor").
+    QVariant serverDateTime();
 
     // Layout.
     QMenuBar* MMnFrm() const { return m_menu; }
     TKNavegador* KNvgdrFrm() const { return m_nav; }
     TTarvelDBgrid* DBGFrm() const { return m_grid; }
     QScrollArea* ScBFrm() const { return m_scroll; }
+    // The panel of the grid and the record view.
+    QWidget* PnlFrmPrncpal() const { return m_pnlPrincipal; }
     TKsCmbCodigo* cmbEmpresa() const { return m_cmbEmpresa; }
-    TKSDBQbe* DBQbe1() const { return m_dbQbe1; }
-    TKNotas* NotasTarvel() const { return m_notas; }
-    QToolButton* TBtnFiltro() const { return m_btnFiltro; }
-    QMenu* PpFiltro() const { return m_ppFiltro; }
-    QWidget* PnlFecFilt() const { return m_pnlFecFilt; }
-    QLineEdit* EdtFecIfil() const { return m_edtFecIfil; }
-    QLineEdit* EdtFecFfil() const { return m_edtFecFfil; }
-    TSpeedButton* SpFecFiltr() const { return m_spFecFiltr; }
+    TKSDBQbe* DBQbe1() const;
+    TKNotas* NotasTarvel() const;
+    QToolButton* TBtnFiltro() const;
+    QMenu* PpFiltro() const;
+    QWidget* PnlFecFilt() const;
+    QLineEdit* EdtFecIfil() const;
+    QLineEdit* EdtFecFfil() const;
+    TSpeedButton* SpFecFiltr() const;
     QLabel* Panel4() const { return m_panel4; }
     QLabel* PD() const { return m_pd; }
     TDBText* pnlEmpresa() const { return m_pnlEmpresa; }
@@ -94,7 +128,8 @@ public:
     QLabel* pnlPrograma() const { return m_pnlPrograma; }
     QLabel* pnlMotor() const { return m_pnlMotor; }
     QAction* InfoBde() const { return m_infoBde; }
-    // A tool button or a menu item by its name ("spbReporte", "LogRegistro1", ...).
+    // A tool button or a menu item by its name ("spbReporte", "LogRegistro1", ...), the
+    // features' included.
     TSpeedButton* speedButton(const QString& name) const;
     QAction* menuItem(const QString& name) const;
 
@@ -104,6 +139,8 @@ public:
     TClientDataSet* CdsTemporal() const { return m_cdsTemporal; }
     TClientDataSet* CdsGnUempr() const { return m_cdsGnUempr; }
     TClientDataSet* CdsTmpExpExcel() const { return m_cdsTmpExpExcel; }
+    // The main dataset; throws when the program gave the form none.
+    TClientDataSet* requireMainDataSet() const;
     // The change log of the main dataset and the form's list of logged datasets.
     TKDatasetLog* KDtstLgFrm() const { return m_kdtstLgFrm; }
     TKDatasetLogList* datasetLogList() const { return m_logList.get(); }
@@ -149,7 +186,8 @@ public:
 
     // The company selector's change; a program form adds its own steps around this one.
     virtual void cmbEmpresaChange();
-    // Dataset guards on the main dataset.
+    // Dataset guards on the main dataset: each runs that event's whole guard chain (the
+    // form's guard, the features', then the handler the dataset had before).
     void AfterOpenMaestro(TDataSet* dataSet);
     void BeforeDeleteMaestro(TDataSet* dataSet);
     void BeforeEditMaestro(TDataSet* dataSet);
@@ -160,9 +198,7 @@ public:
     // called after the audit time is set.
     void registrarBeforePost(TDataSet* dataSet);
 
-    // Record commands on the main dataset. Copy keeps every field value; paste starts a new
-    // row from them with the audit fields of this user and the server's time; cut keeps
-    // them and clears the row.
+    // Record commands on the main dataset (MasterRecordCommands): copy, paste, cut.
     void SpeedButton2Click();
     void SpeedButton4Click();
     void SpbCortarClick();
@@ -188,12 +224,14 @@ public:
     void ApplicationEventsModalEnd();
     bool modalDisabled() const { return m_modalDepth > 0; }
 
-    // Quick filter: the saved queries of the form's class as menu items, and running one.
+    // Quick filter (MasterSavedQueryFilter): the saved queries of the form's class as menu
+    // items, and running one.
     void TBtnFiltroClick();
     void MyPopupHandler(const QString& caption);
     // The folder of the form's saved queries.
     QString savedQueryFolder() const;
-    // Audit-date filter: shows the panel with today in both edits; runs the filter.
+    // Audit-date filter (MasterAuditDateFilter): shows the panel with today in both edits;
+    // runs the filter.
     void SpFiltroFechaClick();
     void SpFecFiltrClick();
     // The exit check of a date edit.
@@ -201,7 +239,7 @@ public:
     // The key filter of the date edits: digits, the date separator and editing keys.
     static bool acceptsDateKey(QChar key);
 
-    // Help of the program (its help file, or the error page when it has none).
+    // Help (MasterHelpMenu): the program's help file, or the error page when it has none.
     void MostrarAyuda();
     // The local path of the page written when a program has no help file.
     static QString helpErrorPage();
@@ -230,13 +268,21 @@ protected:
 
 private:
     void construct();
+    void addOwnFeatures();
     void GnNormaFormCreate();
+    // The layout, top to bottom.
     void buildLayout();
+    QWidget* buildToolBar();
+    void buildTopRow(QWidget* pnlMenu, QBoxLayout* row);
+    void buildSecondRow(QWidget* pnlMenu, QBoxLayout* row);
+    QWidget* buildGridAndRecordView();
+    QWidget* buildAuditStamp();
+    QWidget* buildStatusLine();
     void buildMenus();
     void buildDataComponents();
-    void buildDateFilter();
     void decorateComponents();
     void decorate(TSpeedButton* button);
+    // The start-up's steps.
     void setUpUserAndConnection();
     void hookEvents();
     void connectToServer();
@@ -244,6 +290,9 @@ private:
     bool decideAccess();
     void applyPermissions();
     void passSessionToComponents();
+    void startWithCompanies();
+    void takeServerValues();
+    void translate();
     void fillCompanies();
     void applyDateFormat();
     void firstData();
@@ -252,15 +301,9 @@ private:
     void setStatusColors(bool otherCompany);
     void buildInfoBde();
     void applyNavigatorPermissions(TDBNavigator* nav, bool p1, bool p2, bool p3, bool p4);
-    void disablePending(QObject* item);
-    void setItemEnabled(QObject* item, bool enabled);
-    TSpeedButton* addToolButton(QWidget* parent, const QString& name, const QString& glyph, const QString& hint);
+    TSpeedButton* addToolButton(const char* bar, const QString& name, const QString& glyph, const QString& hint);
     QAction* addMenuItem(QMenu* menu, const QString& name, const QString& caption);
     TClientDataSet* mainDataSet() const;
-    TClientDataSet* requireMainDataSet() const;
-    QVariant serverDateTime();
-    void runFilter(TClientDataSet* ds, const QString& commandText);
-    void closeDateFilter();
 
     TFormConnection* m_dcom = nullptr;
 
@@ -272,17 +315,7 @@ private:
     TTarvelDBgrid* m_grid = nullptr;
     QScrollArea* m_scroll = nullptr;
     TKsCmbCodigo* m_cmbEmpresa = nullptr;
-    TKSDBQbe* m_dbQbe1 = nullptr;
-    TKNotas* m_notas = nullptr;
-    QToolButton* m_btnFiltro = nullptr;
-    QMenu* m_ppFiltro = nullptr;
-    QString m_filterFolder;
-    QWidget* m_pnlFiltQbe = nullptr;
     QWidget* m_pnlPrincipal = nullptr;
-    QWidget* m_pnlFecFilt = nullptr;
-    QLineEdit* m_edtFecIfil = nullptr;
-    QLineEdit* m_edtFecFfil = nullptr;
-    TSpeedButton* m_spFecFiltr = nullptr;
     QLabel* m_panel4 = nullptr;
     QLabel* m_pd = nullptr;
     TDBText* m_pnlEmpresa = nullptr;
@@ -292,11 +325,6 @@ private:
     TDBEdit* m_dbeUsuario = nullptr;
     TDBEdit* m_dbeFecha = nullptr;
     TDBRadioGroup* m_dbrgAuditor = nullptr;
-    QHash<QString, TSpeedButton*> m_buttons;
-    QHash<QString, QAction*> m_items;
-    // Items whose behaviour comes with later work: they stay disabled whatever the
-    // permissions say.
-    QList<QPointer<QObject>> m_pending;
     // Controls disabled while a modal dialog is open.
     QList<QPointer<QWidget>> m_modalDisabled;
     QList<QPointer<QWidget>> m_openModals;
@@ -313,14 +341,16 @@ private:
     TKDatasetLog* m_kdtstLgFrm = nullptr;
     std::unique_ptr<TKDatasetLogList> m_logList;
 
-    struct BeforePostEntry {
-        QPointer<TDataSet> dataSet;
-        std::function<void(TDataSet*)> previous;
-    };
-    QList<BeforePostEntry> m_listaBeforePost;
-    bool m_listsCreated = false;
-    std::function<void(TDataSet*)> m_prevAfterOpen, m_prevBeforeDelete, m_prevBeforeEdit, m_prevBeforeInsert;
-    QPointer<TDataSet> m_hookedDataSet;
+    // The features and the layout's named places and items; the form's own units below
+    // are owned by it.
+    std::unique_ptr<MasterFeatureHost> m_features;
+    MasterRecordGuards* m_recordGuards = nullptr;
+    MasterRecordCommands* m_recordCommands = nullptr;
+    MasterQbeButton* m_qbeButton = nullptr;
+    MasterSavedQueryFilter* m_savedQueryFilter = nullptr;
+    MasterAuditDateFilter* m_auditDateFilter = nullptr;
+    MasterNotesButton* m_notesButton = nullptr;
+    MasterHelpMenu* m_helpMenu = nullptr;
 
     bool m_started = false;
     bool m_accessGranted = false;
@@ -332,7 +362,6 @@ private:
     bool m_gBoTraza = false;
     qint16 m_gSmCantHilos = 1;
     bool m_bandera = false;
-    QString m_gStSqlExcel;
     TNavButtonSet m_btnNavigator;
     int m_appTag = 0;
     bool m_qbeEnabled = true;
