@@ -39,8 +39,9 @@ tarvel_layer(session          TARGETS session                                   
 tarvel_layer(data             TARGETS data                                      USES session)
 tarvel_layer(suite_widgets    TARGETS calendar qbe_builder qbe_dialog components audit translation dialogs
                                                                                 USES data)
+tarvel_layer(features         TARGETS features                                  USES session)
 tarvel_layer(subsystems       TARGETS notes attachments exports reports reports_designer merge mail groups tools
-                                                                                USES suite_widgets)
+                                                                                USES suite_widgets features)
 tarvel_layer(forms            TARGETS forms_master                              USES subsystems)
 tarvel_layer(module           TARGETS module                                    USES forms)
 

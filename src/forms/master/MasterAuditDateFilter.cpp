@@ -1,7 +1,7 @@
 #include "forms/master/MasterAuditDateFilter.h"
 
 #include "forms/master/MasterFilterSql.h"
-#include "forms/master/MasterFormHost.h"
+#include "features/MasterFormHost.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"

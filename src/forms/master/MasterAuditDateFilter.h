@@ -5,7 +5,7 @@
 // (ACT_HORA) on those whole days, keeping the program's own parameters by name. The edits
 // take digits, the date separator and editing keys only, and refuse to be left with a
 // text that is not a date.
-#include "forms/master/IMasterFormFeature.h"
+#include "features/IMasterFormFeature.h"
 
 #include <QObject>
 #include <QPointer>

@@ -5,8 +5,8 @@
 // of the main dataset and the features themselves. The form's layout is built through it
 // too, so the form's own items and the features' share one set of names and one way of
 // being enabled.
-#include "forms/master/IMasterFormFeature.h"
-#include "forms/master/MasterFormHost.h"
+#include "features/IMasterFormFeature.h"
+#include "features/MasterFormHost.h"
 #include "forms/master/MasterGuardChain.h"
 
 #include <QHash>

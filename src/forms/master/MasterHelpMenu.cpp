@@ -1,7 +1,7 @@
 #include "forms/master/MasterHelpMenu.h"
 
 #include "dialogs/TFrmGnAcerc.h"
-#include "forms/master/MasterFormHost.h"
+#include "features/MasterFormHost.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"

@@ -2,7 +2,7 @@
 // The help menu "?" of the master form: the program's help ("Ayuda": its help file from the
 // program master, or a local error page when it has none), the desktop's calculator and
 // the about box, which the product picture opens too.
-#include "forms/master/IMasterFormFeature.h"
+#include "features/IMasterFormFeature.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "forms/master/MasterNotesButton.h"
 
 #include "data/SDCOMConnection.h"
-#include "forms/master/MasterFormHost.h"
+#include "features/MasterFormHost.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "notes/TKNotas.h"
 #include "session/TSessionContext.h"

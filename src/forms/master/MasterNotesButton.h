@@ -3,7 +3,7 @@
 // the graphs button, which keeps the program's title; at start-up it gets its glyphs and
 // the user, every notes button of the form gets the session (connection, user, form name,
 // hint), and with the first data the glyph tells whether the form has notes.
-#include "forms/master/IMasterFormFeature.h"
+#include "features/IMasterFormFeature.h"
 
 class MasterFormHost;
 class TKNotas;

@@ -1,6 +1,6 @@
 #include "forms/master/MasterQbeButton.h"
 
-#include "forms/master/MasterFormHost.h"
+#include "features/MasterFormHost.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "platform/ui/UiErrors.h"
 #include "qbe/dialog/TKSDBQbe.h"

@@ -3,7 +3,7 @@
 // (filtering allowed) and the edit menu's item "QBE", both enabled by the consult
 // permission; once the dialog ran, the grid comes forward. The query state of the main
 // dataset is the button's (TfrmFormaMaestro::qbe).
-#include "forms/master/IMasterFormFeature.h"
+#include "features/IMasterFormFeature.h"
 
 class TKSDBQbe;
 class TfrmFormaMaestro;

@@ -1,6 +1,6 @@
 #include "forms/master/MasterRecordCommands.h"
 
-#include "forms/master/MasterFormHost.h"
+#include "features/MasterFormHost.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"

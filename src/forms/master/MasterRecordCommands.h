@@ -4,7 +4,7 @@
 // "Copiar Registro" and "Pegar Registro" of the edit menu. Copy keeps every field value in
 // the session's copy buffer; paste starts a new row from them with the audit fields of
 // this user and the server's time; cut keeps them and clears the row.
-#include "forms/master/IMasterFormFeature.h"
+#include "features/IMasterFormFeature.h"
 
 class TfrmFormaMaestro;
 

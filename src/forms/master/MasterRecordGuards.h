@@ -4,7 +4,7 @@
 // confirmed, and an opened or changed dataset sets auto-edit and the navigator's edit
 // button by the edit permission and whether there is a row. Also the optional before-post
 // hook that program forms register datasets for: the audit time from the server first.
-#include "forms/master/IMasterFormFeature.h"
+#include "features/IMasterFormFeature.h"
 
 #include <QList>
 #include <QPointer>

@@ -2,7 +2,7 @@
 
 #include "components/TTarvelDBgrid.h"
 #include "forms/master/MasterFilterSql.h"
-#include "forms/master/MasterFormHost.h"
+#include "features/MasterFormHost.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "platform/core/TIniFile.h"
 #include "platform/db/TClientDataSet.h"

@@ -2,7 +2,7 @@
 // The quick filter from saved queries: the button "Ejecutar Filtros" in the quick filters'
 // panel lists the saved queries of the form's class (folder "T" + the form's name) as a
 // menu; picking one rewrites the main dataset's statement with its conditions and order.
-#include "forms/master/IMasterFormFeature.h"
+#include "features/IMasterFormFeature.h"
 
 #include <QString>
 

@@ -32,7 +32,7 @@
 //   TfrmFormaMaestroPermissions.cpp  the permission table
 //   TfrmFormaMaestroCompany.cpp      the company selector, company flags, connection caption
 //   TfrmFormaMaestroEvents.cpp       views, keys and modal dialogs
-#include "forms/master/IMasterFormFeature.h"
+#include "features/IMasterFormFeature.h"
 #include "forms/master/TFrmCliAncestro.h"
 #include "session/THwErrorLibrary.h"
 #include "platform/remote/IAppServer.h"

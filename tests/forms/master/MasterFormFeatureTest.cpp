@@ -5,9 +5,9 @@
 
 #include "components/TKNavegador.h"
 #include "components/TKsCmbCodigo.h"
-#include "forms/master/EnableRule.h"
-#include "forms/master/IMasterFormFeature.h"
-#include "forms/master/MasterFormHost.h"
+#include "features/EnableRule.h"
+#include "features/IMasterFormFeature.h"
+#include "features/MasterFormHost.h"
 #include "forms/master/MasterGuardChain.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"

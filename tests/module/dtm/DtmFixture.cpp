@@ -5,6 +5,10 @@
 #include "platform/db/TField.h"
 
 #include <QDate>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 namespace dtmtest {
@@ -67,7 +71,21 @@ QVariant DtmFixture::scalar(const QString& sql, const QVariantList& values)
 
 void DtmFixture::execute(const QString& sql, const QVariantList& values)
 {
-    dtm->ejecutarSQL(sql, values);
+    // Test data go straight into the embedded database: the server lets the program's
+    // statements write only what the session's rights allow (no parameter tables).
+    const QString name = QStringLiteral("dtm-fixture");
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (!db.isOpen()) {
+        db.setDatabaseName(QDir(qEnvironmentVariable("TARVEL_HOME")).filePath(QStringLiteral("data/tarvel.db")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+    }
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
 }
 
 void DtmFixture::openCourses(const QString& where)

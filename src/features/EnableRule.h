@@ -8,7 +8,7 @@
 //     EnableRule::needs(EnableRule::Permission::Print)
 //         .inStates({TDataSetState::Browse})
 //         .withRecords();
-#include "forms/master/MasterFormState.h"
+#include "features/MasterFormState.h"
 
 #include <QList>
 #include <functional>

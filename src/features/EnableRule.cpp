@@ -1,4 +1,4 @@
-#include "forms/master/EnableRule.h"
+#include "features/EnableRule.h"
 
 EnableRule EnableRule::needs(Permission permission)
 {

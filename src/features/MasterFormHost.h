@@ -19,9 +19,9 @@
 //         connect(text, &QAction::triggered, this, [this] { UiErrors::guard([this] { exportText(); }); });
 //         host.addGuard(&TDataSet::AfterScroll, [this](TDataSet* ds) { follow(ds); });
 //     }
-#include "forms/master/EnableRule.h"
-#include "forms/master/ItemPlace.h"
-#include "forms/master/MasterFormState.h"
+#include "features/EnableRule.h"
+#include "features/ItemPlace.h"
+#include "features/MasterFormState.h"
 #include "platform/db/TDataSet.h"
 
 class QAction;
