@@ -3,17 +3,16 @@
 #
 # make test SANITIZE=address,undefined   the suite in a tree of its own built with those
 #                                         sanitizers (build-sanitize-address-undefined)
-# make test SANITIZE=thread              the application server's tests under ThreadSanitizer
+# make test SANITIZE=thread              the application server and its tests alone, under
+#                                         ThreadSanitizer
 comma := ,
 SANITIZE ?=
 ifeq ($(SANITIZE),)
 BUILD ?= build
 CONFIG_FLAGS :=
-TEST_FLAGS :=
 else
 BUILD ?= build-sanitize-$(subst $(comma),-,$(SANITIZE))
 CONFIG_FLAGS := -DTARVEL_SANITIZE=$(SANITIZE) -DTARVEL_BUILD_BENCH=OFF
-TEST_FLAGS := $(if $(findstring thread,$(SANITIZE)),-L appserver)
 endif
 JOBS  ?= $(shell nproc)
 
@@ -31,7 +30,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@scripts/run-tests $(BUILD) $(TEST_FLAGS)
+	@scripts/run-tests $(BUILD)
 
 run: build
 	@scripts/run-program $(BUILD)
