@@ -38,7 +38,7 @@ QByteArray RequestDispatcher::handle(const QByteArray& body, const PeerInfo& pee
             rs.packet = m_core->getData(rq.sessionToken, rq.dataRequest);
             break;
         case WireKind::Apply:
-            rs.applyResult = m_core->applyUpdates(rq.sessionToken, rq.applyRequest);
+            rs.applyResult = m_core->applyUpdates(rq.sessionToken, rq.applyRequest, rq.requestId);
             break;
         }
         return encodeResponse(rs);

@@ -21,9 +21,12 @@ class RowFailure : public EDatabaseError {
 public:
     RowFailure(const QString& message, int code) : EDatabaseError(message), m_code(code) {}
     int code() const { return m_code; }
+    const QVariantList& currentValues() const { return m_current; }
+    void setCurrentValues(QVariantList values) { m_current = std::move(values); }
 
 private:
     int m_code;
+    QVariantList m_current;
 };
 
 const QString kNotFound = QStringLiteral("Record not found or changed by another user");
@@ -84,7 +87,7 @@ void Resolver::execRow(const QString& sql, const QVariantList& values, int* affe
 }
 
 ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers,
-                            const Delta& delta, int maxErrors)
+                            const Delta& delta, int maxErrors, const ApplyHooks& hooks)
 {
     ApplyResult result;
     if (delta.rows.isEmpty())
@@ -92,6 +95,8 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
     const int abortAfter = faultAbortAfterRows();
     int applied = 0;
     SqlTransactionGuard tx(m_db, m_dialect.beginWriteSql());
+    if (hooks.started)
+        hooks.started();
     for (int i = 0; i < delta.rows.size(); ++i) {
         AppliedRow out;
         out.deltaIndex = i;
@@ -107,8 +112,10 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
             out.applied = false;
             out.storedValues.clear();
             out.errorMessage = e.message();
-            if (const auto* f = dynamic_cast<const RowFailure*>(&e))
+            if (const auto* f = dynamic_cast<const RowFailure*>(&e)) {
                 out.errorCode = f->code();
+                out.currentValues = f->currentValues();
+            }
             ++result.errorCount;
             qCInfo(lcResolver) << "row" << i << "of" << table.name << "failed:" << e.message();
         }
@@ -130,6 +137,8 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
         }
         return result;
     }
+    if (hooks.committing)
+        hooks.committing(result);
     tx.commit();
     return result;
 }
@@ -167,6 +176,29 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
         }
         return parts.join(QStringLiteral(" AND "));
     };
+    // Adds "column still holds its original value" for field f, when the client carries
+    // an original for a column of the table and asks for it to be compared (in-where).
+    auto originalCondition = [&](int f, QStringList& parts, QVariantList& bound) {
+        const ColumnDesc* c = columnOf(f);
+        if (!c || f >= row.oldValues.size() || !(fields[f].providerFlags & ProviderFlag::InWhere))
+            return;
+        const QVariant& old = row.oldValues[f];
+        if (var::isEmpty(old))
+            return;
+        if (var::isNull(old)) {
+            parts << c->name + QStringLiteral(" IS NULL");
+            return;
+        }
+        parts << m_dialect.sameValueCondition(*c);
+        bound << binder.prepare(c->type, old);
+    };
+    // The row was changed or deleted since the client read it: the failure carries the row
+    // as it is now, so the client's reconcile handler can show or merge it.
+    auto conflict = [&](const QVariantList& keyValues, const QVariantList& fallback) {
+        RowFailure e(kNotFound, 0);
+        e.setCurrentValues(reread(table, keys, keyValues, delta, fallback));
+        return e;
+    };
     if (keys.isEmpty() && row.kind != UpdateKind::Insert)
         throw RowFailure(QStringLiteral("Table %1 has no key: rows can only be added").arg(table.name), 0);
 
@@ -176,6 +208,7 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
         QStringList sets;
         QVariantList bound;
         QVariantList newKeys = oldKeys;
+        QVector<int> written;
         for (int f = 0; f < fields.size() && f < row.newValues.size(); ++f) {
             const QVariant& v = row.newValues[f];
             const ColumnDesc* c = columnOf(f);
@@ -183,6 +216,7 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
                 continue;
             sets << c->name + QStringLiteral(" = ?");
             bound << binder.prepare(c->type, v);
+            written << f;
             const int k = keys.indexOf(c->name);
             if (k >= 0)
                 newKeys[k] = v;
@@ -197,24 +231,32 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
                 throw RowFailure(kNotFound, 0);
             return;
         }
-        const QString where = keyWhere(oldKeys, bound);
+        QStringList where{keyWhere(oldKeys, bound)};
+        // Where changed: the columns this change writes must still hold what the client
+        // read, so a change made by someone else in between is never overwritten.
+        for (int f : written)
+            originalCondition(f, where, bound);
         int affected = 0;
-        execRow(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table.name, sets.join(QStringLiteral(", ")), where), bound, &affected);
-        if (affected == 0) {
-            RowFailure e(kNotFound, 0);
-            throw e;
-        }
+        execRow(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                    .arg(table.name, sets.join(QStringLiteral(", ")), where.join(QStringLiteral(" AND "))),
+                bound, &affected);
+        if (affected == 0)
+            throw conflict(oldKeys, merged);
         out.storedValues = reread(table, keys, newKeys, delta, merged);
         return;
     }
     case UpdateKind::Delete: {
         const QVariantList oldKeys = oldKeyValues();
         QVariantList bound;
-        const QString where = keyWhere(oldKeys, bound);
+        QStringList where{keyWhere(oldKeys, bound)};
+        // A delete removes the row the client saw, not one changed since.
+        for (int f = 0; f < fields.size() && f < row.oldValues.size(); ++f)
+            if (const ColumnDesc* c = columnOf(f); c && !keys.contains(c->name, Qt::CaseInsensitive))
+                originalCondition(f, where, bound);
         int affected = 0;
-        execRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.name, where), bound, &affected);
+        execRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.name, where.join(QStringLiteral(" AND "))), bound, &affected);
         if (affected == 0)
-            throw RowFailure(kNotFound, 0);
+            throw conflict(oldKeys, row.oldValues);
         return;
     }
     case UpdateKind::Insert: {

@@ -1,7 +1,10 @@
 #pragma once
 // Applies a client dataset's delta to its provider's table in one transaction.
-//  - Updates and deletes find their row by the key's original values (where key only);
-//    when no row matches, the row fails with "Record not found or changed by another user".
+//  - Updates find their row by the key's original values and the original values of the
+//    columns they write ("where changed"; a null original matches IS NULL); deletes by the
+//    original of every column the client read. Fields without the in-where flag are not
+//    compared. When no row matches, the row fails with "Record not found or changed by
+//    another user" and carries the row as it is now (currentValues; empty when it is gone).
 //  - Inserts get the numbers the provider assigns (the client sends 0), inside the
 //    transaction, so concurrent clients never receive the same number.
 //  - Every applied row comes back as stored (read again by its key).
@@ -14,9 +17,18 @@
 #include "platform/db/DataPacket.h"
 
 #include <QSqlDatabase>
+#include <functional>
 
 class SqlDialect;
 struct TableDesc;
+
+// Work done in the apply's transaction besides the rows (the request journal).
+struct ApplyHooks {
+    // First thing in the transaction; an exception rolls everything back and passes on.
+    std::function<void()> started;
+    // Just before the commit, with the answer the apply gives.
+    std::function<void(const ApplyResult&)> committing;
+};
 
 class Resolver {
 public:
@@ -24,7 +36,7 @@ public:
 
     // keyFields: the columns that identify a row (validated columns of table).
     ApplyResult apply(const TableDesc& table, const QStringList& keyFields, const QVector<NumberRule>& numbers,
-                      const Delta& delta, int maxErrors);
+                      const Delta& delta, int maxErrors, const ApplyHooks& hooks = {});
 
 private:
     void applyRow(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers, const Delta& delta,

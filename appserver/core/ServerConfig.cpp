@@ -51,6 +51,7 @@ ServerConfig ServerConfig::fromIni(const QString& path)
     number("max_request_bytes", c.maxRequestBytes);
     number("workers", c.workerThreads);
     number("max_failed_logins", c.maxFailedLogins);
+    number("apply_answer_lifetime", c.applyAnswerLifetimeSecs);
     ini.endGroup();
     return c;
 }

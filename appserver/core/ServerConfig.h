@@ -28,6 +28,8 @@ struct ServerConfig {
     int workerThreads = 4;           // reported to clients at login
     int maxFailedLogins = 5;         // wrong passwords in a row before a user is blocked
     int sqliteBusyTimeoutMs = 10000;
+    // How long the answer of an apply is kept for a repeat of its request identity.
+    int applyAnswerLifetimeSecs = 24 * 3600;
 
     bool isSqlite() const { return databaseUrl.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive); }
     QString sqlitePath() const { return isSqlite() ? databaseUrl.mid(7) : QString(); }
@@ -36,7 +38,8 @@ struct ServerConfig {
     // defaulting to ~/.local/share/tarvel.
     static QString defaultSqlitePath();
     // Reads [server] keys database, schema, client_role, token_secret, token_lifetime,
-    // max_rows, statement_timeout_ms, max_request_bytes, workers, max_failed_logins.
+    // max_rows, statement_timeout_ms, max_request_bytes, workers, max_failed_logins,
+    // apply_answer_lifetime.
     // Missing keys keep their defaults. Throws EInOutError when the file is unreadable.
     static ServerConfig fromIni(const QString& path);
 };

@@ -1,17 +1,24 @@
 #include "appserver/core/ServerCore.h"
 
+#include "appserver/core/ApplyJournal.h"
 #include "appserver/core/ClientSqlGuard.h"
 #include "appserver/core/Logging.h"
+#include "appserver/core/LoginService.h"
 #include "appserver/core/PacketBuilder.h"
 #include "appserver/core/ProviderRegistry.h"
 #include "appserver/core/Resolver.h"
 #include "appserver/core/SqlBinder.h"
 #include "appserver/core/SqlText.h"
 #include "appserver/core/SuiteMethods.h"
+#include "appserver/core/WriteRights.h"
 #include "appserver/schema/SchemaDescription.h"
 #include "platform/core/Exception.h"
+#include "platform/remote/WireMessages.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QMutexLocker>
+#include <optional>
 
 namespace {
 
@@ -109,10 +116,140 @@ DataPacket ServerCore::getData(const QString& token, const DataRequest& request)
     return getDataUnchecked(request);
 }
 
-ApplyResult ServerCore::applyUpdates(const QString& token, const ApplyRequest& request)
+QString ServerCore::effectiveLetters(const SessionClaims& claims, int company)
 {
-    checkSession(token);
-    return applyUpdatesUnchecked(request);
+    const PeerInfo none;
+    MethodContext ctx{*this, &claims, none, {}};
+    const LoginService::Rights r = LoginService::rightsOf(ctx, claims.user, claims.program, company);
+    return WriteRights::effective(r.userType, r.letters);
+}
+
+void ServerCore::requireWrite(const SessionClaims& claims, const QString& table, WriteRights::Need need, int company,
+                              const QString& letters, const char* done)
+{
+    if (need == WriteRights::Need::Framework)
+        return;
+    if (need == WriteRights::Need::Never)
+        throw EAccessDenied(QStringLiteral("No client right allows rows to be %1 %2").arg(QLatin1String(done), table));
+    if (!WriteRights::grants(letters, need))
+        throw EAccessDenied(QStringLiteral("User %1 lacks the %2 right on program %3 in company %4 (table %5)")
+                                .arg(claims.user, WriteRights::nameOf(need), claims.program)
+                                .arg(company)
+                                .arg(table));
+}
+
+void ServerCore::checkStatementRights(const SessionClaims& claims, const QString& keyword, const QString& target, int company)
+{
+    const WriteRights::Rule* rule = WriteRights::rule(target, claims.program);
+    if (!rule)
+        throw EAccessDenied(QStringLiteral("Program %1 does not write table %2").arg(claims.program, target));
+    const char* done = keyword == QLatin1String("INSERT") ? "added to" : keyword == QLatin1String("UPDATE") ? "changed in" : "deleted from";
+    const WriteRights::Need need = rule->needOfStatement(keyword);
+    requireWrite(claims, rule->table, need, company, need == WriteRights::Need::Framework ? QString() : effectiveLetters(claims, company), done);
+}
+
+void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyRequest& request)
+{
+    const ProviderDef& p = provider(request.provider);
+    const TableDesc& table = mainTableOf(p, request.commandText);
+    const WriteRights::Rule* rule = WriteRights::rule(table.name, claims.program);
+    if (!rule)
+        throw EAccessDenied(QStringLiteral("Program %1 does not write table %2").arg(claims.program, table.name));
+    // Each field once: a second COD_EMPR (or key) field could carry what the check never saw.
+    for (int f = 0; f < request.delta.fields.size(); ++f)
+        if (indexOfField(request.delta.fields, request.delta.fields[f].name) != f)
+            throw EAccessDenied(QStringLiteral("The changes name the field %1 twice").arg(request.delta.fields[f].name));
+    const int companyField = indexOfField(request.delta.fields, u"COD_EMPR");
+    QHash<int, QString> lettersOf;
+    for (const DeltaRow& row : request.delta.rows) {
+        const WriteRights::Need need = rule->need(row.kind);
+        const char* done = row.kind == UpdateKind::Insert ? "added to" : row.kind == UpdateKind::Modify ? "changed in" : "deleted from";
+        if (need == WriteRights::Need::Framework || need == WriteRights::Need::Never) {
+            requireWrite(claims, table.name, need, claims.company, {}, done);
+            continue;
+        }
+        // A change is checked in the company the row comes from and the one it moves to.
+        QList<int> companies;
+        auto add = [&](const QVariantList& values) {
+            const QVariant v = companyField >= 0 ? values.value(companyField) : QVariant();
+            if (v.isValid() && !v.isNull())
+                companies << v.toInt();
+        };
+        if (row.kind != UpdateKind::Insert)
+            add(row.oldValues);
+        if (row.kind != UpdateKind::Delete)
+            add(row.newValues);
+        if (companies.isEmpty())
+            companies << claims.company;
+        for (int company : std::as_const(companies)) {
+            auto it = lettersOf.find(company);
+            if (it == lettersOf.end())
+                it = lettersOf.insert(company, effectiveLetters(claims, company));
+            requireWrite(claims, table.name, need, company, *it, done);
+        }
+    }
+}
+
+ApplyResult ServerCore::applyUpdates(const QString& token, const ApplyRequest& request, const QString& requestId)
+{
+    const SessionClaims claims = checkSession(token);
+    checkWriteRights(claims, request);
+    if (requestId.isEmpty())
+        return applyUpdatesUnchecked(request);
+    if (!ApplyJournal::isValidId(requestId))
+        throw ERemoteError(QStringLiteral("Invalid request identity: up to %1 letters, digits, '-' and '_'")
+                               .arg(WireRequest::kMaxRequestIdLength));
+    return applyOnce(claims, request, requestId);
+}
+
+namespace {
+// The identity was taken by another apply between the look-up and the claim.
+class IdentityTaken : public Exception {
+public:
+    using Exception::Exception;
+};
+} // namespace
+
+ApplyResult ServerCore::applyOnce(const SessionClaims& claims, const ApplyRequest& request, const QString& requestId)
+{
+    QSqlDatabase db = m_database->connection();
+    purgeApplyJournal(db);
+    ApplyJournal journal(db, m_database->dialect());
+    if (std::optional<ApplyResult> answer = journal.find(claims.user, requestId)) {
+        qCInfo(lcResolver) << "apply" << requestId << "of" << claims.user << "repeated: answered from the journal";
+        return *answer;
+    }
+    ApplyHooks hooks;
+    hooks.started = [&] {
+        if (!journal.claim(claims.user, requestId))
+            throw IdentityTaken(journal.lastError());
+    };
+    hooks.committing = [&](const ApplyResult& result) { journal.record(claims.user, requestId, result); };
+    try {
+        return applyUpdatesUnchecked(request, hooks);
+    } catch (const IdentityTaken& e) {
+        // A repeat that overtook the first apply waits for it (PostgreSQL) and then finds
+        // its answer; without an answer the journal itself failed.
+        if (std::optional<ApplyResult> answer = journal.find(claims.user, requestId))
+            return *answer;
+        throw EDatabaseError(QStringLiteral("The request identity of the apply could not be recorded: %1").arg(e.message()));
+    }
+}
+
+void ServerCore::purgeApplyJournal(QSqlDatabase& db)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    qint64 due = m_nextJournalPurge.load();
+    if (now < due || !m_nextJournalPurge.compare_exchange_strong(due, now + 60))
+        return;
+    try {
+        const int lifetime = m_database->config().applyAnswerLifetimeSecs;
+        const int n = ApplyJournal(db, m_database->dialect()).purge(QDateTime::currentDateTime().addSecs(-lifetime));
+        if (n > 0)
+            qCInfo(lcResolver) << "purged" << n << "apply answers older than" << lifetime << "s";
+    } catch (const Exception& e) {
+        qCWarning(lcResolver) << "purging the apply answers failed:" << e.message();
+    }
 }
 
 DataPacket ServerCore::getDataUnchecked(const DataRequest& request)
@@ -153,7 +290,7 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request)
     }
 }
 
-ApplyResult ServerCore::applyUpdatesUnchecked(const ApplyRequest& request)
+ApplyResult ServerCore::applyUpdatesUnchecked(const ApplyRequest& request, const ApplyHooks& hooks)
 {
     const ProviderDef& p = provider(request.provider);
     const TableDesc& table = mainTableOf(p, request.commandText);
@@ -167,5 +304,5 @@ ApplyResult ServerCore::applyUpdatesUnchecked(const ApplyRequest& request)
         keys = table.primaryKey;
     QSqlDatabase db = m_database->connection();
     Resolver resolver(db, m_database->dialect());
-    return resolver.apply(table, keys, p.numbers, request.delta, request.maxErrors);
+    return resolver.apply(table, keys, p.numbers, request.delta, request.maxErrors, hooks);
 }

@@ -10,11 +10,14 @@
 #include "appserver/core/Database.h"
 #include "appserver/core/MethodRegistry.h"
 #include "appserver/core/PeerInfo.h"
+#include "appserver/core/Resolver.h"
 #include "appserver/core/ServerFunctions.h"
 #include "appserver/core/SessionTokens.h"
+#include "appserver/core/WriteRights.h"
 #include "platform/db/IDataProvider.h"
 
 #include <QMutex>
+#include <atomic>
 #include <memory>
 
 struct CallOutcome {
@@ -36,18 +39,34 @@ public:
     // Every call but the login ones needs a valid token: EAccessDenied otherwise.
     CallOutcome call(const QString& token, const QString& method, QVariantList& args, const PeerInfo& peer = {});
     DataPacket getData(const QString& token, const DataRequest& request);
-    ApplyResult applyUpdates(const QString& token, const ApplyRequest& request);
+    // With a request identity, an apply the same user already committed under it is not
+    // applied again: the answer recorded then is returned (see ApplyJournal).
+    ApplyResult applyUpdates(const QString& token, const ApplyRequest& request, const QString& requestId = {});
+
+    // One client statement (keyword INSERT, UPDATE or DELETE writing target) against the
+    // write rules, with the letters of the session's user in the company. Throws EAccessDenied.
+    void checkStatementRights(const SessionClaims& claims, const QString& keyword, const QString& target, int company);
+    // The nine effective permission letters of the session's user on its program in a company.
+    QString effectiveLetters(const SessionClaims& claims, int company);
 
     // The checks of getData and applyUpdates without a session (in-process tools, tests).
     DataPacket getDataUnchecked(const DataRequest& request);
-    ApplyResult applyUpdatesUnchecked(const ApplyRequest& request);
+    ApplyResult applyUpdatesUnchecked(const ApplyRequest& request, const ApplyHooks& hooks = {});
 
 private:
     SessionClaims checkSession(const QString& token);
+    // Every row of the delta against the write rules (WriteRights) and the user's letters on
+    // the session's program in the row's company. Throws EAccessDenied naming the right.
+    void checkWriteRights(const SessionClaims& claims, const ApplyRequest& request);
+    void requireWrite(const SessionClaims& claims, const QString& table, WriteRights::Need need, int company,
+                      const QString& letters, const char* done);
+    ApplyResult applyOnce(const SessionClaims& claims, const ApplyRequest& request, const QString& requestId);
+    void purgeApplyJournal(QSqlDatabase& db);
 
     std::unique_ptr<Database> m_database;
     MethodRegistry m_methods;
     ServerFunctions m_functions;
     QMutex m_tokensMutex;
     std::unique_ptr<SessionTokens> m_tokens;
+    std::atomic<qint64> m_nextJournalPurge{0}; // seconds since the epoch
 };

@@ -15,7 +15,7 @@ ServerFunctions ServerFunctions::standard()
             error = QStringLiteral("GenerarRMT needs company, table and column");
             return 1;
         }
-        out << SuiteMethods::generarRmt(ctx.core.database(), in[0].toInt(), in[1].toString(), in[2].toString());
+        out << SuiteMethods::generarRmt(ctx, in[0].toInt(), in[1].toString(), in[2].toString());
         return 0;
     });
     f.add(QStringLiteral("BuscarFechaServidor"), [](MethodContext&, const QVariantList&, QVariantList& out, QString&) {

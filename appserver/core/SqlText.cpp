@@ -195,6 +195,33 @@ QStringList SqlText::distinctPlaceholders() const
     return out;
 }
 
+QString SqlText::writeTarget() const
+{
+    qsizetype i = 1;
+    auto at = [&](const char* w) { return i < m_words.size() && m_words[i] == QLatin1String(w); };
+    auto skipOr = [&] {
+        if (at("OR"))
+            i += 2;
+    };
+    if (m_keyword == QLatin1String("INSERT")) {
+        skipOr();
+        if (!at("INTO"))
+            return {};
+        ++i;
+    } else if (m_keyword == QLatin1String("UPDATE")) {
+        skipOr();
+    } else if (m_keyword == QLatin1String("DELETE")) {
+        if (!at("FROM"))
+            return {};
+        ++i;
+    } else {
+        return {};
+    }
+    if (at("ONLY"))
+        ++i;
+    return m_words.value(i);
+}
+
 bool SqlText::mentions(QStringView identifier) const
 {
     for (const QString& w : m_words)

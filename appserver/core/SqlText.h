@@ -28,6 +28,10 @@ public:
     // The table named right after the first top-level FROM when it is the only one
     // (no comma, no JOIN); empty otherwise. Unquoted and upper-cased.
     const QString& singleFromTable() const { return m_fromTable; }
+    // The table an INSERT, UPDATE or DELETE writes (INSERT [OR x] INTO t, UPDATE [OR x]
+    // [ONLY] t, DELETE FROM [ONLY] t), upper-cased; empty for other statements. A qualified
+    // name gives its first part, which names no table of the suite.
+    QString writeTarget() const;
     // True when the identifier occurs as a word outside string literals (quoted
     // identifiers count), without regard to case.
     bool mentions(QStringView identifier) const;

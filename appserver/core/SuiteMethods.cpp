@@ -92,9 +92,15 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
             throw EDatabaseError(QStringLiteral("EjecutarSQL needs a statement"));
         const SqlText text(in[0].toString());
         ClientSqlGuard::checkText(text, ClientSqlGuard::Mode::Write);
+        // Only the table an INSERT, UPDATE or DELETE names is written, under the session's
+        // rights on it; any other statement runs read-only.
+        const QString keyword = text.leadingKeyword();
+        const bool writes = keyword == QLatin1String("INSERT") || keyword == QLatin1String("UPDATE") || keyword == QLatin1String("DELETE");
+        if (writes)
+            ctx.core.checkStatementRights(*ctx.session, keyword, text.writeTarget(), ctx.session->company);
         const QVariantList values = SqlBinder(database.dialect()).byPosition(text.placeholders(), in.mid(1));
         QSqlDatabase db = database.connection();
-        ClientSqlGuard guard(database, db, ClientSqlGuard::Mode::Write);
+        ClientSqlGuard guard(database, db, writes ? ClientSqlGuard::Mode::Write : ClientSqlGuard::Mode::Read);
         QSqlQuery q(db);
         if (!q.prepare(text.positionalSql()) || (SqlBinder::bindAll(q, values), !q.exec())) {
             const QString message = guard.explain(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
@@ -130,7 +136,7 @@ QVariant generarRmtMethod(MethodContext& ctx, QVariantList& args)
     const int company = in[0].toInt(&ok);
     if (!ok)
         throw EConvertError(QStringLiteral("GenerarRMT needs a company number"));
-    return SuiteMethods::generarRmt(ctx.core.database(), company, in[1].toString(), in[2].toString());
+    return SuiteMethods::generarRmt(ctx, company, in[1].toString(), in[2].toString());
 }
 
 QVariant diviPol(MethodContext& ctx, QVariantList& args)
@@ -197,8 +203,9 @@ void SuiteMethods::install(MethodRegistry& r)
     r.add(QStringLiteral("Generic"), generic);
 }
 
-int SuiteMethods::generarRmt(Database& database, int company, const QString& tableName, const QString& columnName)
+int SuiteMethods::generarRmt(MethodContext& ctx, int company, const QString& tableName, const QString& columnName)
 {
+    Database& database = ctx.core.database();
     const SchemaDescription& schema = SchemaDescription::standard();
     const TableDesc* table = schema.table(tableName.trimmed());
     if (!table || schema.isPrivateTable(table->name))
@@ -208,6 +215,9 @@ int SuiteMethods::generarRmt(Database& database, int company, const QString& tab
         throw EDatabaseError(QStringLiteral("Table %1 has no numeric column %2").arg(table->name, columnName));
     if (!table->column(u"COD_EMPR"))
         throw EDatabaseError(QStringLiteral("Table %1 is not numbered per company").arg(table->name));
+    // A number is drawn to insert a row with it.
+    if (ctx.session)
+        ctx.core.checkStatementRights(*ctx.session, QStringLiteral("INSERT"), table->name, company);
     QSqlDatabase db = database.connection();
     SqlTransactionGuard tx(db, database.dialect().beginWriteSql());
     const int n = RunningNumbers(db).nextForCompany(company, table->name, column->name);

@@ -14,8 +14,9 @@ public:
 
     // Shared with the functions of "Generic".
     // Next running number by the GN_CORMT rule, in its own write transaction. The table
-    // must be a suite table with COD_EMPR and the column. Throws EDatabaseError.
-    static int generarRmt(Database& database, int company, const QString& table, const QString& column);
+    // must be a suite table with COD_EMPR and the column (EDatabaseError otherwise), and the
+    // session must have the insert right on it in the company (EAccessDenied otherwise).
+    static int generarRmt(MethodContext& context, int company, const QString& table, const QString& column);
     // Names of country, department, municipality and locality; empty where a code is 0 or
     // unknown.
     static QStringList divisionNames(Database& database, const QVariantList& codes);

@@ -493,6 +493,16 @@ QVector<TableDesc> serverTables()
              .priv()
              .build();
 
+    t << TableBuilder("SV_APPLY", "Server: answers of applies by request identity, so a repeated apply is answered, not applied again")
+             .txt("COD_USUA", 8, "user of the session that applied")
+             .txt("ID_REQU", 64, "request identity chosen by the client")
+             .dt("FEC_REGI", "when the apply was committed; entries older than the configured lifetime are purged").req()
+             .blob("RES_PUES", "the apply's answer as encoded on the wire")
+             .key({"COD_USUA", "ID_REQU"})
+             .index("IX_SV_APPLY_FECH", {"FEC_REGI"})
+             .priv()
+             .build();
+
     return t;
 }
 

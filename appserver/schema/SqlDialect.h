@@ -50,6 +50,9 @@ public:
     // (sqltime::fromWall), dates "YYYY-MM-DD", booleans 0/1 on SQLite; invalid or null
     // variants become a null of the column's type; other values pass through.
     virtual QVariant bindValue(FieldType type, const QVariant& value) const;
+    // A condition that holds when the column still has the value bound to its one "?"
+    // (the resolver's check that nobody changed a row since the client read it).
+    virtual QString sameValueCondition(const ColumnDesc& column) const { return column.name + QStringLiteral(" = ?"); }
     // Literal for a DEFAULT clause (constants of the description only).
     QString defaultLiteral(const ColumnDesc& column) const;
 

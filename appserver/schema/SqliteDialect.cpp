@@ -54,3 +54,10 @@ QVariant SqliteDialect::bindValue(FieldType type, const QVariant& value) const
         return value.toBool() ? 1 : 0;
     return SqlDialect::bindValue(type, value);
 }
+
+QString SqliteDialect::sameValueCondition(const ColumnDesc& column) const
+{
+    if (column.type == FieldType::DateTime || column.type == FieldType::Date)
+        return QStringLiteral("julianday(%1) = julianday(?)").arg(column.name);
+    return SqlDialect::sameValueCondition(column);
+}

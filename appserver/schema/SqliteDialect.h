@@ -15,6 +15,8 @@ public:
     bool tableExists(QSqlDatabase& db, const QString& table) const override;
     QString beginWriteSql() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QVariant bindValue(FieldType type, const QVariant& value) const override;
+    // Date-time text written by other tools may lack the milliseconds or the time.
+    QString sameValueCondition(const ColumnDesc& column) const override;
     int preferredInsertRows() const override { return 8; }
     int maxBoundParameters() const override { return 32766; }
 };

@@ -1,6 +1,7 @@
 #include "platform/remote/HttpTransport.h"
 
 #include "platform/core/Exception.h"
+#include "platform/remote/EConnectionLost.h"
 
 #include <QSslConfiguration>
 #include <QSslError>
@@ -74,7 +75,7 @@ void HttpTransport::disconnect()
 void HttpTransport::failTimeout()
 {
     disconnect();
-    throw ERemoteError(QStringLiteral("The application server at %1 did not answer within %2 seconds")
+    throw EConnectionLost(QStringLiteral("The application server at %1 did not answer within %2 seconds")
                            .arg(where())
                            .arg(m_timeoutMsecs / 1000.0, 0, 'g', 3));
 }
@@ -84,6 +85,8 @@ void HttpTransport::failSocket(const QString& what)
     const QAbstractSocket::SocketError err = m_socket ? m_socket->error() : QAbstractSocket::UnknownSocketError;
     const QString detail = m_socket ? m_socket->errorString() : QString();
     QString message;
+    // Once the request is on its way the server may have served it.
+    bool lost = false;
     switch (err) {
     case QAbstractSocket::SocketTimeoutError:
         failTimeout();
@@ -95,6 +98,7 @@ void HttpTransport::failSocket(const QString& what)
         break;
     case QAbstractSocket::RemoteHostClosedError:
         message = QStringLiteral("The application server at %1 closed the connection while %2").arg(where(), what);
+        lost = true;
         break;
     case QAbstractSocket::SslHandshakeFailedError: {
         QStringList errors;
@@ -107,9 +111,12 @@ void HttpTransport::failSocket(const QString& what)
     }
     default:
         message = QStringLiteral("Communication with the application server at %1 failed while %2: %3").arg(where(), what, detail);
+        lost = true;
         break;
     }
     disconnect();
+    if (lost)
+        throw EConnectionLost(message);
     throw ERemoteError(message);
 }
 
@@ -171,7 +178,7 @@ void HttpTransport::waitForData(const QDeadlineTimer& deadline)
             failTimeout();
         if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
             disconnect();
-            throw ERemoteError(QStringLiteral("The application server at %1 closed the connection before answering").arg(where()));
+            throw EConnectionLost(QStringLiteral("The application server at %1 closed the connection before answering").arg(where()));
         }
         failSocket(QStringLiteral("waiting for the answer"));
     }

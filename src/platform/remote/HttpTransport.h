@@ -9,6 +9,8 @@
 //     QByteArray answer = t.roundTrip(body);
 //
 // TLS peers are verified against the system's CAs (and the given CA file) by default.
+// A timeout or a connection that closes before the answer is complete raises
+// EConnectionLost (the request may have been served); other failures ERemoteError.
 #include "platform/remote/ITransport.h"
 #include "platform/remote/WireLimits.h"
 
@@ -29,7 +31,10 @@ public:
 
     const QUrl& url() const { return m_url; }
 
-    // Milliseconds a whole call may take, connection included; default 30 s.
+    // Milliseconds a whole call may take, connection included. The default is well above
+    // the server's statement timeout (30 s), so the server gives up on a runaway statement
+    // and answers before the client gives up on the server.
+    static constexpr int kDefaultTimeoutMsecs = 120000;
     void setTimeout(int msecs) { m_timeoutMsecs = msecs; }
     int timeout() const { return m_timeoutMsecs; }
 
@@ -73,7 +78,7 @@ private:
     quint16 m_port = 0;
     QByteArray m_target;     // path and query, as sent in the request line
     QByteArray m_hostHeader;
-    int m_timeoutMsecs = 30000;
+    int m_timeoutMsecs = kDefaultTimeoutMsecs;
     bool m_verifyPeer = true;
     QList<QSslCertificate> m_extraCas;
     WireLimits m_limits;

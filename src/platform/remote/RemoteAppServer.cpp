@@ -1,6 +1,9 @@
 #include "platform/remote/RemoteAppServer.h"
 
 #include "platform/core/Exception.h"
+#include "platform/remote/EConnectionLost.h"
+
+#include <QUuid>
 
 RemoteAppServer::RemoteAppServer(TransportPtr transport, const WireLimits& limits)
     : m_transport(std::move(transport)), m_limits(limits)
@@ -42,5 +45,10 @@ DataPacket RemoteAppServer::getData(const DataRequest& request)
 
 ApplyResult RemoteAppServer::applyUpdates(const ApplyRequest& request)
 {
-    return std::move(exchange(WireRequest::makeApply(m_token, request)).applyResult);
+    const WireRequest rq = WireRequest::makeApply(m_token, request, QUuid::createUuid().toString(QUuid::WithoutBraces));
+    try {
+        return std::move(exchange(rq).applyResult);
+    } catch (const EConnectionLost&) {
+        return std::move(exchange(rq).applyResult);
+    }
 }

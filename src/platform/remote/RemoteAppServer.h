@@ -4,6 +4,9 @@
 // server issues (at login, or renewed later) is kept and sent with every later request.
 // Failed responses are raised as the exception class the server named (EDatabaseError,
 // EAccessDenied, EConvertError, otherwise ERemoteError) with the server's message.
+// Every apply carries a new request identity; when its answer is lost (EConnectionLost:
+// timeout, connection closed) it is sent once more with the same identity, and the server
+// answers what it did the first time instead of applying the delta twice.
 //
 //     auto server = std::make_shared<RemoteAppServer>(std::make_shared<HttpTransport>(url));
 //     QVariantList args{...};

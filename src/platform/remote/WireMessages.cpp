@@ -4,7 +4,8 @@
 #include "platform/remote/WireEncoder.h"
 
 // Request:  map { 0: version, 1: kind, 2: session token,
-//                 3: method, 4: arguments (Call) | 5: data request (GetData) | 6: apply request (Apply) }
+//                 3: method, 4: arguments (Call) | 5: data request (GetData)
+//                 | 6: apply request, 7: request identity (Apply; optional) }
 // Response: map { 0: version, 1: kind, 2: ok, 3: error class, 4: error message, 5: new session token,
 //                 6: result, 7: arguments after the call (Call) | 8: data packet (GetData)
 //                 | 9: apply result (Apply) }
@@ -12,7 +13,7 @@
 namespace {
 constexpr qint64 kVersion = 1;
 
-enum RequestKey : qint64 { RqVersion = 0, RqKind, RqToken, RqMethod, RqArgs, RqDataRequest, RqApplyRequest };
+enum RequestKey : qint64 { RqVersion = 0, RqKind, RqToken, RqMethod, RqArgs, RqDataRequest, RqApplyRequest, RqRequestId };
 enum ResponseKey : qint64 {
     RsVersion = 0,
     RsKind,
@@ -75,12 +76,13 @@ WireRequest WireRequest::makeGetData(const QString& token, const DataRequest& re
     return rq;
 }
 
-WireRequest WireRequest::makeApply(const QString& token, const ApplyRequest& request)
+WireRequest WireRequest::makeApply(const QString& token, const ApplyRequest& request, const QString& requestId)
 {
     WireRequest rq;
     rq.kind = WireKind::Apply;
     rq.sessionToken = token;
     rq.applyRequest = request;
+    rq.requestId = requestId;
     return rq;
 }
 
@@ -104,7 +106,8 @@ QByteArray encodeRequest(const WireRequest& rq)
     QByteArray out;
     WireEncoder enc(&out);
     QCborStreamWriter& w = enc.writer();
-    w.startMap(rq.kind == WireKind::Call ? 5 : 4);
+    const bool requestId = rq.kind == WireKind::Apply && !rq.requestId.isEmpty();
+    w.startMap(rq.kind == WireKind::Call || requestId ? 5 : 4);
     w.append(qint64(RqVersion));
     w.append(kVersion);
     w.append(qint64(RqKind));
@@ -125,6 +128,10 @@ QByteArray encodeRequest(const WireRequest& rq)
     case WireKind::Apply:
         w.append(qint64(RqApplyRequest));
         enc.writeApplyRequest(rq.applyRequest);
+        if (requestId) {
+            w.append(qint64(RqRequestId));
+            enc.writeText(rq.requestId);
+        }
         break;
     }
     w.endMap();
@@ -161,6 +168,11 @@ WireRequest decodeRequest(const QByteArray& bytes, const WireLimits& limits)
             break;
         case RqApplyRequest:
             rq.applyRequest = dec.readApplyRequest();
+            break;
+        case RqRequestId:
+            rq.requestId = dec.readText("the request identity");
+            if (rq.requestId.size() > WireRequest::kMaxRequestIdLength)
+                dec.fail(QStringLiteral("the request identity is longer than %1 characters").arg(WireRequest::kMaxRequestIdLength));
             break;
         default:
             dec.skip();

@@ -41,10 +41,15 @@ struct WireRequest {
 
     // Apply
     ApplyRequest applyRequest;
+    // Chosen by the client once per apply and sent again when the apply is repeated after
+    // a lost answer: the server then answers what it answered the first time. Empty: the
+    // server applies every time. At most kMaxRequestIdLength characters.
+    QString requestId;
+    static constexpr int kMaxRequestIdLength = 64;
 
     static WireRequest makeCall(const QString& token, const QString& method, const QVariantList& args);
     static WireRequest makeGetData(const QString& token, const DataRequest& request);
-    static WireRequest makeApply(const QString& token, const ApplyRequest& request);
+    static WireRequest makeApply(const QString& token, const ApplyRequest& request, const QString& requestId = {});
 };
 
 struct WireResponse {

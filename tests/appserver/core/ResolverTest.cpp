@@ -89,10 +89,11 @@ TEST_P(Resolve, ModifyAndDeleteFindTheRowByItsKey)
     EXPECT_EQ(r.rows[0].storedValues[5].toString(), QStringLiteral("Universidad Nacional"));
     EXPECT_TRUE(var::isNull(r.rows[0].storedValues[6]));
 
-    // Applying the same change again after the row went away is a per-row error.
+    // Applying the same change again after the row went away is a per-row error. The
+    // delete starts from the row as the modify stored it.
     DeltaRow del;
     del.kind = UpdateKind::Delete;
-    del.oldValues = stored;
+    del.oldValues = r.rows[0].storedValues;
     d.rows = {del};
     EXPECT_EQ(apply(QStringLiteral("DtsPBiZelcu"), d).errorCount, 0);
     EXPECT_EQ(count(company), 0);
@@ -244,9 +245,10 @@ TEST_P(Resolve, AdHocProviderWritesTheSingleTableOfItsStatement)
     ASSERT_EQ(r.errorCount, 0) << r.rows[0].errorMessage.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO WHERE LOG_REGI = ?"), {marker}).toInt(), 1);
 
-    // Changing the log needs a key it has not got; server tables and joins are refused.
+    // The audit log is never rewritten by a client; server tables and joins are refused.
     d.rows = {DeltaRow{UpdateKind::Delete, {QStringLiteral("E"), QStringLiteral("bi_zelcu"), marker}, {}}};
-    EXPECT_EQ(apply(QStringLiteral("DtsPTemporal"), d, -1, QStringLiteral("SELECT * FROM GN_LOGBO")).errorCount, 1);
+    EXPECT_THROW(apply(QStringLiteral("DtsPTemporal"), d, -1, QStringLiteral("SELECT * FROM GN_LOGBO")), EAccessDenied);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM GN_LOGBO WHERE LOG_REGI = ?"), {marker}).toInt(), 1);
     EXPECT_THROW(apply(QStringLiteral("DtsPTemporal"), d, -1, QStringLiteral("SELECT * FROM SV_USERS")), EAccessDenied);
     EXPECT_THROW(apply(QStringLiteral("DtsPTemporal"), d, -1, QStringLiteral("SELECT * FROM GN_LOGBO A, SV_USERS B")), EDatabaseError);
     EXPECT_THROW(apply(QStringLiteral("DtsPBusEmpl"), d), EDatabaseError);

@@ -1,6 +1,8 @@
 #include "appserver/core/ServerTestEnv.h"
 
+#include "appserver/core/RequestDispatcher.h"
 #include "appserver/schema/SqlDialect.h"
+#include "platform/remote/LocalTransport.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -156,6 +158,26 @@ QString ServerTestBase::login(const QString& user, const QString& password, int 
     EXPECT_EQ(out.result.toInt(), 0) << args.value(2).toString().toStdString();
     EXPECT_FALSE(out.newToken.isEmpty());
     return out.newToken;
+}
+
+TransportPtr ServerTestBase::wireTransport()
+{
+    auto dispatcher = std::make_shared<RequestDispatcher>(m_core);
+    return std::make_shared<LocalTransport>([dispatcher](const QByteArray& rq) {
+        return dispatcher->handle(rq, PeerInfo{QStringLiteral("192.0.2.10"), 5000, false, QStringLiteral("HTTP")});
+    });
+}
+
+std::shared_ptr<RemoteAppServer> ServerTestBase::wireLogin(const QString& user, const QString& password, int company,
+                                                           TransportPtr transport)
+{
+    auto server = std::make_shared<RemoteAppServer>(transport ? transport : wireTransport());
+    QVariantList args{QVariantList{QString(), user, password, QStringLiteral("D"), company, QStringLiteral("KBiZelcu"),
+                                   QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")},
+                      QVariantList(), QString()};
+    EXPECT_EQ(server->call(QStringLiteral("ProgramLogin"), args).toInt(), 0) << args.value(2).toString().toStdString();
+    EXPECT_FALSE(server->sessionToken().isEmpty());
+    return server;
 }
 
 QVariant ServerTestBase::scalar(const QString& sql, const QVariantList& values)

@@ -4,6 +4,7 @@
 // schema per test program run ("t_core_<pid>"), seeded once and dropped at the end, so
 // tests on PostgreSQL share it and write only rows of their own.
 #include "appserver/core/ServerCore.h"
+#include "platform/remote/RemoteAppServer.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -49,6 +50,12 @@ protected:
 
     // Logs in through ProgramLogin and returns the session token; fails the test otherwise.
     QString login(const QString& user = QStringLiteral("TARVEL"), const QString& password = QStringLiteral("tarvel"), int company = 1);
+    // A transport that hands encoded requests to a dispatcher over this core, as the HTTP
+    // server does, and a client over it logged in through ProgramLogin.
+    TransportPtr wireTransport();
+    std::shared_ptr<RemoteAppServer> wireLogin(const QString& user = QStringLiteral("TARVEL"),
+                                               const QString& password = QStringLiteral("tarvel"), int company = 1,
+                                               TransportPtr transport = {});
     // One value from a statement the test runs directly (not as client SQL).
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     void execDirect(const QString& sql, const QVariantList& values = {});

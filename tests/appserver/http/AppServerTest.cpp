@@ -1,6 +1,7 @@
 // tarvel-appserver end to end: its command line and settings file, login, data and
 // applies over HTTP and HTTPS with the real core, clean stops on signals, and two
 // servers over one PostgreSQL serving one client in turns.
+#include "AnswerDroppingProxy.h"
 #include "AppServerProcess.h"
 #include "support/TempDir.h"
 
@@ -314,6 +315,66 @@ TEST(AppServerTest, TwoServersOverOnePostgresServeOneClientInTurns)
 
     EXPECT_GE(turns->count(0), 3);
     EXPECT_GE(turns->count(1), 3);
+}
+
+// The network loses the answer of an apply after the server committed it: the client
+// sends it again with the same request identity and the rows are stored once.
+void applyWithLostAnswer(const QStringList& serverArgs)
+{
+    AppServerProcess process(serverArgs);
+    ASSERT_TRUE(process.waitListening()) << process.log().constData();
+    AnswerDroppingProxy proxy(quint16(QUrl(process.url()).port()), 1);
+    RemoteAppServer server(std::make_shared<HttpTransport>(QUrl(proxy.url())));
+    ASSERT_EQ(login(server), 0);
+    const DataPacket p = courseRecords(server);
+    ASSERT_GT(p.rows.rowCount(), 0);
+
+    const QString note = uniqueNote("lost answer");
+    constexpr int kRows = 1000;
+    ApplyRequest rq;
+    rq.provider = kProvider;
+    rq.commandText = kSelectAll;
+    rq.maxErrors = 0;
+    rq.delta.fields = p.fields();
+    for (int i = 0; i < kRows; ++i) {
+        DeltaRow insert;
+        insert.kind = UpdateKind::Insert;
+        insert.newValues = p.rows.rowValues(0);
+        insert.newValues[indexOfField(p.fields(), u"RMT_ZELC")] = QVariant();
+        insert.newValues[indexOfField(p.fields(), u"OBS_ERVA")] = note;
+        insert.newValues[indexOfField(p.fields(), u"ADJ_GUID")] = QVariant();
+        rq.delta.rows << insert;
+    }
+    const ApplyResult r = server.applyUpdates(rq);
+    EXPECT_EQ(proxy.answersDropped(), 1);
+    EXPECT_EQ(proxy.appliesSeen(), 2);
+    ASSERT_EQ(r.errorCount, 0);
+    ASSERT_EQ(r.rows.size(), kRows);
+
+    DataRequest count;
+    count.provider = QStringLiteral("DtsPTemporal");
+    count.commandText = QStringLiteral("SELECT COUNT(*) AS N FROM BI_ZELCU WHERE OBS_ERVA = :NOTE");
+    count.params = {ParamValue{QStringLiteral("NOTE"), FieldType::String, note}};
+    const DataPacket stored = server.getData(count);
+    ASSERT_EQ(stored.rows.rowCount(), 1);
+    EXPECT_EQ(stored.rows.value(0, 0).toInt(), kRows);
+}
+
+TEST(AppServerTest, ApplyWhoseAnswerIsLostIsStoredOnceOnSqlite)
+{
+    TempDir dir;
+    applyWithLostAnswer({QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.file(QStringLiteral("t.db"))});
+}
+
+TEST(AppServerTest, ApplyWhoseAnswerIsLostIsStoredOnceOnPostgres)
+{
+    const QString pg = qEnvironmentVariable("TARVEL_TEST_PG");
+    if (pg.isEmpty())
+        GTEST_SKIP() << "TARVEL_TEST_PG is not set";
+    const QStringList db{QStringLiteral("--db"), pg, QStringLiteral("--schema"), QStringLiteral("tarvel_http_lost")};
+    QByteArray output;
+    ASSERT_EQ(AppServerProcess::run(db + QStringList{QStringLiteral("--init-db")}, &output), 0) << output.constData();
+    applyWithLostAnswer(db);
 }
 
 } // namespace

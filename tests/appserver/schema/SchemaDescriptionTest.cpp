@@ -59,6 +59,7 @@ const struct {
     {"SV_USERS", {"COD_USUA"}},
     {"SV_RIGHTS", {"COD_USUA", "COD_PROG", "COD_EMPR"}},
     {"SV_CONFIG", {"COD_CONF"}},
+    {"SV_APPLY", {"COD_USUA", "ID_REQU"}},
 };
 
 QStringList list(std::initializer_list<const char*> names)
@@ -156,7 +157,7 @@ TEST(SchemaDescription, IsWellFormed)
 
 TEST(SchemaDescription, ListsThePrivateTables)
 {
-    EXPECT_EQ(schema().privateTableNames(), list({"SV_USERS", "SV_RIGHTS", "SV_CONFIG"}));
+    EXPECT_EQ(schema().privateTableNames(), list({"SV_USERS", "SV_RIGHTS", "SV_CONFIG", "SV_APPLY"}));
     for (const char* name : {"sv_users", "SV_RIGHTS", "Sv_Config", "SV_ANYTHING"})
         EXPECT_TRUE(schema().isPrivateTable(QString::fromLatin1(name))) << name;
     for (const char* name : {"BI_ZELCU", "gn_usuar", "XSV_USERS", ""})

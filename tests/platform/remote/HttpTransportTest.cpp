@@ -3,6 +3,7 @@
 #include "support/TempDir.h"
 
 #include "platform/core/Exception.h"
+#include "platform/remote/EConnectionLost.h"
 #include "platform/remote/HttpTransport.h"
 
 #include <QFile>
@@ -242,23 +243,35 @@ TEST(HttpTransport, ReadsChunkedBodies)
 
 TEST(HttpTransport, FailuresAreRemoteErrorsWithClearTexts)
 {
+    // connectionLost: the server may have served the request (a timeout), so the caller
+    // may repeat what it can repeat safely.
     struct Case {
         const char* name;
         Reply reply;
         const char* messagePart;
+        bool connectionLost;
     };
     const Case cases[] = {
-        {"http 500", Reply::Error500, "answered HTTP 500 Internal Server Error: database down"},
-        {"timeout", Reply::Silent, "did not answer within 0.3 seconds"},
-        {"oversized answer", Reply::HugeLength, "exceeds the limit"},
-        {"not http", Reply::NotHttp, "did not answer in HTTP"},
+        {"http 500", Reply::Error500, "answered HTTP 500 Internal Server Error: database down", false},
+        {"timeout", Reply::Silent, "did not answer within 0.3 seconds", true},
+        {"oversized answer", Reply::HugeLength, "exceeds the limit", false},
+        {"not http", Reply::NotHttp, "did not answer in HTTP", false},
     };
     for (const Case& c : cases) {
         TinyHttpServer server(c.reply);
         HttpTransport t(localUrl(server.port()));
         t.setTimeout(300);
-        const std::string message = remoteErrorOf([&] { t.roundTrip("request"); });
+        bool lost = false;
+        const std::string message = remoteErrorOf([&] {
+            try {
+                t.roundTrip("request");
+            } catch (const EConnectionLost&) {
+                lost = true;
+                throw;
+            }
+        });
         EXPECT_NE(message.find(c.messagePart), std::string::npos) << c.name << ": " << message;
+        EXPECT_EQ(lost, c.connectionLost) << c.name;
     }
 }
 

@@ -2,9 +2,11 @@
 // fake server that decodes each request and answers as scripted.
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
+#include "platform/remote/EConnectionLost.h"
 #include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 
+#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +170,84 @@ TEST(RemoteAppServer, DataAndApplyTravelBothWays)
     ar.delta.fields = {{QStringLiteral("N"), FieldType::String}};
     ar.delta.rows = {{UpdateKind::Insert, {}, {QStringLiteral("a")}}, {UpdateKind::Delete, {QStringLiteral("b")}, {}}};
     EXPECT_EQ(server.applyUpdates(ar).errorCount, 2);
+}
+
+// The transport fails the first `failures` exchanges with the given exception after the
+// fake server has seen the request.
+struct FlakyServer : FakeServer {
+    std::function<void()> fail;
+    int failures = 0;
+
+    TransportPtr flaky()
+    {
+        TransportPtr inner = transport();
+        return std::make_shared<LocalTransport>([this, inner](const QByteArray& bytes) {
+            QByteArray answer = inner->roundTrip(bytes);
+            if (failures > 0) {
+                --failures;
+                fail();
+            }
+            return answer;
+        });
+    }
+};
+
+TEST(RemoteAppServer, ApplyWhoseAnswerIsLostIsSentOnceMoreWithItsIdentity)
+{
+    FlakyServer fake;
+    fake.answer = [](const WireRequest& rq) {
+        WireResponse rs;
+        rs.kind = rq.kind;
+        return rs;
+    };
+    fake.fail = [] { throw EConnectionLost(QStringLiteral("lost")); };
+    RemoteAppServer server(fake.flaky());
+
+    fake.failures = 1;
+    EXPECT_NO_THROW(server.applyUpdates(applyRequest(QStringLiteral("P"))));
+    ASSERT_EQ(fake.requests.size(), 2);
+    EXPECT_EQ(fake.requests[0].requestId, fake.requests[1].requestId);
+    EXPECT_FALSE(QUuid::fromString(fake.requests[0].requestId).isNull()) << fake.requests[0].requestId.toStdString();
+
+    // Once only; and every apply call has an identity of its own.
+    fake.failures = 2;
+    EXPECT_THROW(server.applyUpdates(applyRequest(QStringLiteral("P"))), EConnectionLost);
+    ASSERT_EQ(fake.requests.size(), 4);
+    EXPECT_EQ(fake.requests[2].requestId, fake.requests[3].requestId);
+    EXPECT_NE(fake.requests[2].requestId, fake.requests[0].requestId);
+}
+
+TEST(RemoteAppServer, OnlyAppliesAfterALostAnswerAreRepeated)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::function<void(RemoteAppServer&)> send;
+    };
+    const auto lost = [] { throw EConnectionLost(QStringLiteral("lost")); };
+    const auto refused = [] { throw ERemoteError(QStringLiteral("HTTP 503")); };
+    const auto apply = [](RemoteAppServer& s) { s.applyUpdates(applyRequest(QStringLiteral("P"))); };
+    const Case cases[] = {
+        {"apply refused by the transport", refused, apply},
+        {"call with a lost answer", lost, [](RemoteAppServer& s) {
+             QVariantList a;
+             s.call(QStringLiteral("EjecutarSQL"), a);
+         }},
+        {"data request with a lost answer", lost, [](RemoteAppServer& s) { s.getData(dataRequest(QStringLiteral("P"))); }},
+    };
+    for (const Case& c : cases) {
+        FlakyServer fake;
+        fake.answer = [](const WireRequest& rq) {
+            WireResponse rs;
+            rs.kind = rq.kind;
+            return rs;
+        };
+        fake.fail = c.fail;
+        fake.failures = 1;
+        RemoteAppServer server(fake.flaky());
+        EXPECT_THROW(c.send(server), ERemoteError) << c.name;
+        EXPECT_EQ(fake.requests.size(), 1) << c.name;
+    }
 }
 
 TEST(RemoteAppServer, BrokenAnswersAreRemoteErrors)

@@ -91,6 +91,13 @@ TEST(WireMessages, RequestsRoundTrip)
     EXPECT_EQ(apply.applyRequest.maxErrors, 3);
     ASSERT_EQ(apply.applyRequest.delta.rows.size(), 1);
     EXPECT_EQ(apply.applyRequest.delta.rows[0].kind, UpdateKind::Delete);
+    EXPECT_TRUE(apply.requestId.isEmpty());
+
+    WireRequest identified = sampleApply();
+    identified.requestId = QStringLiteral("0b7e7c1a-3f7d-4c55-9e0e-2a1b5c6d7e8f");
+    EXPECT_EQ(decodeRequest(encodeRequest(identified)).requestId, identified.requestId);
+    identified.requestId = QString(WireRequest::kMaxRequestIdLength + 1, u'a');
+    EXPECT_THROW(decodeRequest(encodeRequest(identified)), ERemoteError);
 }
 
 TEST(WireMessages, ResponsesRoundTrip)

@@ -1,0 +1,134 @@
+#include "appserver/core/WriteRights.h"
+
+namespace {
+
+using Need = WriteRights::Need;
+constexpr Need E = Need::Edit;
+constexpr Need I = Need::Insert;
+constexpr Need D = Need::Delete;
+constexpr Need F = Need::Framework;
+constexpr Need X = Need::Never;
+
+QVector<WriteRights::Rule> buildRules()
+{
+    auto r = [](const char* table, Need insert, Need modify, Need remove) {
+        return WriteRights::Rule{QString(), QLatin1String(table), insert, modify, remove};
+    };
+    auto course = [](const char* table, Need insert, Need modify, Need remove) {
+        return WriteRights::Rule{QStringLiteral("KBiZelcu"), QLatin1String(table), insert, modify, remove};
+    };
+    return {
+        // The course records program: the record, its profile rows, its loaded files, and
+        // its attachments, which follow the record's rights as the attachment button does.
+        course("BI_ZELCU", I, E, D),
+        course("BI_DTPNF", I, E, D),
+        course("SL_ARCON", I, E, D),
+        course("GN_RADJU", I, I, D),
+        course("GN_ADJUN", I, I, D),
+        course("GN_ADFIL", I, I, D),
+        // The audit trail and the logs: written for every session, never rewritten.
+        r("GN_LOGBO", F, X, X),
+        r("GN_DLOGE", F, F, X),
+        r("GN_DLOGF", F, F, X),
+        r("GN_LOGPR", F, F, X),
+        // Notes and their recipients and files, and saved definitions: every user's own.
+        r("GN_NOTAS", F, F, F),
+        r("GN_CONOT", F, F, F),
+        r("GN_NFILE", F, F, F),
+        r("GN_CWORD", F, F, F),
+        r("GN_DREPO", F, F, F),
+        r("GN_DGRAF", F, F, F),
+        // Suite parameters: folders, mail, services. Listed so a refusal says why.
+        r("SL_PARSL", X, X, X),
+        r("GN_PAZOL", X, X, X),
+        r("GN_WEBSE", X, X, X),
+    };
+}
+
+} // namespace
+
+WriteRights::Need WriteRights::Rule::need(UpdateKind kind) const
+{
+    switch (kind) {
+    case UpdateKind::Insert:
+        return insert;
+    case UpdateKind::Modify:
+        return modify;
+    case UpdateKind::Delete:
+        return remove;
+    }
+    return Need::Never;
+}
+
+WriteRights::Need WriteRights::Rule::needOfStatement(const QString& keyword) const
+{
+    auto group = [](Need n, Need general) { return n == Need::Framework || n == Need::Never ? n : general; };
+    if (keyword == QLatin1String("INSERT"))
+        return insert;
+    if (keyword == QLatin1String("UPDATE"))
+        return group(modify, Need::UpdateGeneral);
+    if (keyword == QLatin1String("DELETE"))
+        return group(remove, Need::DeleteGeneral);
+    return Need::Never;
+}
+
+const QVector<WriteRights::Rule>& WriteRights::rules()
+{
+    static const QVector<Rule> r = buildRules();
+    return r;
+}
+
+const WriteRights::Rule* WriteRights::rule(QStringView table, QStringView program)
+{
+    for (const Rule& r : rules())
+        if (QStringView(r.table).compare(table, Qt::CaseInsensitive) == 0
+            && (r.program.isEmpty() || QStringView(r.program).compare(program, Qt::CaseInsensitive) == 0))
+            return &r;
+    return nullptr;
+}
+
+QString WriteRights::effective(const QString& userType, const QString& letters)
+{
+    auto f = [&](int i) { return letters.size() > i && letters[i].toUpper() == u'S' ? u'S' : u'N'; };
+    QString p(9, u'N');
+    const QString type = userType.trimmed().toUpper();
+    if (type == QLatin1String("A")) {
+        p[3] = p[4] = u'S';
+        return p;
+    }
+    for (int i = 0; i < 9; ++i)
+        p[i] = type == QLatin1String("D") && i < 5 ? QChar(u'S') : QChar(f(i));
+    if (p[3] == u'N')
+        p[0] = p[4] = u'N';
+    return p;
+}
+
+bool WriteRights::grants(const QString& effectiveLetters, Need need)
+{
+    switch (need) {
+    case Need::Framework:
+        return true;
+    case Need::Never:
+        return false;
+    default:
+        return effectiveLetters.size() > int(need) && effectiveLetters[int(need)] == u'S';
+    }
+}
+
+QString WriteRights::nameOf(Need need)
+{
+    switch (need) {
+    case Need::Edit:
+        return QStringLiteral("edit");
+    case Need::Insert:
+        return QStringLiteral("insert");
+    case Need::Delete:
+        return QStringLiteral("delete");
+    case Need::UpdateGeneral:
+        return QStringLiteral("update general");
+    case Need::DeleteGeneral:
+        return QStringLiteral("delete general");
+    default:
+        return QString();
+    }
+}
