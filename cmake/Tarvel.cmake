@@ -107,9 +107,10 @@ function(tarvel_add_test name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} tarvel_testsupport GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
-  set(env "TARVEL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures" ${TARVEL_SANITIZER_TEST_ENV})
+  # One value only: the test discovery keeps just the first entry of a list (widget tests
+  # get the offscreen platform from the test main).
+  set(env "TARVEL_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
   if(ARG_WIDGETS)
-    list(APPEND env "QT_QPA_PLATFORM=offscreen")
     target_compile_definitions(${name} PRIVATE TARVEL_WIDGET_TEST=1)
   endif()
   if(NOT ARG_TIMEOUT)
