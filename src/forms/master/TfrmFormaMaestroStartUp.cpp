@@ -207,6 +207,8 @@ void TfrmFormaMaestro::decorateComponents()
         decorate(f);
     }
     for (TKSDBQbe* q : findChildren<TKSDBQbe*>()) {
+        // The form owns its query dialogs: saved queries go under its name, docked or not.
+        q->setOwnerForm(this);
         if (q != DBQbe1()) {
             q->setFixedSize(28, 28);
             q->loadGlyph(QStringLiteral("QBE"), 2);

@@ -1,5 +1,6 @@
 #include "qbe/builder/QbeConditionText.h"
 
+#include "qbe/builder/QbeDateCondition.h"
 #include "qbe/builder/QbeSortOrder.h"
 #include "qbe/builder/QbeSqlLiteral.h"
 
@@ -111,12 +112,12 @@ QString QbeConditionText::term(const QbeFieldDescriptor& row) const
     }
 
     const QString n = qualified(row.sqlName);
-    if (row.type == QbeFieldDescriptor::Date || row.type == QbeFieldDescriptor::Other) {
+    if (row.type == QbeFieldDescriptor::Date)
+        return QbeDateCondition::term(n, c, m_datePlaceholder);
+    if (row.type == QbeFieldDescriptor::Other) {
         if (!startsWithDigit(c))
             return u'(' + n + u' ' + c + u')';
-        if (row.type == QbeFieldDescriptor::Other)
-            return u'(' + n + u'=' + c + u')';
-        return u'(' + n + QStringLiteral(" = ") + QbeSqlLiteral::quoted(c) + u')';
+        return u'(' + n + u'=' + c + u')';
     }
 
     const bool memo = row.type == QbeFieldDescriptor::Memo;

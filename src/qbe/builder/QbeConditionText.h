@@ -30,7 +30,8 @@ public:
     // The first term opens the WHERE clause (" where ") instead of continuing it.
     bool opensWhere() const { return m_opensWhere; }
     void setOpensWhere(bool on) { m_opensWhere = on; }
-    // What date rows show until a date is entered ("dd/mm/yyyy").
+    // What date rows show until a date is entered ("dd/mm/yyyy"); also the format their
+    // dates are read in (QbeDateCondition).
     QString datePlaceholder() const { return m_datePlaceholder; }
     void setDatePlaceholder(const QString& placeholder) { m_datePlaceholder = placeholder; }
     // Sort items as the sort list shows them ("Z.NOM_CURS - ASC").
@@ -41,6 +42,7 @@ public:
     // are what the dialog remembers).
     QString build(const QbeFieldDescriptors& rows) const;
     // The term of one row without its connector; empty when the row adds nothing.
+    // EConvertError for a date row whose condition starts with a digit but is no date.
     QString term(const QbeFieldDescriptor& row) const;
     // " order by A ASC,B DESC", or empty without sort items.
     QString orderBy() const;

@@ -1,6 +1,7 @@
 #include "qbe/builder/QbeQueryBuilder.h"
 
 #include "platform/core/Exception.h"
+#include "qbe/builder/QbeDateCondition.h"
 #include "qbe/builder/QbeSqlLiteral.h"
 #include "qbe/builder/QbeSqlScan.h"
 
@@ -89,15 +90,10 @@ QString QbeQueryBuilder::filterCondition(const QString& qualifier, const QString
     const QString target = qualifier + u'.' + column;
     if (isLikeColumn(column))
         return QStringLiteral("(UPPER (") + target + QStringLiteral(") LIKE UPPER (") + QbeSqlLiteral::quoted(v) + QStringLiteral("))");
+    if (isDateColumn(column))
+        return QbeDateCondition::term(target, v, m_dateFormat);
     if (!v.front().isDigit())
         return u'(' + target + u' ' + v + u')';
-    if (isDateColumn(column)) {
-        const QDate day = QbeSqlLiteral::parseDate(v, m_dateFormat);
-        if (!day.isValid())
-            throw EConvertError(QStringLiteral("'%1' no es una fecha válida para %2").arg(v, column));
-        return u'(' + target + QStringLiteral(" >= ") + QbeSqlLiteral::dateLiteral(day) + QStringLiteral(" AND ")
-            + target + QStringLiteral(" < ") + QbeSqlLiteral::dateLiteral(day.addDays(1)) + u')';
-    }
     return u'(' + target + u'=' + QbeSqlLiteral::quoted(v) + u')';
 }
 

@@ -66,8 +66,8 @@ public:
     // The condition of one extra filter on qualifier.column (without a connector), or
     // empty when value is empty. Text codes compare with UPPER ... LIKE; other codes
     // compare equal to the value quoted when it starts with a digit, and take the value
-    // as its own operator otherwise ("> 5", "IN (1, 2)"); dates starting with a digit are
-    // read and match the whole day. EConvertError for such a date that does not read.
+    // as its own operator otherwise ("> 5", "IN (1, 2)"); date columns read their dates
+    // in the date format (QbeDateCondition). EConvertError for a date that does not read.
     QString filterCondition(const QString& qualifier, const QString& column, const QString& value) const;
 
 private:

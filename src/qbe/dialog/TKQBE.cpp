@@ -9,6 +9,8 @@
 #include "platform/ui/TSpeedButton.h"
 #include "qbe/builder/QbeConditionText.h"
 #include "qbe/builder/QbeSavedQueries.h"
+#include "qbe/builder/QbeSqlLiteral.h"
+#include "qbe/dialog/QbeGridDelegate.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
@@ -89,7 +92,13 @@ QTableWidget* filterGrid(const QString& name, const QStringList& labels, QWidget
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setColumnWidth(ColLabel, 180);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    new QbeGridDelegate(grid);
     return grid;
+}
+
+QbeGridDelegate* delegateOf(const QTableWidget* grid)
+{
+    return qobject_cast<QbeGridDelegate*>(grid->itemDelegate());
 }
 
 // The editor open on a cell, if any: what it shows is the cell's text until it closes.
@@ -250,7 +259,7 @@ void TKQBE::buildGeneralPage(QWidget* page)
     picker->setFixedSize(28, 28);
     picker->setFlat(true);
     if (Glyphs::contains(QStringLiteral("Fecha")))
-        picker->loadGlyph(QStringLiteral("Fecha"));
+        picker->loadGlyph(QStringLiteral("Fecha"), 2);
     picker->setHint(QStringLiteral("Fecha"));
     searchRow->addWidget(picker);
     auto* formatButton = new QToolButton(page);
@@ -280,6 +289,7 @@ void TKQBE::buildGeneralPage(QWidget* page)
     m_grid->setColumnWidth(ColType, 40);
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    new QbeGridDelegate(m_grid);
     left->addWidget(m_grid, 1);
     m_menuGrid = m_grid;
 
@@ -339,6 +349,13 @@ void TKQBE::buildGeneralPage(QWidget* page)
     connect(m_operators, qOverload<int>(&QComboBox::activated), this, &TKQBE::chooseOperator);
     connect(picker, &QToolButton::clicked, this, [this] { openDatePicker(m_grid->currentRow()); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &TKQBE::onCellDoubleClicked);
+    connect(delegateOf(m_grid), &QbeGridDelegate::doubleClicked, this,
+            [this](const QModelIndex& cell) { onCellDoubleClicked(cell.row(), cell.column()); });
+    connect(delegateOf(m_grid), &QbeGridDelegate::returnPressed, this, &TKQBE::accept);
+    connect(delegateOf(m_grid), &QbeGridDelegate::menuRequested, this, [this](const QPoint& at) {
+        m_menuGrid = m_grid;
+        m_operatorMenu->popup(at);
+    });
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         m_menuGrid = m_grid;
         m_operatorMenu->popup(m_grid->viewport()->mapToGlobal(p));
@@ -410,6 +427,11 @@ void TKQBE::buildFiltersPage(QWidget* page)
         QTableWidget* g = grid;
         QCheckBox* b = box;
         connect(box, &QCheckBox::toggled, this, [this, b, g] { applyFilterBox(b, g); });
+        connect(delegateOf(grid), &QbeGridDelegate::returnPressed, this, &TKQBE::accept);
+        connect(delegateOf(grid), &QbeGridDelegate::menuRequested, this, [this, g](const QPoint& at) {
+            m_menuGrid = g;
+            m_operatorMenu->popup(at);
+        });
         connect(grid, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) {
             m_menuGrid = g;
             m_operatorMenu->popup(g->viewport()->mapToGlobal(p));
@@ -574,13 +596,47 @@ void TKQBE::openDatePicker(int row)
 {
     if (row < 0 || row >= m_grid->rowCount())
         return;
+    // What is being typed goes into its cell, and no editor stays open under the
+    // calendar: the date is written into the cell once it is chosen.
+    finishEditing(m_grid);
     m_grid->setCurrentCell(row, ColCondition);
+    finishEditing(m_grid);
     // The suite's calendar window, as the date pickers of the forms.
     TTarvelDate calendar(this);
     calendar.setObjectName(QStringLiteral("FrmFechaQBE"));
+    // The calendar reads its start in the session's format, which may differ from the
+    // dialog's once another format was chosen from the menu.
+    if (const QDate start = startDate(row); start.isValid())
+        calendar.setStartText(FormatSettings::current().formatDate(start));
     ModalRunner::run(&calendar);
     if (calendar.resultText() != TTarvelDate::unknownText())
         pickDate(calendar.calendar()->selectedDate());
+}
+
+void TKQBE::finishEditing(QTableWidget* grid)
+{
+    QWidget* editor = grid->indexWidget(grid->currentIndex());
+    if (!editor)
+        return;
+    QAbstractItemDelegate* delegate = grid->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+QDate TKQBE::startDate(int row) const
+{
+    if (m_lastPicked.isValid())
+        return m_lastPicked;
+    // Otherwise the last date written in the row, as the user reads it.
+    static const QRegularExpression date(QStringLiteral("\\d{1,4}[^\\d\\s']\\d{1,4}[^\\d\\s']\\d{1,4}"));
+    const QString c = condition(row);
+    QDate found;
+    for (auto it = date.globalMatch(c); it.hasNext();) {
+        const QDate d = QbeSqlLiteral::parseDate(it.next().captured(), m_dateFormat);
+        if (d.isValid())
+            found = d;
+    }
+    return found;
 }
 
 void TKQBE::pickDate(const QDate& date)
@@ -588,6 +644,7 @@ void TKQBE::pickDate(const QDate& date)
     const int row = m_grid->currentRow();
     if (row < 0 || !date.isValid())
         return;
+    m_lastPicked = date;
     const QString text = date.toString(qtDatePattern(m_dateFormat));
     QString c = condition(row);
     if (c == m_dateFormat)
@@ -750,8 +807,7 @@ QString TKQBE::stateLetters() const
 void TKQBE::accept()
 {
     // An editor still open holds the last condition typed.
-    if (QWidget* editor = m_grid->indexWidget(m_grid->currentIndex()))
-        QMetaObject::invokeMethod(m_grid, "commitData", Q_ARG(QWidget*, editor));
+    finishEditing(m_grid);
     bool askAll = m_args.askAll;
     if (m_contrBox->isChecked() || m_empleBox->isChecked() || !stateLetters().isEmpty())
         askAll = false;
@@ -766,7 +822,13 @@ void TKQBE::accept()
                                                 MsgIcon::Confirmation, MsgButtons::YesNo)
             != MsgButton::Yes)
         return;
-    collectResults();
+    try {
+        collectResults();
+    } catch (const Exception& e) {
+        // A date the condition cannot be built from: the user corrects it.
+        report(e);
+        return;
+    }
     QDialog::accept();
 }
 

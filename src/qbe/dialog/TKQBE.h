@@ -117,6 +117,10 @@ private:
     void refreshSortList(int select = -1);
     void refreshQueries(const QString& select = {});
     void openDatePicker(int row);
+    // Writes the text of the grid's open editor into its cell and closes the editor.
+    static void finishEditing(QTableWidget* grid);
+    // Where the calendar opens for a row: the last date picked, else the row's last date.
+    QDate startDate(int row) const;
     void appendToCell(QTableWidget* grid, int row, const QString& text);
     void onCellDoubleClicked(int row, int column);
     void onQueryRenamed(QListWidgetItem* item);
@@ -132,6 +136,7 @@ private:
     QbeSortOrder m_sort;
     std::unique_ptr<QbeSavedQueries> m_saved;
     bool m_renaming = false;
+    QDate m_lastPicked;
 
     QTabWidget* m_pages = nullptr;
     QTableWidget* m_grid = nullptr;

@@ -21,6 +21,20 @@ void TKSDBQbe::setTag(int tag)
     component::setTag(this, tag);
 }
 
+QWidget* TKSDBQbe::ownerForm() const
+{
+    if (m_ownerForm)
+        return m_ownerForm;
+    // Qt's own classes all begin with Q; the forms of the suite are classes of their own.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (!QByteArray(w->metaObject()->className()).startsWith('Q'))
+            return w;
+        if (w->isWindow())
+            return w;
+    }
+    return window();
+}
+
 bool TKSDBQbe::execute()
 {
     m_query.prepare();
@@ -35,8 +49,7 @@ bool TKSDBQbe::execute()
     args.allowFilters = m_permiteFiltro;
     args.prefix = QbeConditionText::prefixFor(m_query.statement(), args.descriptors);
     args.filters = m_query.extraFilters();
-    // The dialog belongs to the form the button is on; its class names the saved queries.
-    if (!FboGn_LlamarQBE(window(), args))
+    if (!FboGn_LlamarQBE(ownerForm(), args))
         return false;
     m_query.setDescriptors(args.descriptors);
     m_query.setExtraFilters(args.filters);

@@ -17,6 +17,7 @@
 #include "platform/ui/TSpeedButton.h"
 #include "qbe/builder/TQbeQuery.h"
 
+#include <QPointer>
 #include <QStringList>
 
 class TKSDBQbe : public TSpeedButton {
@@ -54,6 +55,13 @@ public:
         m_query.OnSetupParametros = std::move(handler);
     }
 
+    // The form the button belongs to, which owns the dialog and whose class names the
+    // folder of saved queries: the form given here, else the nearest enclosing widget of
+    // the program's own classes (Qt's panels, tabs and scroll areas between are skipped),
+    // else the button's window. A form docked into a host window stays the owner.
+    QWidget* ownerForm() const;
+    void setOwnerForm(QWidget* form) { m_ownerForm = form; }
+
     // The query state the button keeps between runs (descriptors, filters, statement).
     TQbeQuery& query() { return m_query; }
     const TQbeQuery& query() const { return m_query; }
@@ -69,6 +77,7 @@ private:
     void onClicked();
 
     TQbeQuery m_query;
+    QPointer<QWidget> m_ownerForm;
     bool m_permiteFiltro = false;
     bool m_restingir = false;
     bool m_pregTodo = false;

@@ -111,7 +111,7 @@ TEST(QbeQueryBuilder, ExtraFilterConditions)
         {"C", "RMT_NIVE", "IN (100, 200)", "(C.RMT_NIVE IN (100, 200))"},
         {"C", "FEC_INGR", "15/03/2020", "(C.FEC_INGR >= '2020-03-15' AND C.FEC_INGR < '2020-03-16')"},
         {"C", "FEC_INGR", "31/12/2020", "(C.FEC_INGR >= '2020-12-31' AND C.FEC_INGR < '2021-01-01')"},
-        {"C", "FEC_INGR", "> '2020-01-01'", "(C.FEC_INGR > '2020-01-01')"},
+        {"C", "FEC_INGR", "> '2020-01-01'", "(C.FEC_INGR >= '2020-01-02')"},
         {"E", "FEC_NACI", "1980-02-29", "(E.FEC_NACI >= '1980-02-29' AND E.FEC_NACI < '1980-03-01')"},
         {"C", "COD_CCOS", "   ", ""},
     };

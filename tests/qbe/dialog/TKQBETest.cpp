@@ -1,13 +1,16 @@
 #include "calendar/TTarvelDate.h"
 #include "qbe/dialog/TKQBE.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/RecordingDialogService.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/ModalRunner.h"
 #include "qbe/builder/QbeSavedQueries.h"
+#include "qbe/dialog/QbeUserHand.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,10 +19,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -92,6 +97,15 @@ protected:
     {
         return d->findChild<QTableWidget*>(QString::fromUtf8(name));
     }
+    static void clickCell(TKQBE* d, int row, int column, QTableWidget* g = nullptr,
+                          Qt::MouseButton button = Qt::LeftButton)
+    {
+        qbehand::clickCell(g ? g : grid(d), row, column, button);
+    }
+    static void doubleClickCell(TKQBE* d, int row, int column) { qbehand::doubleClickCell(grid(d), row, column); }
+    static void clickWidget(QWidget* w, QPoint pos = {}) { qbehand::clickWidget(w, pos); }
+    static void typeIntoFocus(const QString& text) { qbehand::typeIntoFocus(text); }
+    static void pressKey(Qt::Key key) { qbehand::pressKey(key); }
     static QStringList sortItems(TKQBE* d)
     {
         QStringList out;
@@ -156,7 +170,18 @@ TEST_F(TKQBETest, RowsMovedByTheUserKeepTheirOrderInTheCondition)
     ASSERT_TRUE(run([](TKQBE* d) {
         d->setCondition(RowCurso, QStringLiteral("juan"));
         d->setCondition(RowNumero, QStringLiteral("> 2"));
-        grid(d)->verticalHeader()->moveSection(RowNumero, 0);
+        // The row's header is dragged above the first row.
+        QHeaderView* header = grid(d)->verticalHeader();
+        QWindow* window = d->windowHandle();
+        auto at = [&](int section, int dy) {
+            return header->viewport()->mapTo(d, QPoint(header->width() / 2, header->sectionViewportPosition(section) + dy));
+        };
+        const QPoint from = at(RowNumero, header->sectionSize(RowNumero) / 2);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window, from + (at(RowCurso, 2) - from) * step / 4);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at(RowCurso, 2));
+        EXPECT_EQ(header->logicalIndex(0), int(RowNumero));
     }));
     EXPECT_EQ(args.condition,
               QStringLiteral(" and (BI_ZELCU.RMT_ZELC > 2) and (UPPER(BI_ZELCU.NOM_CURS) like UPPER('juan'))"));
@@ -320,25 +345,42 @@ TEST_F(TKQBETest, OperatorsReplaceFromTheListAndAppendFromTheMenu)
 {
     run([](TKQBE* d) {
         QTableWidget* g = grid(d);
-        g->setCurrentCell(RowNumero, 1);
+        clickCell(d, RowNumero, 1);
+        typeIntoFocus(QStringLiteral("7"));
+        // The list, by keyboard: each step chooses the next operator for the current row.
         auto* combo = d->findChild<QComboBox*>(QStringLiteral("KsCmbCodigo1"));
         ASSERT_EQ(combo->count(), 14);
-        d->setCondition(RowNumero, QStringLiteral("7"));
-        emit combo->activated(3);
+        combo->setFocus();
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        EXPECT_EQ(combo->currentIndex(), 3);
         EXPECT_EQ(d->condition(RowNumero), QStringLiteral(">= "));
+        EXPECT_EQ(g->currentRow(), int(RowNumero));
+
+        // The menu, by a right click on the cell: "Entre" is appended.
         auto* menu = d->findChild<QMenu*>(QStringLiteral("PpOperadores"));
-        menu->actions().at(9)->trigger();
+        auto chooseFromMenu = [menu](int index) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            for (int i = 0; i <= index; ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        };
+        clickCell(d, RowNumero, 1, nullptr, Qt::RightButton);
+        chooseFromMenu(9);
         EXPECT_EQ(d->condition(RowNumero), QStringLiteral(">= between    and"));
 
-        // Text being edited gets the code, caret at its end.
-        g->setCurrentCell(RowCurso, 1);
-        g->editItem(g->item(RowCurso, 1));
-        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(g->model()->index(RowCurso, 1)));
+        // A right click on the cell being edited brings the same menu; the code goes into
+        // the text being edited, caret at its end.
+        clickCell(d, RowCurso, 1);
+        typeIntoFocus(QStringLiteral("A"));
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         ASSERT_NE(editor, nullptr);
-        editor->setText(QStringLiteral("A"));
-        menu->actions().at(11)->trigger();
-        EXPECT_EQ(editor->text(), QStringLiteral("A or "));
-        EXPECT_EQ(editor->cursorPosition(), 5);
+        clickCell(d, RowCurso, 1, nullptr, Qt::RightButton);
+        chooseFromMenu(11);
+        EXPECT_EQ(d->condition(RowCurso), QStringLiteral("A or "));
+        if (editor) {
+            EXPECT_EQ(editor->cursorPosition(), 5);
+        }
     });
     EXPECT_EQ(args.descriptors[RowCurso].condition, QStringLiteral("A or "));
 }
@@ -347,15 +389,70 @@ TEST_F(TKQBETest, GridAidsSearchAndDoubleClicks)
 {
     run([](TKQBE* d) {
         QTableWidget* g = grid(d);
-        d->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("observ"));
+        auto* search = d->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        clickWidget(search);
+        QTest::keyClicks(search, QStringLiteral("observ"));
         EXPECT_EQ(g->currentRow(), int(RowObs));
-        d->findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("no existe"));
+        QTest::keyClicks(search, QStringLiteral(" no existe"));
         EXPECT_EQ(g->currentRow(), int(RowObs));
+
+        // The first click of a double click opens the cell's editor; the second reaches
+        // the editor, and still appends the field's name.
         d->setCondition(RowNumero, QStringLiteral("EXPR("));
-        emit g->cellDoubleClicked(RowNumero, 1);
+        doubleClickCell(d, RowNumero, 1);
         EXPECT_EQ(d->condition(RowNumero), QStringLiteral("EXPR(RMT_ZELC"));
+        EXPECT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the cell is being edited";
+        // Once more while the editor is open.
+        doubleClickCell(d, RowNumero, 1);
+        EXPECT_EQ(d->condition(RowNumero), QStringLiteral("EXPR(RMT_ZELCRMT_ZELC"));
+        // The cell that was already current.
+        doubleClickCell(d, RowCurso, 1);
+        doubleClickCell(d, RowCurso, 1);
+        EXPECT_EQ(d->condition(RowCurso), QStringLiteral("NOM_CURSNOM_CURS"));
     }, false);
 }
+
+struct EnterCase {
+    const char* why;
+    const char* grid;
+    int row;
+    const char* text;
+};
+
+void PrintTo(const EnterCase& c, std::ostream* os) { *os << c.why; }
+
+class TKQBEEnterTest : public TKQBETest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(TKQBEEnterTest, OneEnterInAnEditingCellAccepts)
+{
+    const EnterCase& c = GetParam();
+    const QString gridName = QString::fromUtf8(c.grid);
+    const bool accepted = run([&](TKQBE* d) {
+        if (gridName != u"StringGrid1") {
+            d->findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+            auto* box = d->findChild<QCheckBox*>(QStringLiteral("ChkFiltContr"));
+            clickWidget(box, QPoint(6, box->height() / 2));
+            ASSERT_TRUE(box->isChecked());
+        }
+        QTableWidget* g = grid(d, c.grid);
+        clickCell(d, c.row, 1, g);
+        typeIntoFocus(QString::fromUtf8(c.text));
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "typing into the cell's editor";
+        pressKey(Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible()) << "one Enter closes the dialog";
+    }, false);
+    EXPECT_TRUE(accepted);
+    if (gridName == u"StringGrid1") {
+        EXPECT_EQ(args.condition, QStringLiteral(" where  (RMT_ZELC > 2)"));
+    } else {
+        EXPECT_EQ(args.filters.contract.value(c.row), QString::fromUtf8(c.text));
+        EXPECT_TRUE(args.filters.contractFiltersOn);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TKQBEEnterTest,
+                         ::testing::Values(EnterCase{"a condition cell", "StringGrid1", RowNumero, "> 2"},
+                                           EnterCase{"a contract filter cell", "SGAdicContr", 1, "100"}));
 
 TEST_F(TKQBETest, PickedDatesFillDateRows)
 {
@@ -365,16 +462,17 @@ TEST_F(TKQBETest, PickedDatesFillDateRows)
         if (!calendar)
             return int(QDialog::Rejected);
         calendar->calendar()->setSelectedDate(QDate(2024, 3, 9));
-        calendar->accept();
+        clickWidget(calendar->findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")));
         return calendar->result();
     };
     run([](TKQBE* d) {
-        QTableWidget* g = grid(d);
-        // The type column of a date row opens the picker; the placeholder is replaced.
-        emit g->cellDoubleClicked(RowFecha, 2);
+        // A double click in the type column of a date row opens the picker; the
+        // placeholder is replaced.
+        doubleClickCell(d, RowFecha, 2);
         EXPECT_EQ(d->condition(RowFecha), QStringLiteral("09/03/2024"));
-        d->setCondition(RowFecha, QStringLiteral("between"));
-        click(d, "KsFchQBE");
+        clickCell(d, RowFecha, 1);
+        typeIntoFocus(QStringLiteral("between"));
+        clickWidget(d->findChild<QWidget*>(QStringLiteral("KsFchQBE")));
         EXPECT_EQ(d->condition(RowFecha), QStringLiteral("between '09/03/2024'"));
         // Another format of the menu formats the next date, and date rows still showing
         // the old format show the new one.
@@ -383,12 +481,72 @@ TEST_F(TKQBETest, PickedDatesFillDateRows)
         menu->actions().at(0)->trigger();
         EXPECT_EQ(d->dateFormat(), QStringLiteral("mm/dd/yyyy"));
         EXPECT_EQ(d->condition(RowFecha), QStringLiteral("mm/dd/yyyy"));
-        d->pickDate(QDate(2024, 3, 9));
+        clickWidget(d->findChild<QWidget*>(QStringLiteral("KsFchQBE")));
         EXPECT_EQ(d->condition(RowFecha), QStringLiteral("03/09/2024"));
-        // A double click elsewhere on a date row does not open it.
-        emit g->cellDoubleClicked(RowNumero, 2);
+        // A double click in the type column of another row opens nothing.
+        doubleClickCell(d, RowNumero, 2);
+        EXPECT_EQ(d->condition(RowNumero), QString());
     });
-    EXPECT_EQ(args.condition, QStringLiteral(" where  (FEC_INIC = '03/09/2024')"));
+    // The date picked selects its day, read in the format it was written in.
+    EXPECT_EQ(args.condition, QStringLiteral(" where  (FEC_INIC >= '2024-03-09' AND FEC_INIC < '2024-03-10')"));
+}
+
+TEST_F(TKQBETest, DateButtonOpensOnTheLastDateChosen)
+{
+    QList<QDate> openedOn;
+    QList<QDate> picks = {QDate(2024, 3, 9), QDate(), QDate(2023, 12, 31)};
+    nested = [&](QDialog* popup) {
+        auto* calendar = qobject_cast<TTarvelDate*>(popup);
+        EXPECT_NE(calendar, nullptr);
+        if (!calendar)
+            return int(QDialog::Rejected);
+        openedOn << calendar->calendar()->selectedDate();
+        const QDate pick = picks.isEmpty() ? QDate() : picks.takeFirst();
+        if (!pick.isValid())
+            return int(QDialog::Rejected);
+        calendar->calendar()->setSelectedDate(pick);
+        clickWidget(calendar->findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")));
+        return calendar->result();
+    };
+    args.descriptors[RowCurso].condition = QStringLiteral("x");
+    run([](TKQBE* d) {
+        auto* button = d->findChild<QWidget*>(QStringLiteral("KsFchQBE"));
+        clickCell(d, RowFecha, 1);
+        clickWidget(button); // picks 9/3/2024
+        clickWidget(button); // cancelled
+        clickWidget(button); // picks 31/12/2023
+        clickWidget(button);
+    }, false);
+    ASSERT_EQ(openedOn.size(), 4);
+    EXPECT_EQ(openedOn[0], Clock::today()) << "nothing chosen yet: today";
+    EXPECT_EQ(openedOn[1], QDate(2024, 3, 9));
+    EXPECT_EQ(openedOn[2], QDate(2024, 3, 9)) << "a cancelled choice keeps the last date";
+    EXPECT_EQ(openedOn[3], QDate(2023, 12, 31));
+
+    // A new dialog starts on the date the row already holds.
+    openedOn.clear();
+    picks.clear();
+    args.descriptors[RowFecha].condition = QStringLiteral("> '15/01/2023'");
+    run([](TKQBE* d) {
+        clickCell(d, RowFecha, 1);
+        clickWidget(d->findChild<QWidget*>(QStringLiteral("KsFchQBE")));
+    }, false);
+    ASSERT_EQ(openedOn.size(), 1);
+    EXPECT_EQ(openedOn[0], QDate(2023, 1, 15));
+}
+
+TEST_F(TKQBETest, ADateThatDoesNotReadKeepsTheDialogOpen)
+{
+    dialogs.expect(MsgButton::Ok);
+    const bool accepted = run([](TKQBE* d) {
+        clickCell(d, RowFecha, 1);
+        typeIntoFocus(QStringLiteral("31/02/2024"));
+        pressKey(Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+    }, false);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("'31/02/2024' no es una fecha válida para FEC_INIC")});
+    EXPECT_EQ(dialogs.problems(), QString());
 }
 
 TEST_F(TKQBETest, ClosingTheCalendarLeavesTheConditionAlone)

@@ -5,16 +5,30 @@
 #include "platform/core/RecordingDialogService.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/ModalRunner.h"
+#include "qbe/builder/QbeSavedQueries.h"
 #include "qbe/dialog/TKQBE.h"
 #include "support/TempDir.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+
+// A program's form and the host window it is docked into.
+class TFrmCursos : public QWidget {
+    Q_OBJECT
+};
+class TVentanaMenu : public QWidget {
+    Q_OBJECT
+};
 
 namespace {
 
@@ -169,4 +183,67 @@ TEST_F(TKSDBQbeTest, RefusedStatementIsShownWithTheStatement)
     EXPECT_THROW(qbe->execute(), EDatabaseError);
 }
 
+TEST_F(TKSDBQbeTest, ADockedFormKeepsItsQueriesUnderItsOwnName)
+{
+    // The form is made on its own, then docked into a panel of the host's window, as the
+    // menu program does; its button sits on a panel of the form.
+    TVentanaMenu host;
+    host.resize(640, 400);
+    auto* dock = new QWidget(&host);
+    dock->setGeometry(host.rect());
+    auto* docked = new TFrmCursos;
+    auto* panel = new QWidget(docked);
+    panel->setGeometry(0, 0, 200, 40);
+    auto* button = new TKSDBQbe(panel);
+    button->move(10, 6);
+    button->setDataset(&ds);
+    button->setCodEmpr(QStringLiteral("1"));
+    button->inicializar(false);
+    docked->setParent(dock, Qt::Widget);
+    docked->setGeometry(dock->rect());
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(button->window(), &host);
+    EXPECT_EQ(button->ownerForm(), docked);
+
+    QString owner;
+    QWidget* parent = nullptr;
+    ModalRunner::DriverScope driver([&](QDialog* d) {
+        auto* dlg = qobject_cast<TKQBE*>(d);
+        owner = dlg->ownerClassName();
+        parent = dlg->parentWidget();
+        dlg->setCondition(rowOf(dlg, "NOM_CURS"), QStringLiteral("excel"));
+        auto* nueva = dlg->findChild<QPushButton*>(QStringLiteral("BtnNueva"));
+        dlg->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dlg));
+        QTest::mouseClick(dlg->windowHandle(), Qt::LeftButton, {}, nueva->mapTo(dlg, nueva->rect().center()));
+        dlg->findChild<QPushButton*>(QStringLiteral("BtnCancelar"))->click();
+        return dlg->result();
+    });
+    QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, button->mapTo(&host, button->rect().center()));
+
+    EXPECT_EQ(owner, QStringLiteral("TFrmCursos"));
+    EXPECT_EQ(parent, docked);
+    // Where the form's quick filters look for them, not in a folder of the host.
+    EXPECT_TRUE(QFile::exists(QbeSavedQueries(QStringLiteral("TFrmCursos")).fileName(QStringLiteral("SQL001"))));
+    EXPECT_FALSE(QDir(QbeSavedQueries(QStringLiteral("TVentanaMenu")).folder()).exists());
+
+    // A button deep in the form's record view (a tab of a page in a scroll area) belongs
+    // to the form too.
+    auto* scroll = new QScrollArea(docked);
+    auto* view = new QWidget;
+    scroll->setWidget(view);
+    auto* tabs = new QTabWidget(view);
+    auto* tab = new QWidget;
+    tabs->addTab(tab, QStringLiteral("Perfiles"));
+    auto* profiles = new TKSDBQbe(tab);
+    EXPECT_EQ(profiles->ownerForm(), docked);
+
+    // A form given to the button wins over the widgets around it.
+    button->setOwnerForm(&host);
+    EXPECT_EQ(button->ownerForm(), &host);
+}
+
 } // namespace
+
+#include "TKSDBQbeTest.moc"
