@@ -206,17 +206,7 @@ QString TFrmBiZelcu::CodiUsua() const { return sessionContext().gStCodiUsua; }
 
 void TFrmBiZelcu::showEvent(QShowEvent* event)
 {
-    if (!started()) {
-        try {
-            FormCreate();
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            try {
-                AppException(&e);
-            } catch (const std::exception& shown) {
-                qWarning("%s", shown.what());
-            }
-        }
-    }
+    // The program's start-up runs before the ancestor's show handling.
+    startOnce();
     TfrmFormaMaestro::showEvent(event);
 }

@@ -88,7 +88,7 @@ public:
     // The form's start-up (its show handler): the main dataset, the program code and the
     // data module's initialisation, then the master form's start-up with the program
     // session, the start-up labels and the user's employee. Runs once; throws what stopped it.
-    void FormCreate();
+    void FormCreate() override;
     QString CodiUsua() const;
 
     // ---- Company change (TFrmBiZelcuCompany.cpp) ----

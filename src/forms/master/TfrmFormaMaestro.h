@@ -159,6 +159,8 @@ public:
     // The start-up denied access: the host should end the program.
     bool terminateRequested() const { return m_terminateRequested; }
     bool started() const { return m_started; }
+    // Runs FormCreate the first time, reporting what it raises through the error display.
+    void startOnce();
     int loginResult() const { return m_loginResult; }
     const QVariantList& loginAnswer() const { return m_loginAnswer; }
     QString gStSvrVersion() const { return m_gStSvrVersion; }
@@ -170,8 +172,9 @@ public:
     // The numeric company tag of the application: the selected company, 0 for "0".
     int applicationTag() const { return m_appTag; }
 
-    // The start-up sequence; runs once (the first show calls it).
-    void FormCreate();
+    // The start-up sequence; runs once (the first show calls it). A program form that adds
+    // steps of its own overrides it and calls this one among them.
+    virtual void FormCreate();
     // Resizing from the host.
     void CambiarTamano(int alto, int ancho);
     void CambiarAltura(int alto);

@@ -48,6 +48,11 @@ QString removeAll(QString text, const QStringList& words)
 void TfrmFormaMaestro::showEvent(QShowEvent* event)
 {
     TFrmCliAncestro::showEvent(event);
+    startOnce();
+}
+
+void TfrmFormaMaestro::startOnce()
+{
     if (m_started)
         return;
     try {

@@ -1,6 +1,7 @@
 #include "QbeServerFixture.h"
 
 #include "appserver/core/RequestDispatcher.h"
+#include "appserver/schema/DatabaseUrl.h"
 #include "platform/remote/LocalTransport.h"
 
 #include <QCoreApplication>
@@ -61,23 +62,7 @@ private:
     {
         const QString name = QStringLiteral("t_qbe_admin");
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            // conninfo "key=value ..." into the driver's fields.
-            for (const QString& part : pgConninfo().split(u' ', Qt::SkipEmptyParts)) {
-                const QString k = part.section(u'=', 0, 0), v = part.section(u'=', 1);
-                if (k == u"host")
-                    db.setHostName(v);
-                else if (k == u"port")
-                    db.setPort(v.toInt());
-                else if (k == u"dbname")
-                    db.setDatabaseName(v);
-                else if (k == u"user")
-                    db.setUserName(v);
-                else if (k == u"password")
-                    db.setPassword(v);
-            }
-            if (!db.open())
-                throw std::runtime_error(db.lastError().text().toStdString());
+            QSqlDatabase db = DatabaseUrl::parse(pgConninfo()).open(name);
             QSqlQuery q(db);
             work(q);
             db.close();
