@@ -10,7 +10,9 @@
 
 #include <QMutex>
 #include <QMutexLocker>
-#include <thread>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -207,9 +209,12 @@ TEST_P(IdempotentApply, RepeatThatOvertakesTheFirstApplyWaitsForItsAnswer)
         QMutexLocker lock(&mutex);
         answers << (r.ok ? encodeResponse(r) : r.errorMessage.toUtf8());
     };
-    std::thread a(run), b(run);
-    a.join();
-    b.join();
+    // Threads the server's per-thread connections can see end (as its workers do).
+    std::unique_ptr<QThread> a(QThread::create(run)), b(QThread::create(run));
+    a->start();
+    b->start();
+    a->wait();
+    b->wait();
     ASSERT_EQ(answers.size(), 2);
     EXPECT_EQ(answers[0], answers[1]);
     EXPECT_EQ(stored(), 400);
