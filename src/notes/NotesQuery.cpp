@@ -6,7 +6,9 @@ namespace {
 
 QString fieldCondition(bool withField)
 {
-    return withField ? QStringLiteral("UPPER(CAM_NOTA) LIKE :CAMP AND UPPER(CON_CAMP) LIKE :VALO")
+    // A note written while the field had no value text is stored with CON_CAMP null (the
+    // dataset keeps no empty text apart from null); it belongs to the empty value text.
+    return withField ? QStringLiteral("UPPER(CAM_NOTA) LIKE :CAMP AND UPPER(COALESCE(CON_CAMP, '')) LIKE :VALO")
                      : QStringLiteral("CAM_NOTA IS NULL");
 }
 

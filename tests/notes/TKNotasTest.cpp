@@ -12,6 +12,10 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/ui/ModalRunner.h"
+#include "platform/ui/TDBEdit.h"
+#include "platform/ui/TDBNavigator.h"
+
+#include <QTest>
 
 namespace {
 
@@ -149,6 +153,76 @@ TEST_F(TKNotasTest, FieldWithoutDataSetIsRefusedBeforeAnyWindow)
         EXPECT_EQ(e.message(), QStringLiteral("La propiedad DataSet no ha sido asiganda."));
     }
     EXPECT_EQ(shown, 0);
+}
+
+// A note written on a record whose field has no value text (a new record's COD_EMPL, or a
+// field type that gives no text, as a Boolean) is found again there: listed when the
+// window opens once more, and it lights the button.
+TEST_F(TKNotasTest, NoteWrittenWithoutAValueTextIsFoundAgain)
+{
+    const struct {
+        const char* name;
+        FieldType type;
+        QVariant value;
+        bool lightsOnScroll; // a null value leaves the glyph to the click
+    } cases[] = {
+        {"new record without employee", FieldType::Float, var::null(), false},
+        {"boolean field", FieldType::Boolean, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        button.setForma(freshForm());
+        TClientDataSet host;
+        host.fieldDefs() = FieldDefs{{QStringLiteral("CAMPO"), c.type}};
+        host.createDataSet();
+        host.append();
+        host.fieldByName(QStringLiteral("CAMPO"))->setValue(c.value);
+        host.post();
+        host.append();
+        host.fieldByName(QStringLiteral("CAMPO"))->setValue(c.type == FieldType::Boolean ? QVariant(false) : var::null());
+        host.post();
+        button.setCampo(QStringLiteral("CAMPO"));
+        button.setDataSet(&host);
+        host.first();
+        ASSERT_EQ(button.glyphName(), QStringLiteral("NOTAS"));
+
+        // Written through the window: insert, the topic typed, post.
+        ModalRunner::DriverScope write([&](QDialog* d) {
+            auto* w = static_cast<TFrmNotas*>(d);
+            QTest::mouseClick(w->navigator()->button(TNavigateBtn::nbInsert), Qt::LeftButton);
+            auto* topic = w->findChild<TDBEdit*>(QStringLiteral("EdtTema"));
+            topic->setFocus();
+            topic->selectAll();
+            QTest::keyClicks(topic, QStringLiteral("Sin valor"));
+            QTest::mouseClick(w->navigator()->button(TNavigateBtn::nbPost), Qt::LeftButton);
+            EXPECT_EQ(w->qryGnNotas()->changeCount(), 0) << "the note was not stored";
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(&button, Qt::LeftButton);
+        EXPECT_EQ(button.glyphName(), QStringLiteral("NOTASB"));
+
+        // Opened again on the same record, the window lists it.
+        QStringList listed;
+        {
+            ModalRunner::DriverScope read([&](QDialog* d) {
+                auto* w = static_cast<TFrmNotas*>(d);
+                for (w->qryGnNotas()->first(); !w->qryGnNotas()->eof(); w->qryGnNotas()->next())
+                    listed << w->qryGnNotas()->fieldByName(QStringLiteral("TEM_NOTA"))->asString().trimmed();
+                return int(QDialog::Rejected);
+            });
+            QTest::mouseClick(&button, Qt::LeftButton);
+        }
+        EXPECT_EQ(listed, QStringList{QStringLiteral("Sin valor")});
+        EXPECT_EQ(button.glyphName(), QStringLiteral("NOTASB"));
+
+        // Moving away and back: the second record has a value text of its own or none.
+        host.next();
+        host.first();
+        if (c.lightsOnScroll) {
+            EXPECT_EQ(button.glyphName(), QStringLiteral("NOTASB"));
+        }
+        button.setDataSet(nullptr);
+    }
 }
 
 TEST(NotesFieldTextTest, TextByFieldType)

@@ -4,6 +4,7 @@
 // written, with no time zone applied, so storing and reading never asks the zone
 // database. Conversion to a QDateTime (local time) happens only when a value is read.
 #include <QDateTime>
+#include <QTimeZone>
 
 namespace wallclock {
 
@@ -28,6 +29,23 @@ inline QTime toTime(qint64 wall)
         rem += kMsecsPerDay;
     return QTime::fromMSecsSinceStartOfDay(int(rem));
 }
-inline QDateTime toDateTime(qint64 wall) { return QDateTime(toDate(wall), toTime(wall)); }
+// The local QDateTime of a wall-clock date and time. A time the local clock skips (the hour lost
+// when daylight saving begins) has no local QDateTime: it keeps its date and time as
+// stored, at the offset in force the day before, so it still shows and writes back as is.
+inline QDateTime toDateTime(const QDate& d, const QTime& t)
+{
+    QDateTime local(d, t);
+    if (local.isValid() || !d.isValid())
+        return local;
+    const QDateTime dayBefore(d.addDays(-1), t);
+    return QDateTime(d, t, QTimeZone(dayBefore.isValid() ? dayBefore.offsetFromUtc() : 0));
+}
+inline QDateTime toDateTime(qint64 wall) { return toDateTime(toDate(wall), toTime(wall)); }
+
+// ISO 8601 text of the wall-clock value, without a zone ("2024-09-08T00:30:00.000").
+inline QString toIsoText(qint64 wall)
+{
+    return toDate(wall).toString(Qt::ISODate) + u'T' + toTime(wall).toString(Qt::ISODateWithMs);
+}
 
 } // namespace wallclock

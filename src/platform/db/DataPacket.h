@@ -47,11 +47,16 @@ struct AppliedRow {
     QString errorMessage;       // when not applied
     int errorCode = 0;          // the database's native code when known
     QVariantList currentValues; // for conflicts: the row as the database holds it now (may be empty)
+
+    // The row failed for a reason of its own. In a rolled-back apply every row comes back
+    // not applied; only the ones that failed carry their error.
+    bool hasError() const { return !errorMessage.isEmpty() || errorCode != 0 || !currentValues.isEmpty(); }
 };
 
 struct ApplyResult {
     int errorCount = 0;
-    // True when the apply stopped because errors exceeded the limit; nothing was committed.
+    // True when the apply stopped because errors exceeded the limit; nothing was committed
+    // and no row is applied (see AppliedRow::hasError).
     bool rolledBack = false;
     QVector<AppliedRow> rows;
 };

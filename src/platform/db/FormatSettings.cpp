@@ -1,5 +1,7 @@
 #include "platform/db/FormatSettings.h"
 
+#include "platform/core/WallClock.h"
+
 #include <QLocale>
 #include <QVector>
 
@@ -158,7 +160,7 @@ QDateTime FormatSettings::parseDateTime(const QString& text) const
     const QString t = text.trimmed();
     const QDateTime iso = QDateTime::fromString(t, Qt::ISODateWithMs);
     if (iso.isValid() && t.size() >= 16 && t[4] == QLatin1Char('-'))
-        return QDateTime(iso.date(), iso.time());
+        return wallclock::toDateTime(iso.date(), iso.time());
     // The date ends where the first blank after a digit is.
     qsizetype split = -1;
     for (qsizetype i = 1; i < t.size(); ++i)
@@ -174,5 +176,5 @@ QDateTime FormatSettings::parseDateTime(const QString& text) const
     const QTime tm = parseTime(t.mid(split));
     if (!tm.isValid())
         return {};
-    return QDateTime(d, tm);
+    return wallclock::toDateTime(d, tm);
 }

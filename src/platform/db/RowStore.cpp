@@ -173,7 +173,7 @@ qint64 toWall(const QVariant& v, FieldType t, bool* ok)
         const QString s = v.toString().trimmed();
         QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
         if (dt.isValid())
-            return toWall(QVariant(QDateTime(dt.date(), dt.time())), t, ok);
+            return toWall(QVariant(wallclock::toDateTime(dt.date(), dt.time())), t, ok);
         const QDate d = QDate::fromString(s, Qt::ISODate);
         if (d.isValid())
             return toWall(QVariant(d), t, ok);

@@ -324,12 +324,17 @@ int TClientDataSet::applyUpdates(int maxErrors)
         if (ar.deltaIndex < 0 || ar.deltaIndex >= int(sent.size()))
             continue;
         const int phys = sent[size_t(ar.deltaIndex)];
+        if (result.rolledBack) {
+            // Nothing was committed: the rows that failed are reconciled, the others were
+            // undone with the transaction and stay in the change log as they are.
+            if (!ar.applied && ar.hasError())
+                failed.append(&ar);
+            continue;
+        }
         if (!ar.applied) {
             failed.append(&ar);
             continue;
         }
-        if (result.rolledBack)
-            continue;
         if (m_log.status(phys) != UpdateStatus::Deleted)
             mergeStored(phys, ar.storedValues);
         m_log.accept(phys);

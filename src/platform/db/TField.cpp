@@ -295,7 +295,7 @@ QVariant TField::convertValue(const QVariant& v) const
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
-            return dt.isValid() ? QVariant(QDateTime(dt.date(), dt.time())) : var::null();
+            return dt.isValid() ? QVariant(wallclock::toDateTime(dt.date(), dt.time())) : var::null();
         }
         if (v.typeId() == QMetaType::QDate)
             return v.toDate().isValid() ? QVariant(QDateTime(v.toDate(), QTime(0, 0))) : var::null();

@@ -80,7 +80,7 @@ void writeValue(QXmlStreamWriter& w, const RowStore& rows, int row, int col)
         w.writeCharacters(wallclock::toTime(rows.wallMsecsAt(row, col)).toString(Qt::ISODateWithMs));
         break;
     case FieldType::DateTime:
-        w.writeCharacters(wallclock::toDateTime(rows.wallMsecsAt(row, col)).toString(Qt::ISODateWithMs));
+        w.writeCharacters(wallclock::toIsoText(rows.wallMsecsAt(row, col)));
         break;
     case FieldType::Blob:
         w.writeCharacters(QString::fromLatin1(rows.bytesAt(row, col).toBase64()));
@@ -163,9 +163,13 @@ void readValue(QXmlStreamReader& r, RowStore& rows, int row, int col)
         break;
     }
     case FieldType::DateTime: {
-        const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-        ok = dt.isValid();
-        rows.setWallMsecs(row, col, wallclock::fromDateTime(dt.date(), dt.time()));
+        // Date and time read apart: as local time, a stored time the local clock skips
+        // would not parse.
+        const qsizetype sep = text.indexOf(u'T');
+        const QDate d = sep > 0 ? QDate::fromString(text.left(sep), Qt::ISODate) : QDate();
+        const QTime t = sep > 0 ? QTime::fromString(text.mid(sep + 1), Qt::ISODateWithMs) : QTime();
+        ok = d.isValid() && t.isValid();
+        rows.setWallMsecs(row, col, wallclock::fromDateTime(d, t));
         break;
     }
     case FieldType::Blob:

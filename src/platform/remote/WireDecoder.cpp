@@ -14,18 +14,31 @@
 namespace {
 constexpr qint64 kMsecsPerDay = wallclock::kMsecsPerDay;
 
-// Bytes of the header of a definite-length string of len bytes.
-int stringHeaderBytes(quint64 len)
+// Bytes of the header of a definite-length item, read from its initial byte: a peer may
+// write a length in more bytes than it needs, so the length itself does not tell.
+int headerBytes(quint8 initial)
 {
-    if (len < 24)
-        return 1;
-    if (len <= 0xff)
+    switch (initial & 0x1f) {
+    case 24:
         return 2;
-    if (len <= 0xffff)
+    case 25:
         return 3;
-    if (len <= 0xffffffffULL)
+    case 26:
         return 5;
-    return 9;
+    case 27:
+        return 9;
+    default:
+        return 1;
+    }
+}
+
+// Wall milliseconds of the years -9999..9999, well inside what QDate and the wall-clock
+// arithmetic hold.
+constexpr qint64 kFirstWallDay = -4371222; // -9999-01-01
+constexpr qint64 kLastWallDay = 2932896;  // 9999-12-31
+bool wallInRange(qint64 wall)
+{
+    return wall >= kFirstWallDay * kMsecsPerDay && wall < (kLastWallDay + 1) * kMsecsPerDay;
 }
 
 template <typename T>
@@ -164,7 +177,13 @@ void WireDecoder::skip()
         return;
     }
     if (m_reader.isTag()) {
-        advance();
+        // A chain of tags is stepped over in a loop, and no longer than nesting may be deep.
+        for (int chained = 0; m_reader.isTag(); ++chained) {
+            if (chained == m_limits.maxDepth)
+                fail(QStringLiteral("tags chained deeper than %1 levels").arg(m_limits.maxDepth));
+            advance();
+            ensureValid("a tagged item");
+        }
         skip();
         return;
     }
@@ -406,8 +425,7 @@ QVariant WireDecoder::readTagged()
             return QVariant(QDate());
         }
         const qint64 days = readSigned("a date");
-        // Bounds of years -9999..9999, well inside what QDate and wall milliseconds hold.
-        ok = days >= -4371587 && days <= 2932896;
+        ok = days >= kFirstWallDay && days <= kLastWallDay;
         v = QVariant(QDate::fromJulianDay(wallclock::kUnixEpochJulianDay + (ok ? days : 0)));
         break;
     }
@@ -427,7 +445,7 @@ QVariant WireDecoder::readTagged()
             return QVariant(QDateTime());
         }
         const qint64 wall = readSigned("a date-time");
-        ok = wall >= -4371587 * kMsecsPerDay && wall < 2932897 * kMsecsPerDay;
+        ok = wallInRange(wall);
         v = QVariant(wallclock::toDateTime(ok ? wall : 0));
         break;
     }
@@ -486,8 +504,11 @@ void WireDecoder::readUtf8Into(RowStore& rows, int row, int col)
     if (m_reader.isLengthKnown()) {
         // A definite string lies whole in the input after its header: hand those bytes to
         // the store without a copy, then step over them (one chunk, then its end).
-        const qint64 at = m_reader.currentOffset() + stringHeaderBytes(quint64(size));
-        if (size < 0 || at + size > m_bytes.size())
+        const qint64 start = m_reader.currentOffset();
+        if (size < 0 || start >= m_bytes.size())
+            fail(QStringLiteral("text longer than the bytes left"));
+        const qint64 at = start + headerBytes(quint8(m_bytes.at(start)));
+        if (at + size > m_bytes.size())
             fail(QStringLiteral("text longer than the bytes left"));
         rows.setUtf8(row, col, m_bytes.constData() + at, size);
         if (m_reader.readStringChunk(nullptr, 0).status != QCborStreamReader::Ok
@@ -552,8 +573,11 @@ void WireDecoder::readRowValue(RowStore& rows, int row, int col)
         if (!m_reader.isInteger())
             fail(QStringLiteral("value of date/time field '%1' is not an integer").arg(rows.fields()[col].name));
         const qint64 v = readSigned("a date/time value");
-        if (type == FieldType::Time && (v < 0 || v >= kMsecsPerDay))
-            fail(QStringLiteral("time %1 out of range for field '%2'").arg(v).arg(rows.fields()[col].name));
+        if (type == FieldType::Time ? (v < 0 || v >= kMsecsPerDay) : !wallInRange(v))
+            fail(QStringLiteral("%1 %2 out of range for field '%3'")
+                     .arg(type == FieldType::Time ? QStringLiteral("time") : QStringLiteral("date"))
+                     .arg(v)
+                     .arg(rows.fields()[col].name));
         rows.setWallMsecs(row, col, v);
         return;
     }

@@ -108,7 +108,8 @@ private:
 
 // A provider that serves a packet and applies deltas the way the server does: rows listed
 // in failKeys (by RMT_ZELC of the new or old values) fail; inserts get RMT_ZELC = nextNumber++;
-// maxErrors is honoured with the classic meaning, rolling back when errors exceed it.
+// maxErrors is honoured with the classic meaning, rolling back when errors exceed it, and a
+// rolled-back answer has the server's form.
 class FakeProvider : public IDataProvider {
 public:
     DataPacket packet;
@@ -143,7 +144,13 @@ public:
                 ++result.errorCount;
                 result.rows << ar;
                 if (request.maxErrors >= 0 && result.errorCount > request.maxErrors) {
+                    // Rolled back: as the server answers, no row is applied and only the
+                    // failed ones carry their error.
                     result.rolledBack = true;
+                    for (AppliedRow& done : result.rows) {
+                        done.applied = false;
+                        done.storedValues.clear();
+                    }
                     break;
                 }
                 continue;

@@ -1,6 +1,9 @@
 #include "DbTestSupport.h"
 
 #include "support/TempDir.h"
+#include "support/TimeZoneOverride.h"
+
+#include "platform/core/WallClock.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -231,6 +234,7 @@ TEST_P(ApplyMaxErrors, CountsErrorsAndKeepsFailedChanges)
     EXPECT_EQ(ds.updateStatus() == UpdateStatus::Unmodified, c.firstRowApplied);
     EXPECT_EQ(reconciled.size(), c.expectedReturn);
     EXPECT_EQ(reconciled.value(0), "Row 2 rejected");
+    EXPECT_FALSE(reconciled.contains(QString())) << "a change that did not fail was reconciled";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApplyMaxErrors,
@@ -520,6 +524,54 @@ TEST_F(ClientDataSet, PacketsInAndOut)
     copy.emptyDataSet();
     EXPECT_TRUE(copy.isEmpty());
     EXPECT_TRUE(copy.active());
+}
+
+// A stored wall-clock time in the hour the local clock skips (Santiago de Chile, 2024-09-08
+// 00:00 to 01:00) shows as stored, and an edit writes it back unchanged.
+TEST(ClientDataSetWallClock, TimeTheLocalClockSkipsShowsAndWritesBackAsStored)
+{
+    const TimeZoneOverride santiago("America/Santiago");
+    ASSERT_FALSE(QDateTime(QDate(2024, 9, 8), QTime(0, 30)).isValid()) << "the zone has no gap there";
+    FieldDefs defs = courseDefs();
+    FieldDef stamp;
+    stamp.name = "FEC_ACTU";
+    stamp.type = FieldType::DateTime;
+    defs << stamp;
+    auto provider = std::make_shared<FakeProvider>();
+    provider->packet.rows = RowStore(defs);
+    const int r = provider->packet.rows.appendRow();
+    provider->packet.rows.setRowValues(r, var::array(1, 7, QStringLiteral("Excel"), 10.0, QDate(2024, 9, 8)));
+    const qint64 wall = wallclock::fromDateTime(QDate(2024, 9, 8), QTime(0, 30, 15));
+    provider->packet.rows.setWallMsecs(r, 5, wall);
+
+    TClientDataSet ds;
+    ds.setRemoteServer(provider);
+    ds.setProviderName("DtsPBiZelcu");
+    ds.open();
+    TField* f = ds.fieldByName("FEC_ACTU");
+    const QDateTime shown = f->asDateTime();
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_EQ(shown.date(), QDate(2024, 9, 8));
+    EXPECT_EQ(shown.time(), QTime(0, 30, 15));
+    EXPECT_NE(f->asString().indexOf(QLatin1String("00:30:15")), -1) << f->asString().toStdString();
+
+    ds.edit();
+    EXPECT_NO_THROW(f->setAsDateTime(f->asDateTime()));
+    ds.fieldByName("NOM_CURS")->setAsString("Word");
+    ds.post();
+    ASSERT_EQ(ds.applyUpdates(0), 0);
+    const DeltaRow& sent = provider->applies.at(0).delta.rows.at(0);
+    EXPECT_EQ(wallclock::fromDateTime(sent.oldValues.at(5).toDateTime()), wall);
+    EXPECT_FALSE(sent.newValues.at(5).isValid()) << "the stamp did not change";
+    EXPECT_EQ(f->asDateTime().time(), QTime(0, 30, 15));
+
+    // Saved to a file and read back, it keeps its date and time.
+    TempDir dir;
+    const QString file = dir.path() + "/gap.xml";
+    ds.saveToFile(file);
+    TClientDataSet loaded;
+    loaded.loadFromFile(file);
+    EXPECT_EQ(wallclock::fromDateTime(loaded.fieldByName("FEC_ACTU")->asDateTime()), wall);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/core/Variant.h"
 #include "platform/core/WallClock.h"
 #include "platform/remote/WireCodec.h"
+#include "support/TimeZoneOverride.h"
 
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
@@ -14,6 +15,7 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -378,6 +380,142 @@ TEST(WireCodecRequests, ParamsDataRequestAndApplyRequest)
     EXPECT_EQ(ab.delta.fields, ar.delta.fields);
     ASSERT_EQ(ab.delta.rows.size(), 1);
     EXPECT_EQ(ab.delta.rows[0].kind, UpdateKind::Insert);
+}
+
+// A packet over the given fields with one row whose values the caller writes by hand.
+QByteArray packetWithOneRow(const FieldDefs& defs, const std::function<void(QCborStreamWriter&)>& values)
+{
+    QByteArray bytes;
+    QCborStreamWriter w(&bytes);
+    w.startMap(2);
+    w.append(qint64(0));
+    w.startArray(quint64(defs.size()));
+    for (const FieldDef& f : defs) {
+        w.startArray(6);
+        w.append(f.name);
+        w.append(fieldTypeName(f.type));
+        w.append(qint64(f.size));
+        w.append(false);
+        w.append(qint64(0));
+        w.append(false);
+        w.endArray();
+    }
+    w.endArray();
+    w.append(qint64(2));
+    w.startArray(1);
+    w.startArray(quint64(defs.size()));
+    values(w);
+    w.endArray();
+    w.endArray();
+    w.endMap();
+    return bytes;
+}
+
+// CBOR lets a length take more bytes than it needs; the text starts after the header as
+// written, whatever its size.
+TEST(WireCodecHostile, TextLengthWrittenInMoreBytesThanNeeded)
+{
+    const FieldDefs defs{{QStringLiteral("NOM_CURS"), FieldType::String, 20}, {QStringLiteral("HOR_CURS"), FieldType::Integer}};
+    const QByteArray shortest = packetWithOneRow(defs, [](QCborStreamWriter& w) {
+        w.append(QLatin1StringView("qzx"));
+        w.append(qint64(5));
+    });
+    const QByteArray text("\x63qzx", 4);
+    ASSERT_EQ(shortest.count(text), 1);
+    const struct {
+        const char* name;
+        QByteArray header;
+    } cases[] = {
+        {"one byte", QByteArray("\x63", 1)},
+        {"two bytes", QByteArray("\x78\x03", 2)},
+        {"three bytes", QByteArray("\x79\x00\x03", 3)},
+        {"five bytes", QByteArray("\x7a\x00\x00\x00\x03", 5)},
+        {"nine bytes", QByteArray("\x7b\x00\x00\x00\x00\x00\x00\x00\x03", 9)},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = shortest;
+        bytes.replace(text, c.header + QByteArray("qzx"));
+        const DataPacket back = WireCodec::decodePacket(bytes);
+        ASSERT_EQ(back.rows.rowCount(), 1) << c.name;
+        EXPECT_EQ(back.rows.textAt(0, 0), QStringLiteral("qzx")) << c.name;
+        EXPECT_EQ(back.rows.intAt(0, 1), 5) << c.name;
+    }
+}
+
+// Date and date-time values of a row are wall milliseconds of the years -9999..9999; any
+// other integer is refused before it reaches the wall-clock arithmetic.
+TEST(WireCodecHostile, RowDatesOutsideTheCalendarAreRefused)
+{
+    constexpr qint64 day = wallclock::kMsecsPerDay;
+    const qint64 first = wallclock::fromDateTime(QDate(-9999, 1, 1), QTime(0, 0));
+    const qint64 last = wallclock::fromDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999));
+    const struct {
+        const char* name;
+        FieldType type;
+        qint64 wall;
+        bool accepted;
+    } cases[] = {
+        {"date at the epoch", FieldType::Date, 0, true},
+        {"first date", FieldType::Date, first, true},
+        {"last date", FieldType::Date, last - last % day, true},
+        {"date before the first", FieldType::Date, first - 1, false},
+        {"date after the last", FieldType::Date, last + 1, false},
+        {"smallest integer as a date", FieldType::Date, std::numeric_limits<qint64>::min(), false},
+        {"largest integer as a date", FieldType::Date, std::numeric_limits<qint64>::max(), false},
+        {"first date-time", FieldType::DateTime, first, true},
+        {"last date-time", FieldType::DateTime, last, true},
+        {"date-time before the first", FieldType::DateTime, first - 1, false},
+        {"date-time after the last", FieldType::DateTime, last + 1, false},
+        {"smallest integer as a date-time", FieldType::DateTime, std::numeric_limits<qint64>::min(), false},
+        {"largest integer as a date-time", FieldType::DateTime, std::numeric_limits<qint64>::max(), false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = packetWithOneRow({{QStringLiteral("FEC_INIC"), c.type}},
+                                                  [&](QCborStreamWriter& w) { w.append(c.wall); });
+        if (c.accepted) {
+            const DataPacket back = WireCodec::decodePacket(bytes);
+            EXPECT_EQ(back.rows.wallMsecsAt(0, 0), c.wall) << c.name;
+            EXPECT_TRUE(back.rows.value(0, 0).isValid()) << c.name;
+            continue;
+        }
+        try {
+            WireCodec::decodePacket(bytes);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const ERemoteError& e) {
+            EXPECT_NE(e.message().indexOf(QLatin1String("out of range for field 'FEC_INIC'")), -1)
+                << c.name << ": " << e.message().toStdString();
+        }
+    }
+}
+
+// A stored wall-clock time in the hour the local clock skips when daylight saving begins
+// (Santiago de Chile went from 2024-09-08 00:00 to 01:00) comes back valid, as written.
+TEST(WireCodecHostile, WallClockTimeTheLocalClockSkipsComesBackAsWritten)
+{
+    const TimeZoneOverride santiago("America/Santiago");
+    ASSERT_FALSE(QDateTime(QDate(2024, 9, 8), QTime(0, 30)).isValid()) << "the zone has no gap there";
+    const qint64 wall = wallclock::fromDateTime(QDate(2024, 9, 8), QTime(0, 30));
+    QByteArray bytes;
+    {
+        QCborStreamWriter w(&bytes);
+        w.append(QCborTag(WireCodec::TagWallDateTime));
+        w.append(wall);
+    }
+    const QDateTime back = WireCodec::decodeVariant(bytes).toDateTime();
+    ASSERT_TRUE(back.isValid());
+    EXPECT_EQ(back.date(), QDate(2024, 9, 8));
+    EXPECT_EQ(back.time(), QTime(0, 30));
+    EXPECT_EQ(back.toString(QStringLiteral("dd/MM/yyyy hh:mm")), QStringLiteral("08/09/2024 00:30"));
+    // Written back, it is the same wall-clock value.
+    EXPECT_EQ(WireCodec::encodeVariant(back), bytes);
+
+    // The hour before and after the gap keep their local form.
+    for (const QTime t : {QTime(23, 30), QTime(1, 30)}) {
+        const QDate d = t.hour() == 23 ? QDate(2024, 9, 7) : QDate(2024, 9, 8);
+        const QDateTime dt = WireCodec::decodeVariant(WireCodec::encodeVariant(QDateTime(d, t))).toDateTime();
+        EXPECT_EQ(dt.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(dt, QDateTime(d, t));
+    }
 }
 
 } // namespace

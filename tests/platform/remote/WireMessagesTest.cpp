@@ -573,4 +573,37 @@ TEST(WireMessages, UnknownKeysAreSkipped)
     EXPECT_EQ(rs.result, QVariant(QStringLiteral("result")));
 }
 
+// Tags may be chained; a chain longer than nesting may be deep is refused at once, in an
+// unknown key of a request that has not yet been held against its session.
+TEST(WireMessagesMalformed, ChainedTagsAreBoundedLikeNesting)
+{
+    auto call = [](int tags) {
+        return build([&](auto& w) {
+            w.startMap(4);
+            w.append(qint64(0));
+            w.append(qint64(1));
+            w.append(qint64(1));
+            w.append(qint64(1));
+            w.append(qint64(3));
+            w.append(QLatin1StringView("M"));
+            w.append(qint64(40));
+            for (int i = 0; i < tags; ++i)
+                w.append(QCborTag(999));
+            w.append(qint64(7));
+            w.endMap();
+        });
+    };
+    const WireLimits limits;
+    EXPECT_EQ(decodeRequest(call(3)).method, QStringLiteral("M"));
+    EXPECT_EQ(decodeRequest(call(limits.maxDepth)).method, QStringLiteral("M"));
+    for (const int tags : {limits.maxDepth + 1, 2000000}) {
+        try {
+            decodeRequest(call(tags));
+            ADD_FAILURE() << tags << " chained tags accepted";
+        } catch (const ERemoteError& e) {
+            EXPECT_NE(e.message().indexOf(QLatin1String("tags chained deeper")), -1) << e.message().toStdString();
+        }
+    }
+}
+
 } // namespace

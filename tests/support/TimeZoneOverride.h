@@ -1,0 +1,32 @@
+#pragma once
+// Runs a test in another local time zone: sets TZ for the life of the object and puts
+// back what was there (unset included). Local QDateTimes made meanwhile follow the zone.
+//
+//     const TimeZoneOverride santiago("America/Santiago");
+#include <QByteArray>
+#include <QtGlobal>
+#include <ctime>
+
+class TimeZoneOverride {
+public:
+    explicit TimeZoneOverride(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneOverride()
+    {
+        if (m_had)
+            qputenv("TZ", m_previous);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    TimeZoneOverride(const TimeZoneOverride&) = delete;
+    TimeZoneOverride& operator=(const TimeZoneOverride&) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_previous;
+};
