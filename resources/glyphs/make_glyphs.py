@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the glyph images of the client framework as flat SVG files.
 
-Every image is drawn on a 16 x 16 grid. Button glyphs hold two images side by side
-(normal, then disabled in greys), strips hold one image per index, the rest one image.
+Every image is drawn on a 16 x 16 grid. Button glyphs (every glyph a speed button or a
+tool-bar button shows) hold two images side by side (normal, then disabled in greys),
+strips hold one image per index, the rest one image.
 Run it from this folder after changing a drawing; the .svg files are committed.
 """
 import os
@@ -96,24 +97,24 @@ GLYPHS = {
     "ADJB": (2, [['<path d="M2.5 3.5 H9.5 L12.5 6.5 V14.5 H2.5 Z" fill="{pale}" stroke="{ink}"/>',
                   CLIP.replace("{ink}", "{blue}"),
                   '<circle cx="12.5" cy="12.5" r="2.5" fill="{green}" stroke="{white}" stroke-width="0.8"/>']]),
-    "EJECFILTRO": (1, [['<path d="M1.5 2.5 H11.5 L7.8 7.5 V12 L5.2 13.5 V7.5 Z" fill="{sky}" stroke="{ink}" stroke-linejoin="round"/>',
+    "EJECFILTRO": (2, [['<path d="M1.5 2.5 H11.5 L7.8 7.5 V12 L5.2 13.5 V7.5 Z" fill="{sky}" stroke="{ink}" stroke-linejoin="round"/>',
                         '<path d="M10.5 8 L15 11 L10.5 14 Z" fill="{green}" stroke="{ink}" stroke-width="0.6"/>']]),
-    "excel": (1, [['<rect x="1.5" y="1.5" width="13" height="13" rx="1.5" fill="{xls}"/>',
+    "excel": (2, [['<rect x="1.5" y="1.5" width="13" height="13" rx="1.5" fill="{xls}"/>',
                    '<path d="M5 4.5 L11 11.5 M11 4.5 L5 11.5" stroke="{white}" stroke-width="2" stroke-linecap="round"/>']]),
-    "TKAccessExport": (1, [['<rect x="1.5" y="1.5" width="13" height="13" rx="1.5" fill="{mdb}"/>',
+    "TKAccessExport": (2, [['<rect x="1.5" y="1.5" width="13" height="13" rx="1.5" fill="{mdb}"/>',
                             '<path d="M4.8 12 L8 4 L11.2 12 M6.1 9 H9.9" fill="none" stroke="{white}" stroke-width="1.7" '
                             'stroke-linecap="round" stroke-linejoin="round"/>']]),
-    "correo": (1, [['<rect x="1.5" y="3.5" width="13" height="9.5" rx="0.8" fill="{paper}" stroke="{ink}"/>',
+    "correo": (2, [['<rect x="1.5" y="3.5" width="13" height="9.5" rx="0.8" fill="{paper}" stroke="{ink}"/>',
                     '<path d="M1.8 4 L8 9 L14.2 4" fill="none" stroke="{ink}"/>']]),
-    "reportes": (1, [PAGE + ['<path d="M5 6 H11 M5 8 H9" stroke="{edge}"/>',
+    "reportes": (2, [PAGE + ['<path d="M5 6 H11 M5 8 H9" stroke="{edge}"/>',
                              '<rect x="5" y="10" width="1.6" height="3" fill="{blue}"/>',
                              '<rect x="7.5" y="9" width="1.6" height="4" fill="{green}"/>',
                              '<rect x="10" y="11" width="1.6" height="2" fill="{red}"/>']]),
-    "graficas": (1, [['<path d="M2 1.5 V14 H14.5" fill="none" stroke="{ink}" stroke-width="1.2"/>',
+    "graficas": (2, [['<path d="M2 1.5 V14 H14.5" fill="none" stroke="{ink}" stroke-width="1.2"/>',
                       '<rect x="4" y="8" width="2.5" height="5.5" fill="{blue}"/>',
                       '<rect x="7.5" y="4" width="2.5" height="9.5" fill="{green}"/>',
                       '<rect x="11" y="6.5" width="2.5" height="7" fill="{red}"/>']]),
-    "word": (1, [['<rect x="1.5" y="1.5" width="13" height="13" rx="1.5" fill="{doc}"/>',
+    "word": (2, [['<rect x="1.5" y="1.5" width="13" height="13" rx="1.5" fill="{doc}"/>',
                   '<path d="M3.8 4.5 L5.6 11.5 L8 6.5 L10.4 11.5 L12.2 4.5" fill="none" stroke="{white}" stroke-width="1.5" '
                   'stroke-linecap="round" stroke-linejoin="round"/>']]),
     "sumatoria": (1, [['<path d="M12.5 3.5 V2.5 H3.5 L8.5 8 L3.5 13.5 H12.5 V12.5" fill="none" stroke="{ink}" stroke-width="1.8" '
@@ -122,23 +123,23 @@ GLYPHS = {
                          '<rect x="4.5" y="3" width="7" height="3" fill="{lime}" stroke="{ink}" stroke-width="0.6"/>'] +
                         ['<rect x="%g" y="%g" width="1.6" height="1.4" fill="{ink}"/>' % (4.8 + 2.4 * c, 7.5 + 2.3 * r)
                          for r in range(3) for c in range(3)]]),
-    "AYUDA": (1, [['<circle cx="8" cy="8" r="6.5" fill="{blue}"/>',
+    "AYUDA": (2, [['<circle cx="8" cy="8" r="6.5" fill="{blue}"/>',
                    '<path d="M5.8 6 A2.3 2.3 0 1 1 8 8.5 V10" fill="none" stroke="{white}" stroke-width="1.8" stroke-linecap="round"/>',
                    '<circle cx="8" cy="12.4" r="1.1" fill="{white}"/>']]),
-    "copiar": (1, [['<rect x="1.5" y="1.5" width="8" height="10" fill="{paper}" stroke="{ink}"/>',
+    "copiar": (2, [['<rect x="1.5" y="1.5" width="8" height="10" fill="{paper}" stroke="{ink}"/>',
                     '<rect x="6.5" y="4.5" width="8" height="10" fill="{pale}" stroke="{ink}"/>',
                     '<path d="M8.5 7.5 H12.5 M8.5 9.5 H12.5 M8.5 11.5 H11" stroke="{edge}"/>']]),
-    "pegar": (1, [['<rect x="2" y="2.5" width="10" height="12" rx="1" fill="{yellow}" stroke="{ink}"/>',
+    "pegar": (2, [['<rect x="2" y="2.5" width="10" height="12" rx="1" fill="{yellow}" stroke="{ink}"/>',
                    '<rect x="4.5" y="1.5" width="5" height="2.5" rx="0.8" fill="{steel}" stroke="{ink}"/>',
                    '<rect x="7" y="6.5" width="7.5" height="8" fill="{paper}" stroke="{ink}"/>',
                    '<path d="M8.5 9 H13 M8.5 11 H13 M8.5 13 H11.5" stroke="{edge}"/>']]),
-    "imprimir": (1, [['<rect x="4" y="1.5" width="8" height="5" fill="{paper}" stroke="{ink}"/>',
+    "imprimir": (2, [['<rect x="4" y="1.5" width="8" height="5" fill="{paper}" stroke="{ink}"/>',
                       '<rect x="1.5" y="6" width="13" height="6" rx="1" fill="{steel}" stroke="{ink}"/>',
                       '<rect x="4" y="10" width="8" height="4.5" fill="{paper}" stroke="{ink}"/>',
                       '<circle cx="12.3" cy="8" r="0.8" fill="{green}"/>']]),
-    "preview": (1, [PAGE + ['<circle cx="8" cy="8.5" r="2.8" fill="{pale}" stroke="{ink}" stroke-width="1.2"/>',
+    "preview": (2, [PAGE + ['<circle cx="8" cy="8.5" r="2.8" fill="{pale}" stroke="{ink}" stroke-width="1.2"/>',
                             '<path d="M10 10.5 L12.3 12.8" stroke="{ink}" stroke-width="1.8" stroke-linecap="round"/>']]),
-    "formatabla": (1, [['<rect x="1.5" y="2.5" width="13" height="11" fill="{paper}" stroke="{ink}"/>',
+    "formatabla": (2, [['<rect x="1.5" y="2.5" width="13" height="11" fill="{paper}" stroke="{ink}"/>',
                         '<rect x="1.5" y="2.5" width="13" height="2.5" fill="{sky}" stroke="{ink}"/>',
                         '<path d="M1.5 8 H14.5 M1.5 10.8 H14.5 M6 5 V13.5 M10.3 5 V13.5" stroke="{edge}"/>']]),
     "aceptar": (1, [[CHECK.format(d="M3 8.5 L6.5 12 L13 4")]]),

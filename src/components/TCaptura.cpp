@@ -16,6 +16,7 @@
 #include "platform/ui/NavigatorState.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/UiErrors.h"
 #include "qbe/dialog/TKQBE.h"
 #include "qbe/dialog/TKSDBQbe.h"
 
@@ -177,7 +178,11 @@ void TCaptura::buildControls()
     m_aceptar->setKind(TBitBtn::Kind::Ok);
     m_aceptar->setCaption(QStringLiteral("Aceptar"));
     m_aceptar->setEnabled(false);
-    m_aceptar->OnClick = [this] { aceptar(); };
+    // A row that cannot be written keeps the dialog open; the error was shown.
+    m_aceptar->OnClick = [this] {
+        if (!aceptarMostrandoError())
+            Abort();
+    };
     m_cancelar = new TBitBtn(this);
     m_cancelar->setObjectName(QStringLiteral("BitBtn2"));
     m_cancelar->setKind(TBitBtn::Kind::Cancel);
@@ -204,9 +209,9 @@ void TCaptura::buildControls()
     brand->addWidget(m_lblVersion);
     root->addWidget(sistemas);
 
-    connect(m_cmbCampos, qOverload<int>(&QComboBox::activated), this, [this](int) { columnChosen(); });
-    connect(m_edtBusqueda, &QLineEdit::textChanged, this, &TCaptura::incrementalChanged);
-    connect(m_buscar, &QToolButton::clicked, this, &TCaptura::buscarPorValor);
+    UiErrors::connect(m_cmbCampos, qOverload<int>(&QComboBox::activated), this, [this] { columnChosen(); });
+    UiErrors::connect(m_edtBusqueda, &QLineEdit::textChanged, this, [this](const QString& text) { incrementalChanged(text); });
+    m_buscar->OnClick = [this] { buscarPorValor(); };
     m_grid->OnDblClick = [this](TDBGrid*) { gridDoubleClicked(); };
 }
 
@@ -388,9 +393,20 @@ void TCaptura::gridDoubleClicked()
 {
     if (!m_cdsTmp->active() || m_cdsTmp->isEmpty())
         return;
+    if (!aceptarMostrandoError())
+        return;
     m_selectedByDoubleClick = true;
-    aceptar();
     done(QDialog::Accepted);
+}
+
+bool TCaptura::aceptarMostrandoError()
+{
+    bool written = false;
+    UiErrors::guard([&] {
+        aceptar();
+        written = true;
+    });
+    return written;
 }
 
 void TCaptura::aceptar()

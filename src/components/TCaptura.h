@@ -71,6 +71,8 @@ public:
 
     // Accepts the current row (the accept button's action, before it closes the dialog).
     void aceptar();
+    // aceptar() with what it raises shown through the error display; false when it failed.
+    bool aceptarMostrandoError();
     // The search by value: copies the value edit into the incremental search.
     void buscarPorValor();
 

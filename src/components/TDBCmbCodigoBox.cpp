@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleOptionComboBox>
-#include <QTimer>
 
 namespace {
 
@@ -227,7 +226,7 @@ void TDBCmbCodigoBox::focusOutEvent(QFocusEvent* event)
     if (!dataLink().updateRecord()) {
         if (lineEdit())
             lineEdit()->selectAll();
-        QTimer::singleShot(0, this, [this] { setFocus(); });
+        UiErrors::later(this, [this] { setFocus(); });
         return;
     }
     if (OnExit)

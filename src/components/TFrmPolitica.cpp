@@ -71,11 +71,11 @@ TFrmPolitica::TFrmPolitica(QWidget* owner) : QDialog(owner)
 
     connect(m_searchButton, &QPushButton::clicked, this, [this] { UiErrors::guard([this] { buscar(); }); });
     m_search->installEventFilter(this);
-    connect(m_next, &QPushButton::clicked, this, [this] { buscarSiguiente(); });
+    UiErrors::connect(m_next, &QPushButton::clicked, this, [this] { buscarSiguiente(); });
     connect(m_tree, &QTreeView::doubleClicked, this,
             [this](const QModelIndex& node) { UiErrors::guard([&] { nodeDoubleClicked(node); }); });
-    connect(m_accept, &QPushButton::clicked, this, &TFrmPolitica::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &TFrmPolitica::reject);
+    UiErrors::connect(m_accept, &QPushButton::clicked, this, [this] { accept(); });
+    UiErrors::connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 TFrmPolitica::~TFrmPolitica() = default;

@@ -53,6 +53,7 @@ void endApplication()
 TKPField::TKPField(QWidget* parent) : TSpeedButton(parent), m_titulo(kDefaultTitulo)
 {
     loadGlyph(QStringLiteral("KPFIELD"), 2);
+    setHint(QStringLiteral("Lupa"));
     resize(24, 21);
 }
 

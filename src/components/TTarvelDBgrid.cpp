@@ -261,8 +261,8 @@ void TTarvelDBgrid::buildMenu()
         a->setObjectName(QString::fromLatin1(e.objectName));
     }
     connect(menuItem(QStringLiteral("ColorFoco1")), &QAction::triggered, this, [this] { UiErrors::guard([this] { colorFocoClick(); }); });
-    connect(menuItem(QStringLiteral("DesactivarColores1")), &QAction::triggered, this, [this] { desactivarColoresClick(); });
-    connect(menuItem(QStringLiteral("ColoresDefault1")), &QAction::triggered, this, [this] { coloresDefaultClick(); });
+    UiErrors::connect(menuItem(QStringLiteral("DesactivarColores1")), &QAction::triggered, this, [this] { desactivarColoresClick(); });
+    UiErrors::connect(menuItem(QStringLiteral("ColoresDefault1")), &QAction::triggered, this, [this] { coloresDefaultClick(); });
     connect(menuItem(QStringLiteral("ColorFilaA1")), &QAction::triggered, this, [this] { UiErrors::guard([this] { colorFilaAClick(); }); });
     connect(menuItem(QStringLiteral("ColorFilaB1")), &QAction::triggered, this, [this] { UiErrors::guard([this] { colorFilaBClick(); }); });
 }
@@ -298,7 +298,7 @@ void TTarvelDBgrid::buildColumnMenu()
         QString caption = title;
         caption.replace(u'&', QLatin1String("&&"));
         QAction* a = m_menu->addAction(caption);
-        connect(a, &QAction::triggered, this, [this, a] { SetupColumnaGrilla(a->text()); });
+        UiErrors::connect(a, &QAction::triggered, this, [this, a] { SetupColumnaGrilla(a->text()); });
         m_columnItems << a;
     }
 }

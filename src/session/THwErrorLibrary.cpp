@@ -1,5 +1,6 @@
 #include "session/THwErrorLibrary.h"
 
+#include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
 
 #include "tarvel/HwError.h"
@@ -58,4 +59,18 @@ bool THwErrorLibrary::pgnMostrarError(QObject* form, const QString& formTitle, c
     show(form, TCompanionLibrary::wide(formTitle), TCompanionLibrary::wide(kind), 0,
          kind == QLatin1String("G") ? nullptr : &info);
     return true;
+}
+
+void THwErrorLibrary::mostrarError(QObject* form, const QString& formTitle, const QString& kind,
+                                   const QString& className, const QString& message, const QString& program,
+                                   const QString& user)
+{
+    try {
+        pgnMostrarError(form, formTitle, kind, className, message, program, user);
+    } catch (const EOSError& loadError) {
+        IDialogService& dialogs = DialogService::instance();
+        if (kind != QLatin1String("G") && !message.isEmpty())
+            dialogs.messageBox(formTitle, message, MsgIcon::Error, MsgButtons::Ok);
+        dialogs.messageBox(formTitle, loadError.message(), MsgIcon::Error, MsgButtons::Ok);
+    }
 }

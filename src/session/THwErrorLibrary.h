@@ -27,6 +27,12 @@ public:
     bool pgnMostrarError(QObject* form, const QString& formTitle, const QString& kind, const QString& className,
                          const QString& message, const QString& program, const QString& user);
 
+    // Shows an error as the program does: through PGnMostrarError, or, when the library
+    // cannot be loaded, the error and then loadErrorMessage() as message boxes of the
+    // dialog service (titled formTitle), so the user still sees both.
+    void mostrarError(QObject* form, const QString& formTitle, const QString& kind, const QString& className,
+                      const QString& message, const QString& program, const QString& user);
+
     TCompanionLibrary& library() { return m_library; }
 
 private:

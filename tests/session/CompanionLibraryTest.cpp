@@ -8,8 +8,10 @@
 #include "session/THwrGraficaLibrary.h"
 #include "session/THwsrLocalLibrary.h"
 
+#include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
 #include "platform/core/LibraryLoader.h"
+#include "platform/core/RecordingDialogService.h"
 #include "support/TempDir.h"
 #include "tarvel/CompanionData.h"
 #include "tarvel/HwError.h"
@@ -238,6 +240,41 @@ TEST_F(CompanionLibraries, ErrorLibraryIsKeptBetweenCalls)
                                       QStringLiteral("m"), QString(), QString()));
     error.library().unload();
 }
+
+struct MissingErrorLibraryCase {
+    const char* name;
+    const char* kind;
+    const char* message;
+    QStringList shown; // the message boxes, in order
+};
+
+class ErrorLibraryMissing : public CompanionLibraries, public testing::WithParamInterface<MissingErrorLibraryCase> {};
+
+TEST_P(ErrorLibraryMissing, ShowsTheErrorAndTheLoadFailureThroughTheDialogs)
+{
+    const MissingErrorLibraryCase& c = GetParam();
+    useCompanions(emptyFolder());
+    RecordingDialogService dialogs;
+    DialogService::Scope scope(dialogs);
+    for (qsizetype i = 0; i < c.shown.size(); ++i)
+        dialogs.expect(MsgButton::Ok);
+    THwErrorLibrary error;
+    error.mostrarError(nullptr, QStringLiteral("Cursos"), QString::fromLatin1(c.kind), QStringLiteral("EDatabaseError"),
+                       QString::fromUtf8(c.message), QStringLiteral("BI_ZELCU"), QStringLiteral("ADMIN"));
+    EXPECT_EQ(dialogs.messages(), c.shown);
+    for (const RecordingDialogService::Call& call : dialogs.calls()) {
+        EXPECT_EQ(call.caption, QStringLiteral("Cursos"));
+        EXPECT_EQ(call.icon, MsgIcon::Error);
+    }
+    EXPECT_EQ(dialogs.problems(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ErrorLibraryMissing,
+    testing::Values(MissingErrorLibraryCase{"AnError", "D", "Clave duplicada",
+                                            {QStringLiteral("Clave duplicada"), kErrorMessage}},
+                    MissingErrorLibraryCase{"NoErrorObject", "G", "", {kErrorMessage}}),
+    [](const testing::TestParamInfo<MissingErrorLibraryCase>& info) { return std::string(info.param.name); });
 
 TEST(THwErrorLibrary, KindLetterFollowsTheErrorClass)
 {

@@ -25,5 +25,5 @@ void MasterQbeButton::contribute(MasterFormHost& host)
     QAction* item = host.addMenuItem(QStringLiteral("QBE1"), QStringLiteral("QBE"),
                                      ItemPlace::before(QString::fromLatin1(MasterFormHost::kEditMenu), QStringLiteral("Tabla1")),
                                      consult);
-    QObject::connect(item, &QAction::triggered, m_button, [this] { m_button->click(); });
+    UiErrors::connect(item, &QAction::triggered, m_button, [this] { m_button->click(); });
 }

@@ -308,7 +308,7 @@ void TfrmFormaMaestro::AppException(const std::exception* error)
 void TfrmFormaMaestro::mostrarError(const QString& kind, const QString& className, const QString& message)
 {
     const TSessionContext& s = sessionContext();
-    m_hwError.pgnMostrarError(this, notasFormTitle(), kind, className, message, s.gStNombProg, s.gStCodiUsua);
+    m_hwError.mostrarError(this, notasFormTitle(), kind, className, message, s.gStNombProg, s.gStCodiUsua);
 }
 
 void TfrmFormaMaestro::ObjectMouseEnter(const QString& hint)

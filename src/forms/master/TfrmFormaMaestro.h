@@ -211,6 +211,8 @@ public:
     // Hints of entered controls in the status line.
     void ObjectMouseEnter(const QString& hint);
     void ObjectMouseLeave();
+    // The status line's hint for the control now under the mouse (the idle text without one).
+    void showApplicationHint(const QWidget* underMouse);
     static QString idleHint();
 
     // Toggles between the grid and the record view.

@@ -75,7 +75,7 @@ void TfrmFormaMaestro::reloadVexflags()
     for (m_cdsTemporal->first(); !m_cdsTemporal->eof(); m_cdsTemporal->next())
         s.gLsVexflags << m_cdsTemporal->fieldByName(QStringLiteral("COD_VARI"))->asString().trimmed().toUpper();
     m_cdsTemporal->close();
-    menuItem(QStringLiteral("MnuIGnVexif"))->setEnabled(!s.gLsVexflags.isEmpty());
+    m_features->setItemEnabled(menuItem(QStringLiteral("MnuIGnVexif")), !s.gLsVexflags.isEmpty());
 }
 
 void TfrmFormaMaestro::setStatusColors(bool otherCompany)

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QScrollArea>
 #include <QSet>
 
@@ -113,8 +114,22 @@ bool TfrmFormaMaestro::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
+    case QEvent::Enter:
+    case QEvent::Leave:
+        if (auto* w = qobject_cast<QWidget*>(watched); w && (w == this || isAncestorOf(w)))
+            showApplicationHint(event->type() == QEvent::Enter ? w : w->parentWidget());
+        break;
     default:
         break;
     }
     return TFrmCliAncestro::eventFilter(watched, event);
+}
+
+void TfrmFormaMaestro::showApplicationHint(const QWidget* underMouse)
+{
+    // The hint of the control under the mouse, as the application's hint event gives it;
+    // a control without one shows the idle text.
+    const bool inForm = underMouse && (underMouse == this || isAncestorOf(underMouse));
+    const QString hint = inForm ? underMouse->toolTip() : QString();
+    m_pd->setText(hint.isEmpty() ? idleHint() : hint);
 }

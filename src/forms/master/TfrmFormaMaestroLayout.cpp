@@ -139,8 +139,8 @@ void TfrmFormaMaestro::buildTopRow(QWidget* pnlMenu, QBoxLayout* row)
     addToolButton(bar, QStringLiteral("spAccessExport"), QStringLiteral("TKAccessExport"), QStringLiteral("Exportar MS Access"));
     row->addStretch(1);
     // Places of subsystems still to come.
-    for (const char* name : {"SpdBttnCorreo", "SpdBttnGraph", "SpdBttnReportes", "SpBAyuda", "SpExportaExcel",
-                             "spAccessExport"})
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnGraph", "SpdBttnReportes",
+                             "SpBAyuda", "SpExportaExcel", "spAccessExport"})
         m_features->setPending(speedButton(QString::fromLatin1(name)));
 }
 
@@ -282,9 +282,9 @@ void TfrmFormaMaestro::buildMenus()
         return m;
     };
     QMenu* archivo = menu(QStringLiteral("&Archivo"), MasterFormHost::kFileMenu);
-    addMenuItem(archivo, QStringLiteral("Imprimir3"), QStringLiteral("Presentacion Preliminar"));
+    m_features->setPending(addMenuItem(archivo, QStringLiteral("Imprimir3"), QStringLiteral("Presentacion Preliminar")));
     m_features->setPending(addMenuItem(archivo, QStringLiteral("PrepararPgina1"), S("Preparar Página ...")));
-    addMenuItem(archivo, QStringLiteral("Imprimir1"), QStringLiteral("Imprimir ..."));
+    m_features->setPending(addMenuItem(archivo, QStringLiteral("Imprimir1"), QStringLiteral("Imprimir ...")));
     m_features->setPending(addMenuItem(archivo, QStringLiteral("GenerarReportes1"), QStringLiteral("Generar Reportes")));
 
     // The record commands and the QBE item come before "Tabla" (features).
@@ -332,10 +332,9 @@ void TfrmFormaMaestro::GnNormaFormCreate()
     m_menu->insertMenu(m_mnuAyuda->menuAction(), m_mnuParametros);
     m_features->addPlace(m_mnuParametros);
     m_features->registerItem(m_mnuParametros->objectName(), m_mnuParametros->menuAction());
+    // The company flags dialog comes with the flags work, which claims the item.
     QAction* vexflags = addMenuItem(m_mnuParametros, QStringLiteral("MnuIGnVexif"), QStringLiteral("Vex&Flags"));
-    // The company flags dialog comes with the flags work; until then the item only
-    // shows whether the program has flag variables.
-    vexflags->setEnabled(false);
+    m_features->setPending(vexflags);
     QAction* depend = addMenuItem(m_mnuParametros, QStringLiteral("MnuParametrosDependInfo"), S("Librerías Vinculadas"));
     connect(depend, &QAction::triggered, this, [this] { UiErrors::guard([this] { MnuParametrosDependInfoClick(); }); });
 

@@ -5,7 +5,9 @@
 
 #include "audit/TKDatasetLog.h"
 #include "components/TKNavegador.h"
+#include "components/TKPField.h"
 #include "components/TKsCmbCodigo.h"
+#include "components/TKsDivPol.h"
 #include "components/TKsFecha.h"
 #include "components/TTarvelDBgrid.h"
 #include "forms/master/MasterFeatureHost.h"
@@ -203,13 +205,21 @@ void TfrmFormaMaestro::connectToServer()
 
 void TfrmFormaMaestro::decorateComponents()
 {
-    // Date pickers and query-by-example buttons other than DBQbe1 get their glyphs and the
-    // status-line hints (the notes button its own at the Prepared stage); every suite
+    // Lookup buttons, date pickers, division pickers and query-by-example buttons other than
+    // DBQbe1 get their glyphs and the status-line hints (the notes button its own at the Prepared stage); every suite
     // navigator its height and hints.
     for (TKsFecha* f : findChildren<TKsFecha*>()) {
         f->setFixedSize(28, 28);
         f->loadGlyph(QStringLiteral("Fecha"), 2);
         decorate(f);
+    }
+    for (TKPField* lupa : findChildren<TKPField*>()) {
+        lupa->loadGlyph(QStringLiteral("KPFIELD"), 2);
+        decorate(lupa);
+    }
+    for (TKsDivPol* division : findChildren<TKsDivPol*>()) {
+        division->loadGlyph(QStringLiteral("KsDivPol"), 2);
+        decorate(division);
     }
     for (TKSDBQbe* q : findChildren<TKSDBQbe*>()) {
         // The form owns its query dialogs: saved queries go under its name, docked or not.

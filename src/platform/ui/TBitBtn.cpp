@@ -1,6 +1,7 @@
 #include "platform/ui/TBitBtn.h"
 
 #include "platform/ui/Glyphs.h"
+#include "platform/ui/UiErrors.h"
 
 #include <QDialog>
 
@@ -71,8 +72,17 @@ void TBitBtn::setKind(Kind kind)
 
 void TBitBtn::onClicked()
 {
-    if (OnClick)
-        OnClick();
+    // A handler that fails (or aborts) keeps the window open, with its modal result unset.
+    bool handled = true;
+    if (OnClick) {
+        handled = false;
+        UiErrors::guard([&] {
+            OnClick();
+            handled = true;
+        });
+    }
+    if (!handled)
+        return;
     if (m_kind == Kind::Close) {
         if (QWidget* w = window())
             w->close();

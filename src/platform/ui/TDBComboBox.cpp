@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTimer>
 
 TDBComboBox::TDBComboBox(QWidget* parent) : QComboBox(parent)
 {
@@ -152,7 +151,7 @@ void TDBComboBox::focusOutEvent(QFocusEvent* event)
 {
     QComboBox::focusOutEvent(event);
     if (!dataLink().updateRecord()) {
-        QTimer::singleShot(0, this, [this] { setFocus(); });
+        UiErrors::later(this, [this] { setFocus(); });
         return;
     }
     if (OnExit)

@@ -6,7 +6,6 @@
 #include "platform/ui/UiErrors.h"
 
 #include <QApplication>
-#include <QTimer>
 
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -98,7 +97,7 @@ void TDBEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     if (!dataLink().updateRecord()) {
-        QTimer::singleShot(0, this, [this] {
+        UiErrors::later(this, [this] {
             setFocus();
             selectAll();
         });

@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBGrid.h"
+#include "platform/ui/UiErrors.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,7 +30,7 @@ public:
         layout->addWidget(edit, 1);
         layout->addWidget(button);
         setFocusProxy(edit);
-        QObject::connect(button, &QToolButton::clicked, grid, [grid] { grid->editButtonClick(); });
+        UiErrors::connect(button, &QToolButton::clicked, grid, [grid] { grid->editButtonClick(); });
     }
     QLineEdit* edit;
 };

@@ -6,7 +6,6 @@
 #include "platform/ui/UiErrors.h"
 
 #include <QApplication>
-#include <QTimer>
 
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -91,7 +90,7 @@ void TDBMemo::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
     if (!dataLink().updateRecord()) {
-        QTimer::singleShot(0, this, [this] { setFocus(); });
+        UiErrors::later(this, [this] { setFocus(); });
         return;
     }
     if (OnExit)

@@ -12,7 +12,10 @@ void TGlyphImage::loadGlyph(const QString& name, int numGlyphs, int height)
 {
     m_glyph = Glyphs::pixmap(name, height);
     m_name = m_glyph.isNull() ? QString() : name;
-    setNumGlyphs(numGlyphs > 0 ? numGlyphs : qMax(1, Glyphs::imageCount(name)));
+    // A named glyph holds the images it was drawn with: asking for more would cut its
+    // normal image apart.
+    const int images = qMax(1, Glyphs::imageCount(name));
+    setNumGlyphs(numGlyphs > 0 ? qMin(numGlyphs, images) : images);
 }
 
 QSize TGlyphImage::imageSize() const

@@ -1,6 +1,7 @@
 #include "platform/ui/TSpeedButton.h"
 
 #include "platform/ui/Glyphs.h"
+#include "platform/ui/UiErrors.h"
 
 TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
 {
@@ -9,7 +10,7 @@ TSpeedButton::TSpeedButton(QWidget* parent) : QToolButton(parent)
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(this, &QToolButton::clicked, this, [this] {
         if (OnClick)
-            OnClick();
+            UiErrors::guard([this] { OnClick(); });
     });
 }
 

@@ -4,11 +4,19 @@
 // leave a Qt event handler, so widgets report it here and carry on; the program installs a
 // handler that shows it (the master form passes it to the suite's error library). EAbort
 // is silent and never reaches the handler. Without a handler the message is logged.
+// Every handler the framework connects (buttons, actions, grid and editor signals,
+// deferred calls) runs through guard, so nothing a handler raises leaves the event loop.
 //
 //     UiErrors::Scope scope([&](const Exception& e) { shown << e.message(); });
+//     UiErrors::connect(action, &QAction::triggered, form, [this] { exportText(); });
 #include "platform/core/Exception.h"
 
+#include <QObject>
+#include <QTimer>
+
 #include <functional>
+#include <type_traits>
+#include <utility>
 
 class UiErrors {
 public:
@@ -29,6 +37,27 @@ public:
         } catch (...) {
             reportCurrent();
         }
+    }
+
+    // Connects a signal to f through guard. f takes the signal's arguments or none.
+    template <typename Sender, typename Signal, typename F>
+    static QMetaObject::Connection connect(const Sender* sender, Signal signal, const QObject* context, F f)
+    {
+        return QObject::connect(sender, signal, context, [f = std::move(f)](auto&&... args) mutable {
+            guard([&] {
+                if constexpr (std::is_invocable_v<F&, decltype(args)...>)
+                    f(std::forward<decltype(args)>(args)...);
+                else
+                    f();
+            });
+        });
+    }
+
+    // Runs f once from the event loop, through guard, while context lives.
+    template <typename F>
+    static void later(const QObject* context, F f)
+    {
+        QTimer::singleShot(0, context, [f = std::move(f)]() mutable { guard(f); });
     }
 
     class Scope {

@@ -16,6 +16,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TSpeedButton.h"
+#include "platform/ui/UiErrors.h"
 #include "qbe/dialog/TKQBE.h"
 
 #include <QDate>
@@ -370,5 +371,93 @@ TEST_F(CapturaTest, DoubleClickAcceptsAndCloses)
     EXPECT_FALSE(visibleAfter);
     EXPECT_EQ(lupa->valores(), (QStringList{QStringLiteral("CO"), QStringLiteral("Congreso")}));
 }
+
+struct RefusedWriteCase {
+    const char* name;
+    // Accepts the current row as the user does (the accept button, a double click on it).
+    void (*accept)(TCaptura*);
+};
+
+void clickAccept(TCaptura* c)
+{
+    QTest::mouseClick(c->findChild<TBitBtn*>(QStringLiteral("BitBtnAceptar")), Qt::LeftButton);
+}
+
+void doubleClickRow(TCaptura* c)
+{
+    auto* grid = c->findChild<TDBGrid*>(QStringLiteral("DBGrid1"));
+    const QModelIndex cell = grid->currentIndex().isValid() ? grid->currentIndex() : grid->model()->index(0, 0);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+}
+
+class CapturaRefusedWriteTest : public CapturaTest, public ::testing::WithParamInterface<RefusedWriteCase> {};
+
+TEST_P(CapturaRefusedWriteTest, ShowsTheErrorAndKeepsTheDialogOpen)
+{
+    auto ds = destination(1);
+    ds->edit();
+    lupa->setDataSet(ds.get());
+    lupa->setVariables({QStringLiteral("COD_MODI"), QStringLiteral("NOM_MODI")});
+    lupa->setDestino({QStringLiteral("MOD_ACAD"), QStringLiteral("NOM_MODI")});
+    // The destination's validation refuses the first row written into it.
+    int validations = 0;
+    ds->fieldByName(QStringLiteral("MOD_ACAD"))->OnValidate = [&](TField*) {
+        if (++validations == 1)
+            throw Exception(QStringLiteral("Modalidad no vigente"));
+    };
+    QStringList shown;
+    UiErrors::Scope errors([&](const Exception& e) { shown << e.message(); });
+
+    bool openAfterRefusal = false;
+    int resultAfterRefusal = -1;
+    const bool accepted = run([&](TCaptura* c) {
+        c->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(c));
+        c->cdsTmp()->locate(QStringLiteral("COD_MODI"), QStringLiteral("DI"));
+        GetParam().accept(c);
+        openAfterRefusal = c->isVisible();
+        resultAfterRefusal = c->result();
+        // The user tries again: the row is written this time.
+        GetParam().accept(c);
+        return c->result();
+    });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Modalidad no vigente")});
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(resultAfterRefusal, 0);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("MOD_ACAD"))->asString(), QStringLiteral("DI"));
+}
+
+TEST_P(CapturaRefusedWriteTest, CancelAfterARefusalAcceptsNothing)
+{
+    auto ds = destination(1);
+    ds->edit();
+    lupa->setDataSet(ds.get());
+    lupa->setVariables({QStringLiteral("COD_MODI"), QStringLiteral("NOM_MODI")});
+    lupa->setDestino({QStringLiteral("MOD_ACAD"), QStringLiteral("NOM_MODI")});
+    ds->fieldByName(QStringLiteral("MOD_ACAD"))->OnValidate = [](TField*) {
+        throw Exception(QStringLiteral("Modalidad no vigente"));
+    };
+    QStringList shown;
+    UiErrors::Scope errors([&](const Exception& e) { shown << e.message(); });
+
+    const bool accepted = run([&](TCaptura* c) {
+        c->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(c));
+        GetParam().accept(c);
+        QTest::mouseClick(c->findChild<TBitBtn*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
+        return c->result();
+    });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Modalidad no vigente")});
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(ds->fieldByName(QStringLiteral("MOD_ACAD"))->asString(), QStringLiteral("XX"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Accepting, CapturaRefusedWriteTest,
+                         ::testing::Values(RefusedWriteCase{"AcceptButton", clickAccept},
+                                           RefusedWriteCase{"RowDoubleClick", doubleClickRow}),
+                         [](const ::testing::TestParamInfo<RefusedWriteCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

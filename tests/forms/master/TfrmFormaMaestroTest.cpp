@@ -4,6 +4,9 @@
 #include "data/SDCOMConnection.h"
 #include "platform/core/SuitePaths.h"
 #include "components/TKNavegador.h"
+#include "components/TKPField.h"
+#include "components/TKsDivPol.h"
+#include "components/TKsFecha.h"
 #include "components/TKsCmbCodigo.h"
 #include "components/TTarvelDBgrid.h"
 #include "qbe/dialog/TKSDBQbe.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/TDBGridColumns.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/TDBNavigator.h"
 #include "platform/ui/TSpeedButton.h"
 
@@ -29,6 +33,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace masterfixture;
@@ -182,9 +187,10 @@ TEST_F(MasterFormAsDesigner, CompanyChangeIncludingZero)
     EXPECT_EQ(assigned, (QList<QVariantList>{{2}, {0}, {1}}));
 }
 
-TEST_F(MasterFormAsDesigner, VexflagsFollowTheProgram)
+TEST_F(MasterFormAsDesigner, VexflagsAreReadAndTheirItemWaitsForTheFlagsDialog)
 {
-    EXPECT_TRUE(form->menuItem(QStringLiteral("MnuIGnVexif"))->isEnabled());
+    // The item does nothing until the company flags dialog claims it.
+    EXPECT_FALSE(form->menuItem(QStringLiteral("MnuIGnVexif"))->isEnabled());
     EXPECT_EQ(sessionContext().gLsVexflags, (QStringList{QStringLiteral("BIZ_VERIFICA"), QStringLiteral("BIZ_ADJUNTOS")}));
     const QString program = sessionContext().gStNombProg;
     sessionContext().gStNombProg = QStringLiteral("KSinFlags");
@@ -240,6 +246,46 @@ TEST_F(MasterFormAsDesigner, GuardsChainToTheProgramsHandlers)
     EXPECT_EQ(previous, 1);
 }
 
+namespace {
+
+// Opaque pixels of an image that are not grey.
+int colouredPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) == 255 && !(qRed(px) == qGreen(px) && qGreen(px) == qBlue(px)))
+                ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST_F(MasterFormAsDesigner, ButtonsOfWorkToComeLookDisabled)
+{
+    form->show();
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnGraph", "SpdBttnReportes", "SpBAyuda",
+                             "SpExportaExcel", "spAccessExport"}) {
+        SCOPED_TRACE(name);
+        TSpeedButton* b = form->speedButton(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr);
+        ASSERT_FALSE(b->isEnabled());
+        const QImage disabled = b->grab().toImage();
+        b->setEnabled(true);
+        const QImage enabled = b->grab().toImage();
+        b->setEnabled(false);
+        // The disabled look is the glyph's grey image, the whole glyph in both states.
+        EXPECT_NE(disabled, enabled);
+        EXPECT_EQ(colouredPixels(disabled), 0);
+        EXPECT_GT(colouredPixels(enabled), 0);
+        EXPECT_EQ(b->iconSize(), QSize(16, 16));
+        EXPECT_EQ(b->icon().pixmap(QSize(16, 16), QIcon::Disabled).toImage(),
+                  Glyphs::image(b->glyphName(), 1).toImage());
+    }
+}
+
 TEST_F(MasterFormAsDesigner, ResizingFromTheHost)
 {
     form->CambiarTamano(600, 800);
@@ -276,14 +322,15 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
         EXPECT_EQ(a->text(), QString::fromUtf8(i.caption));
     }
     // Work that comes later stays disabled even with every permission.
-    for (const char* name : {"LogRegistro1", "LogGeneral2", "Texto1", "MnuIExportXML", "Correo1", "GenerarReportes1"})
+    for (const char* name : {"LogRegistro1", "LogGeneral2", "Texto1", "MnuIExportXML", "Correo1", "GenerarReportes1",
+                             "Imprimir3", "Imprimir1", "MnuIGnVexif"})
         EXPECT_FALSE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char* name : {"QBE1", "Copiar1", "Pegar1", "Ayuda1", "zzz1", "AcercadeTarveL1"})
         EXPECT_TRUE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_FALSE(form->menuItem(QStringLiteral("Cortar1"))->isVisible());
-    EXPECT_TRUE(form->menuItem(QStringLiteral("Imprimir1"))->isEnabled());
-    EXPECT_FALSE(form->speedButton(QStringLiteral("SpExportaExcel"))->isEnabled());
-    EXPECT_TRUE(form->speedButton(QStringLiteral("spbReporte"))->isEnabled());
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnGraph", "SpdBttnReportes", "SpBAyuda",
+                             "SpExportaExcel", "spAccessExport"})
+        EXPECT_FALSE(form->speedButton(QString::fromLatin1(name))->isEnabled()) << name;
 
     // "Parámetros" stands just before "?".
     const QList<QAction*> top = form->MMnFrm()->actions();
@@ -306,6 +353,64 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
     EXPECT_EQ(form->PD()->text(), QStringLiteral("Primer Registro"));
     first->OnMouseLeave();
     EXPECT_EQ(form->PD()->text(), TfrmFormaMaestro::idleHint());
+}
+
+// ---------------------------------------------------------------------------------------
+// Status-line hints under the mouse, in the record view of a program form.
+
+TEST(MasterFormHints, TheStatusLineShowsTheHintUnderTheMouse)
+{
+    RecordingDialogService dialogs;
+    DialogService::Scope scope(dialogs);
+    startSession(load(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("1D")));
+    TestProgramForm form(std::make_shared<RecordingServer>(localServer()));
+    // The record view as a program form lays it out, before the first show.
+    QWidget* view = form.ScBFrm()->widget();
+    auto* lupa = new TKPField(view);
+    lupa->setObjectName(QStringLiteral("KPModalidad"));
+    lupa->move(10, 10);
+    auto* employees = new TKPField(view);
+    employees->setObjectName(QStringLiteral("KPEmpleado"));
+    employees->setHint(QStringLiteral("Lupa de Ayuda Empleados"));
+    employees->move(50, 10);
+    auto* division = new TKsDivPol(view);
+    division->setHint(QString::fromUtf8("División Política"));
+    division->move(90, 10);
+    auto* fecha = new TKsFecha(view);
+    fecha->move(130, 10);
+    auto* plain = new QLabel(QStringLiteral("Sin ayuda"), view);
+    plain->setObjectName(QStringLiteral("LblSinAyuda"));
+    plain->move(10, 60);
+    auto* described = new QLabel(QStringLiteral("Con ayuda"), view);
+    described->setToolTip(QStringLiteral("Fecha de inicio del curso"));
+    described->move(10, 100);
+    view->resize(300, 200);
+    form.show();
+    ASSERT_TRUE(form.accessGranted()) << form.errors.join('\n').toStdString();
+    if (!form.ScBFrm()->isVisible())
+        form.SpeedButton1Click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    struct Case {
+        QWidget* widget;
+        QString shown;
+    };
+    const QList<Case> cases{
+        {lupa, QStringLiteral("Lupa")},
+        {plain, TfrmFormaMaestro::idleHint()},
+        {employees, QStringLiteral("Lupa de Ayuda Empleados")},
+        {described, QStringLiteral("Fecha de inicio del curso")},
+        {division, QString::fromUtf8("División Política")},
+        {plain, TfrmFormaMaestro::idleHint()},
+        {fecha, QStringLiteral("Fecha")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        QTest::mouseMove(c.widget, c.widget->rect().center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.PD()->text() == c.shown; }, 1000)) << form.PD()->text().toStdString();
+    }
+    EXPECT_EQ(lupa->hint(), QStringLiteral("Lupa"));
+    EXPECT_EQ(dialogs.problems(), QString());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -339,9 +444,10 @@ TEST_P(PermissionModel, EffectsOnNavigatorMenusAndDatasets)
     EXPECT_EQ(visible(nav, TNavigateBtn::nbCancel), c.postCancel);
     EXPECT_EQ(form.BtnNavigator(), nav->visibleButtons());
     EXPECT_EQ(form.qry->readOnly(), c.readOnly);
-    EXPECT_EQ(form.speedButton(QStringLiteral("spbReporte"))->isEnabled(), c.print);
-    EXPECT_EQ(form.speedButton(QStringLiteral("spbPreview"))->isEnabled(), c.print);
-    EXPECT_EQ(form.menuItem(QStringLiteral("Imprimir3"))->isEnabled(), c.print);
+    // Printing is not built yet: its items stay disabled whatever the print letter says.
+    EXPECT_FALSE(form.speedButton(QStringLiteral("spbReporte"))->isEnabled()) << "print " << c.print;
+    EXPECT_FALSE(form.speedButton(QStringLiteral("spbPreview"))->isEnabled()) << "print " << c.print;
+    EXPECT_FALSE(form.menuItem(QStringLiteral("Imprimir3"))->isEnabled()) << "print " << c.print;
     EXPECT_EQ(form.menuItem(QStringLiteral("BorradoenGrupo1"))->isVisible(), c.deleteMenu);
     EXPECT_EQ(form.menuItem(QStringLiteral("ActualizacionenGrupo1"))->isVisible(), c.updateMenu);
 

@@ -70,10 +70,12 @@ TEST_P(GlyphNames, ExistsWithItsImageCount)
 INSTANTIATE_TEST_SUITE_P(Forms, GlyphNames,
     ::testing::Values(NamedGlyph{"KPFIELD", 2}, NamedGlyph{"QBE", 2}, NamedGlyph{"Fecha", 2},
         NamedGlyph{"FECHA1", 2}, NamedGlyph{"KsDivPol", 2}, NamedGlyph{"NOTAS", 2}, NamedGlyph{"NOTASB", 2},
-        NamedGlyph{"ADJ", 2}, NamedGlyph{"ADJB", 2}, NamedGlyph{"Division", 4}, NamedGlyph{"EJECFILTRO", 1},
-        NamedGlyph{"excel", 1}, NamedGlyph{"TKAccessExport", 1}, NamedGlyph{"correo", 1},
-        NamedGlyph{"reportes", 1}, NamedGlyph{"graficas", 1}, NamedGlyph{"word", 1},
-        NamedGlyph{"sumatoria", 1}, NamedGlyph{"calculadora", 1}, NamedGlyph{"AYUDA", 1},
+        NamedGlyph{"ADJ", 2}, NamedGlyph{"ADJB", 2}, NamedGlyph{"Division", 4}, NamedGlyph{"EJECFILTRO", 2},
+        NamedGlyph{"excel", 2}, NamedGlyph{"TKAccessExport", 2}, NamedGlyph{"correo", 2},
+        NamedGlyph{"reportes", 2}, NamedGlyph{"graficas", 2}, NamedGlyph{"word", 2},
+        NamedGlyph{"imprimir", 2}, NamedGlyph{"preview", 2}, NamedGlyph{"formatabla", 2},
+        NamedGlyph{"copiar", 2}, NamedGlyph{"pegar", 2},
+        NamedGlyph{"sumatoria", 1}, NamedGlyph{"calculadora", 1}, NamedGlyph{"AYUDA", 2},
         NamedGlyph{"dbn_PRIMERO", 2}, NamedGlyph{"dbn_ANTERIOR", 2}, NamedGlyph{"dbn_PROXIMO", 2},
         NamedGlyph{"dbn_ULTIMO", 2}, NamedGlyph{"dbn_INSERTAR", 2}, NamedGlyph{"dbn_BORRAR", 2},
         NamedGlyph{"dbn_EDITAR", 2}, NamedGlyph{"dbn_APLICAR", 2}, NamedGlyph{"dbn_CANCELAR", 2},
@@ -129,7 +131,7 @@ TEST(Glyphs, RendersAtTheAskedHeight)
 {
     EXPECT_EQ(Glyphs::pixmap("QBE", 28).deviceIndependentSize().toSize(), QSize(56, 28));
     EXPECT_EQ(Glyphs::image("QBE", 1, 28).deviceIndependentSize().toSize(), QSize(28, 28));
-    EXPECT_EQ(Glyphs::pixmap("excel", 24).deviceIndependentSize().toSize(), QSize(24, 24));
+    EXPECT_EQ(Glyphs::pixmap("sumatoria", 24).deviceIndependentSize().toSize(), QSize(24, 24));
 }
 
 TEST(Glyphs, MissingNameGivesNullAndAWarning)
