@@ -257,6 +257,7 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
         execRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table.name, where.join(QStringLiteral(" AND "))), bound, &affected);
         if (affected == 0)
             throw conflict(oldKeys, row.oldValues);
+        deleteDependents(table, delta, row);
         return;
     }
     case UpdateKind::Insert: {
@@ -304,6 +305,29 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
         out.storedValues = keys.isEmpty() ? values : reread(table, keys, keyValues, delta, values);
         return;
     }
+    }
+}
+
+void Resolver::deleteDependents(const TableDesc& table, const Delta& delta, const DeltaRow& row)
+{
+    SqlBinder binder(m_dialect);
+    for (const DependentRowsDesc& dependent : table.dependents) {
+        QStringList parts;
+        QVariantList bound;
+        for (const QString& column : dependent.columns) {
+            const int f = indexOfField(delta.fields, column);
+            if (f < 0 || f >= row.oldValues.size() || var::isEmpty(row.oldValues[f]))
+                throw RowFailure(QStringLiteral("The field %1 is missing from the changes").arg(column), 0);
+            const QVariant& value = row.oldValues[f];
+            if (var::isNull(value)) {
+                parts << column + QStringLiteral(" IS NULL");
+            } else {
+                const ColumnDesc* c = table.column(column);
+                parts << column + QStringLiteral(" = ?");
+                bound << binder.prepare(c ? c->type : FieldType::Unknown, value);
+            }
+        }
+        execRow(QStringLiteral("DELETE FROM %1 WHERE %2").arg(dependent.table, parts.join(QStringLiteral(" AND "))), bound);
     }
 }
 

@@ -7,6 +7,7 @@
 //    another user" and carries the row as it is now (currentValues; empty when it is gone).
 //  - Inserts get the numbers the provider assigns (the client sends 0), inside the
 //    transaction, so concurrent clients never receive the same number.
+//  - A deleted row takes its dependent rows (TableDesc::dependents) with it.
 //  - Every applied row comes back as stored (read again by its key).
 //  - Errors are per row, with the database's message; maxErrors: -1 no limit, 0 any error
 //    rolls everything back, n more than n errors roll everything back; otherwise the
@@ -43,6 +44,7 @@ private:
                   const DeltaRow& row, AppliedRow& out);
     QVariantList reread(const TableDesc& table, const QStringList& keys, const QVariantList& keyValues, const Delta& delta,
                         const QVariantList& fallback);
+    void deleteDependents(const TableDesc& table, const Delta& delta, const DeltaRow& row);
     void plain(const QString& sql);
     void execRow(const QString& sql, const QVariantList& values, int* affected = nullptr);
 

@@ -83,6 +83,16 @@ public:
         m_t.isPrivate = true;
         return *this;
     }
+    // Rows of table whose columns hold this row's values go with the row when it is deleted.
+    TableBuilder& owns(const char* table, std::initializer_list<const char*> cols)
+    {
+        DependentRowsDesc d;
+        d.table = QString::fromLatin1(table);
+        for (const char* c : cols)
+            d.columns << QString::fromLatin1(c);
+        m_t.dependents << d;
+        return *this;
+    }
     TableDesc build() { return std::move(m_t); }
 
 private:
@@ -119,6 +129,7 @@ QVector<TableDesc> courseRecordTables()
              .index("IX_BI_ZELCU_EMPL", {"COD_EMPR", "COD_EMPL"})
              .index("IX_BI_ZELCU_HORA", {"COD_EMPR", "ACT_HORA"})
              .index("IX_BI_ZELCU_GUID", {"COD_EMPR", "ADJ_GUID"})
+             .owns("BI_DTPNF", {"COD_EMPR", "RMT_ZELC", "COD_EMPL"})
              .build();
 
     t << TableBuilder("BI_DTPNF", "Profile rows of a course record")

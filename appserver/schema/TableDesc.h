@@ -24,6 +24,15 @@ struct IndexDesc {
     bool unique = false;
 };
 
+// Rows of another table that belong to a row of this one: they hold the row's values in the
+// same-named columns and are deleted with it, in the same transaction. The resolver does it
+// rather than a foreign key, so databases created before the rule need no migration and rows
+// loaded before their course record (bulk loads) are not refused.
+struct DependentRowsDesc {
+    QString table;
+    QStringList columns;        // present in both tables
+};
+
 struct TableDesc {
     QString name;
     QString title;              // what the table holds, for documentation and messages
@@ -31,6 +40,7 @@ struct TableDesc {
     QStringList primaryKey;     // may be empty (append-only logs)
     QVector<IndexDesc> indexes;
     bool isPrivate = false;     // server's own table: client SQL never reaches it
+    QVector<DependentRowsDesc> dependents;
 
     // Case-insensitive; -1 / nullptr when absent.
     int indexOfColumn(QStringView column) const;

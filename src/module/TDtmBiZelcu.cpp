@@ -188,6 +188,17 @@ void TDtmBiZelcu::attachHandlers()
     z->AfterClose = [this](TDataSet*) { invalidarCache(); };
     z->BeforeRefresh = [this](TDataSet*) { invalidarCache(); };
 
+    // Files added or removed through the module's own attachment datasets.
+    auto filesChanged = [this](TDataSet* ds) { adjuntosCambiadosEnGrupo(ds->fieldByName(QStringLiteral("RAD_CONT"))->value()); };
+    m_qryGnAdjun->AfterPost = filesChanged;
+    m_qryGnAdjun->BeforeDelete = filesChanged;
+    auto headerChanged = [this](TDataSet* ds) {
+        adjuntosCambiados(ds->fieldByName(QStringLiteral("ADJ_GUID"))->value());
+        adjuntosCambiadosEnGrupo(ds->fieldByName(QStringLiteral("RAD_CONT"))->value());
+    };
+    m_qryGnRadju->AfterPost = headerChanged;
+    m_qryGnRadju->BeforeDelete = headerChanged;
+
     SClientDataSet* p = m_qryBiDtpnf;
     p->OnNewRecord = [this](TDataSet* ds) { qryBiDtpnfNewRecord(ds); };
     p->AfterEdit = [this](TDataSet* ds) { qryBiDtpnfAfterEdit(ds); };

@@ -11,8 +11,10 @@
 //     dtm->OnHabilitarAdjuntos = [btn](bool on) { btn->setEnabled(on); };
 //
 // Display columns read per-company lists, division names, verifier names and attachment
-// counts once and keep them while the course records stay open; reopening, refreshing or
-// posting a course record drops them (invalidarCache()).
+// counts once and keep what was found while the course records stay open; a key that was
+// not found is asked for again. Reopening or refreshing the course records drops them all
+// (invalidarCache()); a change of a record's attachments drops its count
+// (adjuntosCambiados(), also run when the module's own attachment datasets write).
 //
 // The module attaches its own handlers to the events of its datasets, fields and data
 // sources; a form that needs one of those events must call the module's handler too.
@@ -100,6 +102,10 @@ public:
     int EmpresaOrigen(double pDbCodEmpl);
     // Forgets what the display columns read from the server.
     void invalidarCache();
+    // The attachments stored under a record's ADJ_GUID, or under an attachment header
+    // (RAD_CONT), changed: their count is read again.
+    void adjuntosCambiados(const QVariant& guid);
+    void adjuntosCambiadosEnGrupo(const QVariant& radCont);
 
     // ---- Course record events (TDtmBiZelcuCourseRules.cpp), attached at creation ----
     void qryBiZelcuNewRecord(TDataSet* ds);
@@ -161,6 +167,10 @@ private:
 
     // ---- Display columns (TDtmBiZelcuDisplayColumns.cpp) ----
     void cargarListas();
+    // Opens QryBiEmple on one employee; false when the company has no such employee.
+    bool leerEmpleado(const QVariant& empresa, const QVariant& empleado);
+    const Employee* empleado(double codigo);
+    QString nombreModalidad(const QString& codigo);
     QString nombreVerificador(const QVariant& empresa, const QVariant& empleado);
     QStringList nombresDivision(const QVariantList& codes);
     int cantidadAdjuntos(const QVariant& guid);
@@ -207,6 +217,10 @@ private:
     QHash<qint64, Employee> m_empleados;       // COD_EMPL -> names
     QHash<QString, QString> m_verificadores;   // "company|employee" -> name
     QHash<QString, QStringList> m_divisiones;  // "c|d|m|l" -> names
-    QHash<QString, int> m_adjuntos;            // ADJ_GUID -> attachment count
+    struct AttachmentCount {
+        int radCont = 0;
+        int count = 0;
+    };
+    QHash<QString, AttachmentCount> m_adjuntos; // ADJ_GUID -> its header and attachment count
     QHash<QString, QString> m_nombresPerfil;   // statement|values -> name
 };

@@ -83,7 +83,6 @@ void TDtmBiZelcu::qryBiZelcuBeforePost(TDataSet* ds)
 
 void TDtmBiZelcu::qryBiZelcuAfterPost(TDataSet*)
 {
-    invalidarCache();
     m_qryBiZelcu->applyUpdates(-1);
     InsertarPerfiles();
     AbrirDetalles();

@@ -1,6 +1,8 @@
 // The course record's display columns: names of the modality, the employee, the verifier
 // and the political division, and the attachment count, read once and kept while the
-// course records stay open.
+// course records stay open. Only what was found is kept: a key the server did not know is
+// asked for again, so a row added since (an employee registered after the records were
+// opened) is found the next time.
 #include "module/TDtmBiZelcu.h"
 #include "module/TDtmBiZelcu_p.h"
 
@@ -48,22 +50,57 @@ void TDtmBiZelcu::cargarListas()
     m_listsCompany = empresa;
 }
 
+bool TDtmBiZelcu::leerEmpleado(const QVariant& empresa, const QVariant& empleado)
+{
+    m_qryBiEmple->close();
+    m_qryBiEmple->params().paramByName(QStringLiteral("cod_empr")).setValue(empresa);
+    m_qryBiEmple->params().paramByName(QStringLiteral("cod_empl")).setValue(empleado);
+    m_qryBiEmple->open();
+    return !m_qryBiEmple->isEmpty();
+}
+
 QString TDtmBiZelcu::nombreVerificador(const QVariant& empresa, const QVariant& empleado)
 {
     const QString key = keyOf({empresa, empleado});
     auto it = m_verificadores.constFind(key);
     if (it != m_verificadores.constEnd())
         return *it;
-    m_qryBiEmple->close();
-    m_qryBiEmple->params().paramByName(QStringLiteral("cod_empr")).setValue(empresa);
-    m_qryBiEmple->params().paramByName(QStringLiteral("cod_empl")).setValue(empleado);
-    m_qryBiEmple->open();
-    QString name;
-    if (!m_qryBiEmple->isEmpty())
-        name = m_qryBiEmple->fieldByName(QStringLiteral("APE_EMPL"))->asString().trimmed() + u' ' +
-               m_qryBiEmple->fieldByName(QStringLiteral("NOM_EMPL"))->asString().trimmed();
+    if (!leerEmpleado(empresa, empleado))
+        return QString();
+    const QString name = m_qryBiEmple->fieldByName(QStringLiteral("APE_EMPL"))->asString().trimmed() + u' ' +
+                         m_qryBiEmple->fieldByName(QStringLiteral("NOM_EMPL"))->asString().trimmed();
     m_verificadores.insert(key, name);
     return name;
+}
+
+const TDtmBiZelcu::Employee* TDtmBiZelcu::empleado(double codigo)
+{
+    const qint64 key = qint64(std::llround(codigo));
+    auto it = m_empleados.constFind(key);
+    if (it != m_empleados.constEnd())
+        return &*it;
+    // Registered after the list was read, or not at all.
+    if (!leerEmpleado(m_listsCompany, codigo))
+        return nullptr;
+    it = m_empleados.insert(key, Employee{m_qryBiEmple->fieldByName(QStringLiteral("NOM_EMPL"))->asString(),
+                                          m_qryBiEmple->fieldByName(QStringLiteral("APE_EMPL"))->asString(),
+                                          m_qryBiEmple->fieldByName(QStringLiteral("COD_INTE"))->asString()});
+    return &*it;
+}
+
+QString TDtmBiZelcu::nombreModalidad(const QString& codigo)
+{
+    if (codigo.isEmpty())
+        return QString();
+    auto it = m_modalidades.constFind(codigo);
+    if (it != m_modalidades.constEnd())
+        return *it;
+    consultar(qryTemporal(),
+              QStringLiteral("SELECT NOM_MODI FROM BI_MODAC WHERE COD_EMPR = :P_COD_EMPR AND TIP_EDUC = 'N' AND COD_MODI = :P_COD_MODI"),
+              {m_listsCompany, codigo});
+    if (qryTemporal()->isEmpty())
+        return QString();
+    return *m_modalidades.insert(codigo, qryTemporal()->fields().first()->asString());
 }
 
 QStringList TDtmBiZelcu::nombresDivision(const QVariantList& codes)
@@ -83,10 +120,14 @@ QStringList TDtmBiZelcu::nombresDivision(const QVariantList& codes)
     if (var::toInt(rc) != 0)
         throw Exception(var::toString(args.value(2)));
     QStringList names;
+    bool complete = true;
     const QVariantList out = args.value(1).toList();
-    for (int i = 0; i < sent.size(); ++i)
+    for (int i = 0; i < sent.size(); ++i) {
         names << (i < out.size() && !var::isNullOrEmpty(out[i]) ? out[i].toString() : QString());
-    m_divisiones.insert(key, names);
+        complete = complete && (sent[i].toInt() == 0 || !names.last().isEmpty());
+    }
+    if (complete)
+        m_divisiones.insert(key, names);
     return names;
 }
 
@@ -104,39 +145,52 @@ int TDtmBiZelcu::cantidadAdjuntos(const QVariant& guid)
     const QString key = guid.toString();
     auto it = m_adjuntos.constFind(key);
     if (it != m_adjuntos.constEnd())
-        return *it;
+        return it->count;
     consultar(qryTemporal(), QStringLiteral("SELECT RAD_CONT FROM GN_RADJU WHERE COD_EMPR = :P_COD_EMPR AND ADJ_GUID = :P_ADJ_GUID"),
               {company(), key});
-    int count = 0;
-    if (!qryTemporal()->isEmpty()) {
-        const QVariant radCont = qryTemporal()->fields().first()->value();
-        m_qryGnAdjun->close();
-        m_qryGnAdjun->params().paramByName(QStringLiteral("COD_EMPR")).setAsSmallInt(company());
-        m_qryGnAdjun->params().paramByName(QStringLiteral("RAD_CONT")).setValue(radCont);
-        m_qryGnAdjun->open();
-        count = m_qryGnAdjun->recordCount();
-    }
-    m_adjuntos.insert(key, count);
+    // Without a header there is nothing to count yet: asked again until one exists.
+    if (qryTemporal()->isEmpty())
+        return 0;
+    const int radCont = qryTemporal()->fields().first()->asInteger();
+    m_qryGnAdjun->close();
+    m_qryGnAdjun->params().paramByName(QStringLiteral("COD_EMPR")).setAsSmallInt(company());
+    m_qryGnAdjun->params().paramByName(QStringLiteral("RAD_CONT")).setAsInteger(radCont);
+    m_qryGnAdjun->open();
+    const int count = m_qryGnAdjun->recordCount();
+    m_adjuntos.insert(key, AttachmentCount{radCont, count});
     return count;
+}
+
+void TDtmBiZelcu::adjuntosCambiados(const QVariant& guid)
+{
+    if (!isBlank(guid))
+        m_adjuntos.remove(guid.toString());
+}
+
+void TDtmBiZelcu::adjuntosCambiadosEnGrupo(const QVariant& radCont)
+{
+    if (isBlank(radCont))
+        return;
+    const int header = var::toInt(radCont);
+    m_adjuntos.removeIf([header](const auto& entry) { return entry.value().radCont == header; });
 }
 
 void TDtmBiZelcu::qryBiZelcuCalcFields(TDataSet* ds)
 {
     cargarListas();
-    ds->fieldByName(QStringLiteral("DtfModalidad"))
-        ->setAsString(m_modalidades.value(ds->fieldByName(QStringLiteral("MOD_ACAD"))->asString()));
+    ds->fieldByName(QStringLiteral("DtfModalidad"))->setAsString(nombreModalidad(ds->fieldByName(QStringLiteral("MOD_ACAD"))->asString()));
     TField* ever = ds->fieldByName(QStringLiteral("COD_EVER"));
     if (!ever->isNull())
         ds->fieldByName(QStringLiteral("DtfNmbVerficador"))
             ->setAsString(nombreVerificador(ds->fieldByName(QStringLiteral("EMP_ORVE"))->value(), ever->value()));
     TField* empl = ds->fieldByName(kCodEmpl);
     if (!empl->isNull()) {
-        auto it = m_empleados.constFind(qint64(std::llround(empl->asFloat())));
-        if (it == m_empleados.constEnd() || ds->fieldByName(kCodEmpr)->asInteger() != m_listsCompany)
+        const Employee* e = ds->fieldByName(kCodEmpr)->asInteger() == m_listsCompany ? empleado(empl->asFloat()) : nullptr;
+        if (!e)
             throw Exception(QStringLiteral("Empleado No Existe en la Base de Datos"));
-        ds->fieldByName(QStringLiteral("DtfNomEmpl"))->setAsString(it->nom);
-        ds->fieldByName(QStringLiteral("DtfApeEmpl"))->setAsString(it->ape);
-        ds->fieldByName(QStringLiteral("DtfCodInte"))->setAsString(it->inte);
+        ds->fieldByName(QStringLiteral("DtfNomEmpl"))->setAsString(e->nom);
+        ds->fieldByName(QStringLiteral("DtfApeEmpl"))->setAsString(e->ape);
+        ds->fieldByName(QStringLiteral("DtfCodInte"))->setAsString(e->inte);
     }
     if (ds->active())
         LocalQuerys({ds->fieldByName(QStringLiteral("PAI_CURS"))->value(), ds->fieldByName(QStringLiteral("DTO_CURS"))->value(),

@@ -153,9 +153,9 @@ QString TDtmBiZelcu::nombreTemporal(const QString& sql, const QVariantList& valu
     if (it != m_nombresPerfil.constEnd())
         return *it;
     consultar(qryTemporal(), sql, values);
-    const QString name = qryTemporal()->isEmpty() ? QString() : qryTemporal()->fieldByName(field)->asString();
-    m_nombresPerfil.insert(key, name);
-    return name;
+    if (qryTemporal()->isEmpty())
+        return QString();
+    return *m_nombresPerfil.insert(key, qryTemporal()->fieldByName(field)->asString());
 }
 
 void TDtmBiZelcu::qryBiDtpnfCalcFields(TDataSet* ds)

@@ -150,9 +150,9 @@ void TFrmBiZelcu::FormCreate()
         dtsFrm()->setDataSet(qry);
         qbe().setDataset(qry);
         s.gStNombProg = programCode();
-        // The master form's start-up copies the loaded user into gStCodiUsua only after this
-        // step; the audit stamp must not go out without a user meanwhile.
-        m_dtm->inicializar(qry, s.gStCodiUsua.isEmpty() ? s.gStUsuarioCarga : s.gStCodiUsua, s.gStDriverDB);
+        // The master form's start-up sets gStCodiUsua only after this step: until then the
+        // stamp names the user of this load, never one left from an earlier session.
+        m_dtm->inicializar(qry, s.gStUsuarioCarga, s.gStDriverDB);
         m_qbePerfiles->setDataset(m_dtm->QryBiDtpnf());
         m_qbePerfiles->setTag(1);
         m_qbePerfiles->inicializar(s.gBoUsuaAudi);
@@ -163,6 +163,7 @@ void TFrmBiZelcu::FormCreate()
     if (wasStarted || !started())
         return;
     // The master form's start-up ran the company change (this form's, with its own steps).
+    m_dtm->gStCodiUsua = sessionContext().gStCodiUsua;
     applyStartLabels();
     m_notasEmpleado->setUsuario(sessionContext().gStCodiUsua);
     m_tabs->setCurrentIndex(0);

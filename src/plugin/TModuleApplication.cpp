@@ -87,6 +87,9 @@ WId TModuleApplication::load(const HostLoadArguments& arguments)
 {
     ensureUserInterfaceThread();
     unload();
+    // The library may outlive an unload (the host's dlclose does not always release it): a
+    // load starts from an empty session, never from the values of the previous user's.
+    sessionContext().clear();
     sessionContext().applyLoad(arguments);
     ensureDialogService();
 

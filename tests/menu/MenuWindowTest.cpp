@@ -8,10 +8,23 @@
 
 #include "tarvel/HwParams.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLibrary>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -26,6 +39,58 @@ QString takeParams()
     get(&text);
     return text ? QString::fromUtf16(text) : QString();
 }
+
+
+// One value of a statement run straight on the embedded demo database the module serves.
+QVariant demoValue(const QString& sql, const QVariantList& values = {})
+{
+    QVariant first;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("menu-demo"));
+        db.setDatabaseName(qEnvironmentVariable("TARVEL_HOME") + QStringLiteral("/data/tarvel.db"));
+        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
+        if (q.next())
+            first = q.value(0);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("menu-demo"));
+    return first;
+}
+
+QAction* menuAction(QMainWindow& window, const QString& text)
+{
+    for (QAction* a : window.menuBar()->findChildren<QAction*>())
+        if (a->text() == text)
+            return a;
+    ADD_FAILURE() << "no menu item " << text.toStdString();
+    return nullptr;
+}
+
+// The module's own message boxes (its dialog service is the real one): their texts are kept
+// and each is closed, so a refusal fails the test instead of waiting for a click.
+class MessageBoxWatch {
+public:
+    MessageBoxWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(50);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
 
 class MenuHandOff : public ::testing::Test {
 protected:
@@ -138,6 +203,117 @@ TEST_F(MenuWindow, UnknownProgramIsRefused)
     dialogs.expect(MsgButton::Ok);
     EXPECT_FALSE(window.openProgram(QStringLiteral("KNmContr")));
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("El programa KNmContr no está en el menú.")});
+}
+
+// Sesión -> "Cambiar de usuario..." and the program opened again: what the new user inserts
+// and edits (the course record and its proposed profile row) is stamped with their name,
+// though the first user had the records on screen.
+TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
+{
+    MessageBoxWatch boxes;
+    TMenuWindow window(menutest::libraryFolder());
+    window.resize(1000, 700);
+    window.show();
+    LoginSettings first = LoginSettings::demo();
+    first.user = QStringLiteral("CONSULTA");
+    first.password = QStringLiteral("consulta");
+    ASSERT_TRUE(window.loginDirectly(first));
+    const QVariant employee = demoValue(QStringLiteral(
+        "SELECT MIN(C.COD_EMPL) FROM NM_CONTR C, BI_EMPLE E WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' "
+        "AND E.COD_EMPR = C.COD_EMPR AND E.COD_EMPL = C.COD_EMPL"));
+    const QString modality = demoValue(QStringLiteral("SELECT MIN(COD_MODI) FROM BI_DMODA WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' "
+                                                      "AND COD_REQU IS NOT NULL AND COD_ESPE IS NOT NULL")).toString();
+    const QString course = demoValue(QStringLiteral("SELECT MIN(COD_PROF) FROM BI_DMODA WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' "
+                                                    "AND COD_MODI = ? AND COD_REQU IS NOT NULL AND COD_ESPE IS NOT NULL"),
+                                     {modality}).toString();
+    ASSERT_TRUE(employee.isValid() && !modality.isEmpty() && !course.isEmpty());
+    const int before = demoValue(QStringLiteral("SELECT COALESCE(MAX(RMT_ZELC), 0) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
+
+    QAction* open = window.findChild<QAction*>(QStringLiteral("ActKBiZelcu"));
+    ASSERT_NE(open, nullptr);
+    // The first user asks for the records (query by example, no condition) and looks at them.
+    open->trigger();
+    ASSERT_TRUE(window.programForm()) << window.lastError().toStdString();
+    QTimer::singleShot(0, [] {
+        QWidget* qbe = QApplication::activeModalWidget();
+        ASSERT_TRUE(qbe && qbe->objectName() == QStringLiteral("KQBE"));
+        QTest::mouseClick(qbe->findChild<QAbstractButton*>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
+    });
+    auto* ask = window.programForm()->findChild<QAbstractButton*>(QStringLiteral("DBQbe1"));
+    ASSERT_NE(ask, nullptr);
+    QTest::mouseClick(ask, Qt::LeftButton);
+    window.programForm()->grab();
+    auto* grid = window.programForm()->findChild<QAbstractItemView*>(QStringLiteral("DBGFrm"));
+    ASSERT_TRUE(grid && grid->model());
+    EXPECT_GT(grid->model()->rowCount(), 0);
+    EXPECT_FALSE(window.programForm()->findChild<QLineEdit*>(QStringLiteral("DBEfec_inic"))->text().isEmpty());
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("EdtUsuario"))->setText(QStringLiteral("TARVEL"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("EdtClave"))->setText(QStringLiteral("tarvel"));
+        dialog->findChild<QLineEdit*>(QStringLiteral("EdtEmpresa"))->setText(QStringLiteral("1"));
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("BtnIngresar")), Qt::LeftButton);
+    });
+    QAction* change = menuAction(window, QStringLiteral("Cambiar de &usuario..."));
+    ASSERT_NE(change, nullptr);
+    change->trigger();
+    EXPECT_FALSE(window.isProgramOpen());
+    open->trigger();
+    QWidget* form = window.programForm();
+    ASSERT_TRUE(form) << window.lastError().toStdString();
+
+    QWidget* navigator = form->findChild<QWidget*>(QStringLiteral("KNvgdrFrm"));
+    ASSERT_NE(navigator, nullptr);
+    auto click = [&](const char* name) {
+        auto* b = navigator->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    };
+    auto type = [&](const char* name, const QString& text) {
+        auto* e = form->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    };
+    click("nav_insert");
+    type("DBEcod_empl", QString::number(employee.toLongLong()));
+    type("DBEmod_acad", modality);
+    type("DBECOD_PROF", course);
+    type("DBEfec_inic", QDate(2024, 3, 4).toString(QStringLiteral("dd/MM/yyyy")));
+    type("DBEnom_inst", QStringLiteral("Instituto de prueba"));
+    click("nav_post");
+    EXPECT_EQ(boxes.texts, QStringList());
+    const int number = demoValue(QStringLiteral("SELECT MAX(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
+    ASSERT_GT(number, before);
+    EXPECT_EQ(demoValue(QStringLiteral("SELECT ACT_USUA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ?"), {number}).toString(),
+              QStringLiteral("TARVEL"));
+
+    type("DBEnom_inst", QStringLiteral("Instituto revisado"));
+    click("nav_post");
+    EXPECT_EQ(boxes.texts, QStringList());
+
+    const QVariantList key{number, employee};
+    EXPECT_EQ(demoValue(QStringLiteral("SELECT NOM_INST FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
+                  .toString(),
+              QStringLiteral("Instituto revisado"));
+    EXPECT_EQ(demoValue(QStringLiteral("SELECT ACT_USUA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
+                  .toString(),
+              QStringLiteral("TARVEL"));
+    EXPECT_EQ(demoValue(QStringLiteral("SELECT ACT_ESTA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
+                  .toString(),
+              QStringLiteral("M"));
+    EXPECT_GT(demoValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key).toInt(), 0);
+    EXPECT_EQ(demoValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ? "
+                                       "AND (ACT_USUA IS NULL OR ACT_USUA <> 'TARVEL')"),
+                        key)
+                  .toInt(),
+              0);
+    window.closeProgram();
 }
 
 } // namespace

@@ -107,6 +107,59 @@ TEST_P(Resolve, ModifyAndDeleteFindTheRowByItsKey)
     }
 }
 
+// A course record's profile rows go with it, over the wire as the module sends the delete,
+// and only with it: a delete that rolls back keeps them, another record's rows stay.
+TEST_P(Resolve, DeletedCourseRecordTakesItsProfileRowsInTheSameTransaction)
+{
+    const int company = freshCompany();
+    auto client = wireLogin();
+    Delta d = zelcuDelta();
+    d.rows << insertRow(company, 40) << insertRow(company, 41);
+    const ApplyResult ins = client->applyUpdates(applyRq(QStringLiteral("DtsPBiZelcu"), d));
+    ASSERT_EQ(ins.errorCount, 0) << ins.rows.value(0).errorMessage.toStdString();
+    const QVariantList first = ins.rows[0].storedValues;
+    const QVariantList second = ins.rows[1].storedValues;
+    const int firstNumber = first[1].toInt();
+    const int secondNumber = second[1].toInt();
+    auto profile = [&](int number, double employee, int requirement) {
+        execDirect(QStringLiteral("INSERT INTO BI_DTPNF (COD_EMPR, RMT_ZELC, COD_REQU, COD_ESPE, COD_EMPL, TIP_REGI, PUN_OBTE, PUN_REQU) "
+                                  "VALUES (?, ?, ?, 1, ?, 'CURSO', 0, 0)"),
+                   {company, number, requirement, employee});
+    };
+    profile(firstNumber, 40, 1);
+    profile(firstNumber, 40, 2);
+    profile(secondNumber, 41, 1);
+    profile(firstNumber, 41, 3); // the first record's number with another employee: not its row
+    auto profiles = [&](int number, double employee) {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = ? AND RMT_ZELC = ? AND COD_EMPL = ?"),
+                      {company, number, employee})
+            .toInt();
+    };
+    auto deleteOf = [](const QVariantList& stored) {
+        DeltaRow del;
+        del.kind = UpdateKind::Delete;
+        del.oldValues = stored;
+        return del;
+    };
+
+    // Rolled back by a failing row after it: the record and its profile rows stay.
+    DeltaRow gone = deleteOf(second);
+    gone.oldValues[2] = 99.0;
+    d.rows = {deleteOf(first), gone};
+    ApplyResult r = client->applyUpdates(applyRq(QStringLiteral("DtsPBiZelcu"), d, 0));
+    EXPECT_TRUE(r.rolledBack);
+    EXPECT_EQ(count(company), 2);
+    EXPECT_EQ(profiles(firstNumber, 40), 2);
+
+    d.rows = {deleteOf(first)};
+    r = client->applyUpdates(applyRq(QStringLiteral("DtsPBiZelcu"), d));
+    ASSERT_EQ(r.errorCount, 0) << r.rows[0].errorMessage.toStdString();
+    EXPECT_EQ(count(company), 1);
+    EXPECT_EQ(profiles(firstNumber, 40), 0);
+    EXPECT_EQ(profiles(firstNumber, 41), 1);
+    EXPECT_EQ(profiles(secondNumber, 41), 1);
+}
+
 TEST_P(Resolve, KeyConflictIsAPerRowErrorWithTheDatabaseMessage)
 {
     const int company = freshCompany();

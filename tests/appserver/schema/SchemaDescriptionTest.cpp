@@ -152,6 +152,16 @@ TEST(SchemaDescription, IsWellFormed)
         }
         // Server tables are private, suite tables are not.
         EXPECT_EQ(t.isPrivate, t.name.startsWith(u"SV_"));
+        for (const DependentRowsDesc& d : t.dependents) {
+            const TableDesc* child = schema().table(d.table);
+            ASSERT_NE(child, nullptr) << d.table.toStdString();
+            EXPECT_FALSE(d.columns.isEmpty()) << d.table.toStdString();
+            for (const QString& c : d.columns) {
+                ASSERT_NE(t.column(c), nullptr) << d.table.toStdString() << " " << c.toStdString();
+                ASSERT_NE(child->column(c), nullptr) << d.table.toStdString() << " " << c.toStdString();
+                EXPECT_EQ(child->column(c)->type, t.column(c)->type) << d.table.toStdString() << " " << c.toStdString();
+            }
+        }
     }
 }
 

@@ -447,19 +447,21 @@ TEST_F(DtmTest, DisplayColumnsAreReadOnceWhileTheCourseRecordsStayOpen)
     EXPECT_EQ(readAll(), first);
     EXPECT_EQ(counter().total(), 0);
 
+    // A refresh drops every entry: all is asked again, with the same answers.
     q->refresh();
     counter().reset();
     EXPECT_EQ(readAll(), first);
     EXPECT_GT(counter().total(), 0);
 
-    // Posting a record drops what was read as well.
+    // Posting a course record changes none of the rows the names come from: nothing is
+    // asked again for them.
     q->first();
     q->edit();
     q->fieldByName("OBS_ERVA")->setAsString("Revisado");
     q->post();
     counter().reset();
-    readAll();
-    EXPECT_GT(counter().reads(), 0);
+    EXPECT_EQ(readAll(), first);
+    EXPECT_EQ(counter().total(), 0);
 
     // The values agree with the server's data for one row.
     q->first();
@@ -470,6 +472,115 @@ TEST_F(DtmTest, DisplayColumnsAreReadOnceWhileTheCourseRecordsStayOpen)
     EXPECT_EQ(q->fieldByName("DtfApeEmpl")->asString(), employee[0][1].toString());
     EXPECT_EQ(q->fieldByName("DtfModalidad")->asString(),
               scalar("SELECT NOM_MODI FROM BI_MODAC WHERE COD_EMPR = 1 AND COD_MODI = :M", {q->fieldByName("MOD_ACAD")->value()}).toString());
+}
+
+// An employee unknown when the records were opened is asked for again: once registered,
+// the new course record takes them and shows their names.
+TEST_F(DtmTest, EmployeeRegisteredAfterTheRecordsOpenedIsTaken)
+{
+    const double newcomer = 987654321;
+    openCourses(QStringLiteral("AND RMT_ZELC <= 10"));
+    SClientDataSet* q = dtm->QryBiZelcu();
+    ASSERT_FALSE(q->isEmpty());
+    EXPECT_FALSE(q->fieldByName("DtfNomEmpl")->asString().isEmpty());
+    q->append();
+    EXPECT_EQ(messageOf([&] { q->fieldByName("COD_EMPL")->setAsFloat(newcomer); }), "Empleado No Existe en la Base de Datos");
+    q->cancel();
+
+    // Registered by the personnel program meanwhile (clients of this program never write employees).
+    execute("INSERT INTO BI_EMPLE (COD_EMPR, COD_EMPL, APE_EMPL, NOM_EMPL, COD_INTE) VALUES (1, :E, 'RECIENTE', 'ANA', 'INT-77')",
+            {newcomer});
+    q->append();
+    EXPECT_EQ(messageOf([&] { q->fieldByName("COD_EMPL")->setAsFloat(newcomer); }), QString());
+    EXPECT_EQ(q->fieldByName("DtfNomEmpl")->asString(), "ANA");
+    EXPECT_EQ(q->fieldByName("DtfApeEmpl")->asString(), "RECIENTE");
+    EXPECT_EQ(q->fieldByName("DtfCodInte")->asString(), "INT-77");
+    q->cancel();
+    execute("DELETE FROM BI_EMPLE WHERE COD_EMPR = 1 AND COD_EMPL = :E", {newcomer});
+}
+
+// A file added through the module's attachment datasets while the records stay open shows
+// in the count of its record at once: under a header that had files, and under a header
+// created for a record that had none; the other records' counts are not asked again.
+TEST_F(DtmTest, AttachmentCountFollowsFilesAddedWhileTheRecordsAreOpen)
+{
+    const QVariantList header = rows("SELECT MIN(RAD_CONT) FROM GN_RADJU WHERE COD_EMPR = 1").value(0);
+    ASSERT_FALSE(header.isEmpty());
+    const QString withFiles = QStringLiteral("3c9a1e44-5b2d-4f6a-8c7e-9d0f1a2b3c4d");
+    const QString withoutHeader = QStringLiteral("a1b2c3d4-e5f6-4a7b-8c9d-0e1f2a3b4c5d");
+    execute("UPDATE GN_RADJU SET ADJ_GUID = :G WHERE COD_EMPR = 1 AND RAD_CONT = :R", {withFiles, header[0]});
+    execute("UPDATE BI_ZELCU SET ADJ_GUID = :G WHERE COD_EMPR = 1 AND RMT_ZELC = 2", {withFiles});
+    execute("UPDATE BI_ZELCU SET ADJ_GUID = :G WHERE COD_EMPR = 1 AND RMT_ZELC = 3", {withoutHeader});
+    const int files = scalar("SELECT COUNT(*) FROM GN_ADJUN WHERE COD_EMPR = 1 AND RAD_CONT = :R", {header[0]}).toInt();
+
+    openCourses(QStringLiteral("AND RMT_ZELC IN (2, 3)"));
+    SClientDataSet* q = dtm->QryBiZelcu();
+    ASSERT_EQ(q->recordCount(), 2);
+    // Read as the grid reads a row, without moving to it.
+    auto countOf = [&](int rmt) {
+        const int iRmt = q->fieldByName("RMT_ZELC")->index();
+        const int iCant = q->fieldByName("DtfCant")->index();
+        for (int r = 0; r < q->recordCount(); ++r)
+            if (q->valueAt(r, iRmt).toInt() == rmt)
+                return q->valueAt(r, iCant).toInt();
+        ADD_FAILURE() << "no record " << rmt;
+        return -1;
+    };
+    EXPECT_EQ(countOf(2), files);
+    EXPECT_EQ(countOf(3), 0);
+
+    // The attachment button acts on the record being edited; the user leaves it unchanged.
+    auto addFile = [&](int rmt, const QVariant& radCont, const QString& name) {
+        ASSERT_TRUE(q->locate("RMT_ZELC", rmt));
+        q->edit();
+        SClientDataSet* a = dtm->QryGnAdjun();
+        a->close();
+        a->params().paramByName("COD_EMPR").setAsSmallInt(1);
+        a->params().paramByName("RAD_CONT").setValue(radCont);
+        a->open();
+        a->append();
+        a->fieldByName("COD_EMPR")->setAsInteger(1);
+        a->fieldByName("RAD_CONT")->setValue(radCont);
+        a->fieldByName("ADJ_CONT")->setAsInteger(0);
+        a->fieldByName("ADJ_NOMB")->setAsString(name);
+        a->fieldByName("ADJ_TIPO")->setAsString("A");
+        a->post();
+        EXPECT_EQ(a->changeCount(), 0) << "applied";
+        q->cancel();
+    };
+    addFile(2, header[0], "certificado.pdf");
+    EXPECT_EQ(q->fieldByName("DtfCant")->asInteger(), files + 1);
+
+    SClientDataSet* h = dtm->QryGnRadju();
+    h->close();
+    h->params().paramByName("COD_EMPR").setAsSmallInt(1);
+    h->params().paramByName("PRO_CODI").setAsString("KBiZelcu");
+    h->params().paramByName("RAD_LLAV").setAsString("3_1");
+    h->params().paramByName("PST_RAD_TABL").setAsString("BI_ZELCU");
+    h->open();
+    h->append();
+    h->fieldByName("COD_EMPR")->setAsInteger(1);
+    h->fieldByName("RAD_CONT")->setAsInteger(0);
+    h->fieldByName("PRO_CODI")->setAsString("KBiZelcu");
+    h->fieldByName("RAD_TABL")->setAsString("BI_ZELCU");
+    h->fieldByName("RAD_LLAV")->setAsString("3_1");
+    h->fieldByName("ADJ_GUID")->setAsString(withoutHeader);
+    h->post();
+    ASSERT_EQ(h->changeCount(), 0);
+    const QVariant newHeader = h->fieldByName("RAD_CONT")->value();
+    ASSERT_GT(var::toInt(newHeader), 0);
+    addFile(3, newHeader, "diploma.pdf");
+    EXPECT_EQ(q->fieldByName("DtfCant")->asInteger(), 1);
+    // The other record's count stays as it was read.
+    counter().reset();
+    EXPECT_EQ(countOf(2), files + 1);
+    EXPECT_EQ(counter().total(), 0);
+
+    execute("DELETE FROM GN_ADJUN WHERE COD_EMPR = 1 AND ((RAD_CONT = :R AND ADJ_NOMB = 'certificado.pdf') OR RAD_CONT = :N)",
+            {header[0], newHeader});
+    execute("DELETE FROM GN_RADJU WHERE COD_EMPR = 1 AND RAD_CONT = :N", {newHeader});
+    execute("UPDATE GN_RADJU SET ADJ_GUID = NULL WHERE COD_EMPR = 1 AND RAD_CONT = :R", {header[0]});
+    execute("UPDATE BI_ZELCU SET ADJ_GUID = NULL WHERE COD_EMPR = 1 AND RMT_ZELC IN (2, 3)");
 }
 
 TEST_F(DtmTest, DisplayColumnsOfVerifiedRecordsWithAttachments)
