@@ -5,6 +5,7 @@
 #include "menu/host/TMenuWindow.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/RecordingDialogService.h"
+#include "support/EmbeddedDatabase.h"
 
 #include "tarvel/HwParams.h"
 
@@ -40,28 +41,6 @@ QString takeParams()
     return text ? QString::fromUtf16(text) : QString();
 }
 
-
-// One value of a statement run straight on the embedded demo database the module serves.
-QVariant demoValue(const QString& sql, const QVariantList& values = {})
-{
-    QVariant first;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("menu-demo"));
-        db.setDatabaseName(qEnvironmentVariable("TARVEL_HOME") + QStringLiteral("/data/tarvel.db"));
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
-        if (q.next())
-            first = q.value(0);
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("menu-demo"));
-    return first;
-}
 
 QAction* menuAction(QMainWindow& window, const QString& text)
 {
@@ -218,16 +197,16 @@ TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
     first.user = QStringLiteral("CONSULTA");
     first.password = QStringLiteral("consulta");
     ASSERT_TRUE(window.loginDirectly(first));
-    const QVariant employee = demoValue(QStringLiteral(
+    const QVariant employee = testsupport::embeddedValue(QStringLiteral(
         "SELECT MIN(C.COD_EMPL) FROM NM_CONTR C, BI_EMPLE E WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' "
         "AND E.COD_EMPR = C.COD_EMPR AND E.COD_EMPL = C.COD_EMPL"));
-    const QString modality = demoValue(QStringLiteral("SELECT MIN(COD_MODI) FROM BI_DMODA WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' "
+    const QString modality = testsupport::embeddedValue(QStringLiteral("SELECT MIN(COD_MODI) FROM BI_DMODA WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' "
                                                       "AND COD_REQU IS NOT NULL AND COD_ESPE IS NOT NULL")).toString();
-    const QString course = demoValue(QStringLiteral("SELECT MIN(COD_PROF) FROM BI_DMODA WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' "
+    const QString course = testsupport::embeddedValue(QStringLiteral("SELECT MIN(COD_PROF) FROM BI_DMODA WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' "
                                                     "AND COD_MODI = ? AND COD_REQU IS NOT NULL AND COD_ESPE IS NOT NULL"),
                                      {modality}).toString();
     ASSERT_TRUE(employee.isValid() && !modality.isEmpty() && !course.isEmpty());
-    const int before = demoValue(QStringLiteral("SELECT COALESCE(MAX(RMT_ZELC), 0) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
+    const int before = testsupport::embeddedValue(QStringLiteral("SELECT COALESCE(MAX(RMT_ZELC), 0) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
 
     QAction* open = window.findChild<QAction*>(QStringLiteral("ActKBiZelcu"));
     ASSERT_NE(open, nullptr);
@@ -288,9 +267,9 @@ TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
     type("DBEnom_inst", QStringLiteral("Instituto de prueba"));
     click("nav_post");
     EXPECT_EQ(boxes.texts, QStringList());
-    const int number = demoValue(QStringLiteral("SELECT MAX(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
+    const int number = testsupport::embeddedValue(QStringLiteral("SELECT MAX(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
     ASSERT_GT(number, before);
-    EXPECT_EQ(demoValue(QStringLiteral("SELECT ACT_USUA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ?"), {number}).toString(),
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT ACT_USUA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ?"), {number}).toString(),
               QStringLiteral("TARVEL"));
 
     type("DBEnom_inst", QStringLiteral("Instituto revisado"));
@@ -298,17 +277,17 @@ TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
     EXPECT_EQ(boxes.texts, QStringList());
 
     const QVariantList key{number, employee};
-    EXPECT_EQ(demoValue(QStringLiteral("SELECT NOM_INST FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT NOM_INST FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
                   .toString(),
               QStringLiteral("Instituto revisado"));
-    EXPECT_EQ(demoValue(QStringLiteral("SELECT ACT_USUA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT ACT_USUA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
                   .toString(),
               QStringLiteral("TARVEL"));
-    EXPECT_EQ(demoValue(QStringLiteral("SELECT ACT_ESTA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT ACT_ESTA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key)
                   .toString(),
               QStringLiteral("M"));
-    EXPECT_GT(demoValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key).toInt(), 0);
-    EXPECT_EQ(demoValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ? "
+    EXPECT_GT(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ?"), key).toInt(), 0);
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 1 AND RMT_ZELC = ? AND COD_EMPL = ? "
                                        "AND (ACT_USUA IS NULL OR ACT_USUA <> 'TARVEL')"),
                         key)
                   .toInt(),

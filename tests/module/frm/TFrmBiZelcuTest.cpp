@@ -30,6 +30,7 @@
 #include "platform/ui/TDBGridColumns.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
+#include "support/EmbeddedDatabase.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -796,47 +797,21 @@ TEST_F(CourseForm, DataModuleKnowsTheUserForTheAuditStamp)
     EXPECT_EQ(s_dtm->gStCodiUsua, QStringLiteral("TARVEL"));
 }
 
-namespace {
-
-// A statement run straight on the embedded server's database file, beside the form.
-QVariant onDemoDatabase(const QString& sql, const QVariantList& values = {})
-{
-    QVariant first;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("direct"));
-        db.setDatabaseName(qEnvironmentVariable("TARVEL_HOME") + QStringLiteral("/data/tarvel.db"));
-        EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString() << " " << sql.toStdString();
-        if (q.next())
-            first = q.value(0);
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("direct"));
-    return first;
-}
-
-} // namespace
-
 // The navigator's delete, confirmed, removes the course record and its profile rows, and
 // no other record's.
 TEST_F(CourseForm, DeletedRecordTakesItsProfileRows)
 {
     const int number = 90001;
-    const double employee = onDemoDatabase(QStringLiteral("SELECT MIN(COD_EMPL) FROM BI_ZELCU WHERE COD_EMPR = 2")).toDouble();
+    const double employee = testsupport::embeddedValue(QStringLiteral("SELECT MIN(COD_EMPL) FROM BI_ZELCU WHERE COD_EMPR = 2")).toDouble();
     ASSERT_GT(employee, 0);
-    onDemoDatabase(QStringLiteral("INSERT INTO BI_ZELCU (COD_EMPR, RMT_ZELC, COD_EMPL, MOD_ACAD, NOM_CURS, FEC_INIC) "
+    testsupport::embeddedValue(QStringLiteral("INSERT INTO BI_ZELCU (COD_EMPR, RMT_ZELC, COD_EMPL, MOD_ACAD, NOM_CURS, FEC_INIC) "
                                   "VALUES (2, ?, ?, '01', 'CURSO PARA BORRAR', '2021-03-09 00:00:00.000')"),
                    {number, employee});
     for (int requirement : {1, 2})
-        onDemoDatabase(QStringLiteral("INSERT INTO BI_DTPNF (COD_EMPR, RMT_ZELC, COD_REQU, COD_ESPE, COD_EMPL, TIP_REGI, PUN_OBTE, PUN_REQU) "
+        testsupport::embeddedValue(QStringLiteral("INSERT INTO BI_DTPNF (COD_EMPR, RMT_ZELC, COD_REQU, COD_ESPE, COD_EMPL, TIP_REGI, PUN_OBTE, PUN_REQU) "
                                       "VALUES (2, ?, ?, 1, ?, 'CURSO', 0, 0)"),
                        {number, requirement, employee});
-    auto profiles = [] { return onDemoDatabase(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 2")).toInt(); };
+    auto profiles = [] { return testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 2")).toInt(); };
     const int before = profiles();
 
     openRecords(QStringLiteral("2"));
@@ -848,7 +823,7 @@ TEST_F(CourseForm, DeletedRecordTakesItsProfileRows)
     EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Eliminar Registro ?")});
     EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
     EXPECT_FALSE(ds->locate(QStringLiteral("RMT_ZELC"), number));
-    EXPECT_EQ(onDemoDatabase(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = 2 AND RMT_ZELC = ?"), {number}).toInt(), 0);
-    EXPECT_EQ(onDemoDatabase(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 2 AND RMT_ZELC = ?"), {number}).toInt(), 0);
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = 2 AND RMT_ZELC = ?"), {number}).toInt(), 0);
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 2 AND RMT_ZELC = ?"), {number}).toInt(), 0);
     EXPECT_EQ(profiles(), before - 2);
 }
