@@ -65,7 +65,7 @@ void SDCOMConnection::configure(const TSessionContext& session)
     setServerGUIDNet(QString());
     setServerNameNet(QString());
     setPublicKeyToken(QString());
-    if (session.gStProtocolo == QLatin1String("DCOM"))
+    if (session.isDcom())
         return;
     setComputerName(QString());
     setServerGUID(session.gStServerGUIDNet);

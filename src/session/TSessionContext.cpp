@@ -110,3 +110,8 @@ QString TSessionContext::systemUserName()
     }
     return QString();
 }
+
+bool TSessionContext::isDcom() const
+{
+    return gStProtocolo.trimmed().compare(QLatin1String("DCOM"), Qt::CaseInsensitive) == 0;
+}

@@ -90,6 +90,10 @@ public:
     // Back to the state of a freshly attached library.
     void clear();
 
+    // The protocol is "DCOM" (the remote data module reached by computer name), whatever
+    // blanks and case the host wrote it with: the one rule every caller follows.
+    bool isDcom() const;
+
     // True when the trimmed filter is not empty and one of the field names, upper-cased,
     // occurs in the trimmed, upper-cased filter. Empty names never match.
     static bool filterNamesField(const QString& filter, const QStringList& fieldNames);

@@ -101,6 +101,9 @@ TEST(SDCOMConnection, ConfigureFollowsTheProtocol)
 {
     const SetUpCase cases[] = {
         {"DCOM", "srvapp", kGuid, kName, QString(), QString(), QString()},
+        // The host may write it in any case and with blanks, as the start-up reads it.
+        {" dcom ", "srvapp", kGuid, kName, QString(), QString(), QString()},
+        {"Dcom", "srvapp", kGuid, kName, QString(), QString(), QString()},
         {"LOCAL", "", kGuidNet, kNameNet, kGuidNet, kNameNet, kToken},
         {"HTTPS", "", kGuidNet, kNameNet, kGuidNet, kNameNet, kToken},
     };

@@ -197,7 +197,7 @@ void TfrmFormaMaestro::connectToServer()
 {
     const TSessionContext& s = sessionContext();
     m_dcom->setConnected(true);
-    if (s.gStProtocolo.trimmed().toUpper() != QLatin1String("DCOM")) {
+    if (!s.isDcom()) {
         QVariantList args{s.gStProtocolo, s.gStServidorApp};
         m_dcom->appServer()->call(QStringLiteral("Set_Appserver"), args);
     }
