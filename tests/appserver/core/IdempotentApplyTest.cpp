@@ -3,6 +3,7 @@
 // rows are stored once. Through the wire protocol, on both engines.
 #include "appserver/core/RequestDispatcher.h"
 #include "appserver/core/ServerTestEnv.h"
+#include "appserver/core/helper/CrashDelta.h"
 #include "platform/core/Variant.h"
 #include "platform/remote/EConnectionLost.h"
 #include "platform/remote/HttpTransport.h"
@@ -57,27 +58,7 @@ protected:
         ApplyRequest rq;
         rq.provider = QStringLiteral("DtsPBiZelcu");
         rq.commandText = QStringLiteral("SELECT * FROM BI_ZELCU");
-        auto field = [&](const char* name, FieldType t, bool key = false) {
-            FieldDef f;
-            f.name = QLatin1String(name);
-            f.type = t;
-            if (key)
-                f.providerFlags |= ProviderFlag::InKey;
-            rq.delta.fields << f;
-        };
-        field("COD_EMPR", FieldType::Smallint, true);
-        field("RMT_ZELC", FieldType::Integer, true);
-        field("COD_EMPL", FieldType::Float, true);
-        field("MOD_ACAD", FieldType::String);
-        field("FEC_INIC", FieldType::DateTime);
-        field("NOM_INST", FieldType::String);
-        for (int i = 0; i < rows; ++i) {
-            DeltaRow r;
-            r.kind = UpdateKind::Insert;
-            r.newValues = {company, 0, 500.0 + i, QStringLiteral("01"), QDateTime(QDate(2023, 5, 1 + i % 28), QTime(8, 0)),
-                           QStringLiteral("%1 %2").arg(institution).arg(i)};
-            rq.delta.rows << r;
-        }
+        rq.delta = courseRecordInserts(rows, company, 500.0, institution);
         return rq;
     }
 

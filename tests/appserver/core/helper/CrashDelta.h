@@ -1,11 +1,14 @@
 #pragma once
-// The delta the crash test applies, built alike by the test and by its helper process:
-// `count` new course records of company 1 (numbers assigned by the server).
+// Deltas of new course records (numbers assigned by the server), built alike by the tests and
+// by the crash test's helper process.
 #include "platform/db/DataPacket.h"
 
 #include <QDate>
+#include <QString>
 
-inline Delta crashDelta(int count)
+// `count` new course records of a company, for employees numbered from firstEmployee, each at
+// an institution named "<institution> <i>".
+inline Delta courseRecordInserts(int count, int company, double firstEmployee, const QString& institution)
 {
     Delta d;
     auto field = [&](const char* name, FieldType t, bool key = false) {
@@ -25,9 +28,15 @@ inline Delta crashDelta(int count)
     for (int i = 0; i < count; ++i) {
         DeltaRow r;
         r.kind = UpdateKind::Insert;
-        r.newValues = {1, 0, 1000000.0 + i, QStringLiteral("01"), QDateTime(QDate(2023, 5, 1 + i % 28), QTime(8, 0)),
-                       QStringLiteral("Instituto de prueba %1").arg(i)};
+        r.newValues = {company, 0, firstEmployee + i, QStringLiteral("01"), QDateTime(QDate(2023, 5, 1 + i % 28), QTime(8, 0)),
+                       QStringLiteral("%1 %2").arg(institution).arg(i)};
         d.rows << r;
     }
     return d;
+}
+
+// The delta the crash test applies: `count` new course records of company 1.
+inline Delta crashDelta(int count)
+{
+    return courseRecordInserts(count, 1, 1000000.0, QStringLiteral("Instituto de prueba"));
 }
