@@ -5,6 +5,7 @@
 #include "appserver/schema/LargeDataGenerator.h"
 #include "appserver/schema/SchemaBuilder.h"
 #include "platform/core/Exception.h"
+#include "platform/core/LocalTimeZone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,6 +14,8 @@
 
 int main(int argc, char** argv)
 {
+    // Local date-times are read without looking at the zone file again for each value.
+    localtimezone::pin();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel-datagen"));
     QCommandLineParser cli;

@@ -7,6 +7,7 @@
 // the values given instead of asking (the password comes from --demo or TARVEL_PASSWORD);
 // --open opens a program once logged in.
 #include "menu/host/TMenuWindow.h"
+#include "platform/core/LocalTimeZone.h"
 #include "platform/ui/QtDialogService.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 
 int main(int argc, char** argv)
 {
+    // Local date-times are read without looking at the zone file again for each value.
+    localtimezone::pin();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tarvel-menu"));
     QApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
