@@ -38,6 +38,17 @@ function(_tarvel_package_docs package component)
     DESTINATION share/doc/${package} COMPONENT ${component})
 endfunction()
 
+# A program's manual page, compressed as Debian keeps them.
+function(_tarvel_package_manual program component)
+  set(out "${TARVEL_PKG_BUILD}/man/${program}.1.gz")
+  file(MAKE_DIRECTORY "${TARVEL_PKG_BUILD}/man")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND gzip -9nc "${TARVEL_PKG_SOURCE}/man/${program}.1" > "${out}"
+    DEPENDS "${TARVEL_PKG_SOURCE}/man/${program}.1" VERBATIM)
+  add_custom_target(package-manual-${program} ALL DEPENDS "${out}")
+  install(FILES "${out}" DESTINATION share/man/man1 COMPONENT ${component})
+endfunction()
+
 # --- the desktop part ---------------------------------------------------------------
 if(TARGET tarvel-menu)
   install(TARGETS tarvel-menu RUNTIME DESTINATION lib/tarvel/bin COMPONENT desktop)
@@ -57,12 +68,15 @@ if(TARGET tarvel-menu)
     install(DIRECTORY "${PROJECT_SOURCE_DIR}/help/" DESTINATION share/tarvel/help COMPONENT desktop)
   endif()
   _tarvel_package_docs(tarvel-menu desktop)
+  _tarvel_package_manual(tarvel-menu desktop)
 endif()
 
 # --- the server part ----------------------------------------------------------------
 install(TARGETS tarvel-appserver RUNTIME DESTINATION bin COMPONENT server)
+_tarvel_package_manual(tarvel-appserver server)
 if(TARGET tarvel-datagen)
   install(TARGETS tarvel-datagen RUNTIME DESTINATION bin COMPONENT server)
+  _tarvel_package_manual(tarvel-datagen server)
 endif()
 install(FILES "${TARVEL_PKG_SOURCE}/server/tarvel-appserver.service" DESTINATION lib/systemd/system COMPONENT server)
 install(FILES "${TARVEL_PKG_SOURCE}/server/appserver.ini" DESTINATION /etc/tarvel COMPONENT server)
