@@ -37,6 +37,25 @@ bool isPlainIdentifier(const QString& s)
             return false;
     return true;
 }
+struct RoleState {
+    bool exists = false;
+    bool member = false; // this login may take it
+};
+
+RoleState roleState(QSqlDatabase& db, const QString& role)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT pg_has_role(current_user, oid, 'MEMBER') FROM pg_roles WHERE rolname = ?"));
+    q.addBindValue(role);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    RoleState state;
+    if (q.next()) {
+        state.exists = true;
+        state.member = q.value(0).toBool();
+    }
+    return state;
+}
 } // namespace
 
 Database::Database(const ServerConfig& config)
@@ -155,16 +174,11 @@ void Database::ensureReady(QSqlDatabase& db)
             throw EDatabaseError(QStringLiteral("The database lacks the server's tables (%1...): initialise it with "
                                                 "tarvel-appserver --init-db")
                                      .arg(missing.first()));
-        // A database filled by other tools may lack the role client SQL runs with.
-        QSqlQuery role(db);
-        role.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
-        role.addBindValue(clientRole());
-        if (role.exec() && !role.next()) {
-            try {
-                createClientRole(db);
-            } catch (const EDatabaseError& e) {
-                qCWarning(lcCore) << "cannot create the role for client SQL:" << e.message();
-            }
+        // A database filled by other tools may lack the role client SQL runs with; without
+        // it every client statement would fail, so a start that cannot make it fails.
+        if (!roleState(db, clientRole()).member) {
+            ensureClientRole(db);
+            grantClientRole(db);
         }
     }
     m_ready.store(true, std::memory_order_release);
@@ -177,27 +191,47 @@ void Database::initialize(bool seed)
     if (!db.isValid())
         openConnection(db);
     QMutexLocker lock(&m_mutex);
+    if (!m_url.isSqlite())
+        ensureClientRole(db);
     SchemaBuilder::create(db, dialect());
     if (seed)
         DemoSeeder::seed(db, dialect());
     if (!m_url.isSqlite())
-        createClientRole(db);
+        grantClientRole(db);
     m_ready.store(true, std::memory_order_release);
 }
 
-void Database::createClientRole(QSqlDatabase& db)
+void Database::ensureClientRole(QSqlDatabase& db)
 {
     // A role without login that client SQL takes with SET LOCAL ROLE: it reaches the suite's
-    // tables and nothing of the server's own.
+    // tables and nothing of the server's own. A role an administrator created and granted
+    // is used as it is, so the login then needs no CREATEROLE.
     const QString role = clientRole();
     const QString qrole = dialect().quoteIdentifier(role);
-    exec(db, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$").arg(qrole));
+    const RoleState state = roleState(db, role);
+    try {
+        if (!state.exists)
+            exec(db, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
+                         .arg(qrole));
+        if (!state.member)
+            exec(db, QStringLiteral("GRANT %1 TO CURRENT_USER").arg(qrole));
+    } catch (const EDatabaseError& e) {
+        const QString reason = e.message().section(QLatin1Char('\n'), 0, 0).remove(QStringLiteral("ERROR:")).trimmed();
+        throw EDatabaseError(
+            QStringLiteral("Cannot prepare the role \"%2\" that client SQL runs with: %1. The database login needs "
+                           "CREATEROLE, or an administrator creates the role and grants it to the login "
+                           "(CREATE ROLE %2 NOLOGIN; GRANT %2 TO <login>;), or client_role names one so granted.")
+                .arg(reason, role));
+    }
+}
+
+void Database::grantClientRole(QSqlDatabase& db)
+{
+    const QString qrole = dialect().quoteIdentifier(clientRole());
     QSqlQuery who(db);
-    if (!who.exec(QStringLiteral("SELECT current_user, current_schema()")) || !who.next())
+    if (!who.exec(QStringLiteral("SELECT current_schema()")) || !who.next())
         throw EDatabaseError(who.lastError().text());
-    const QString self = who.value(0).toString();
-    const QString schema = who.value(1).toString();
-    exec(db, QStringLiteral("GRANT %1 TO %2").arg(qrole, dialect().quoteIdentifier(self)));
+    const QString schema = who.value(0).toString();
     exec(db, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
     const SchemaDescription& s = SchemaDescription::standard();
     for (const TableDesc& t : s.tables()) {

@@ -39,7 +39,8 @@ public:
     QSqlDatabase connection();
 
     // Creates the schema, the demo data (seed) and, on PostgreSQL, the role client SQL runs
-    // with. Idempotent.
+    // with. Idempotent. On PostgreSQL the role comes first: a login that can neither create
+    // it (CREATEROLE) nor finds it prepared and granted fails before any table is made.
     void initialize(bool seed = true);
 
     // The role client SQL takes on PostgreSQL.
@@ -56,7 +57,11 @@ public:
 private:
     void openConnection(QSqlDatabase& db);
     void ensureReady(QSqlDatabase& db);
-    void createClientRole(QSqlDatabase& db);
+    // Creates the client role when missing and makes this login a member; throws
+    // EDatabaseError naming the rights needed when the login lacks them.
+    void ensureClientRole(QSqlDatabase& db);
+    // Gives the client role the suite's tables (this login owns them).
+    void grantClientRole(QSqlDatabase& db);
 
     ServerConfig m_config;
     DatabaseUrl m_url;
