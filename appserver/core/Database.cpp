@@ -20,6 +20,8 @@
 namespace {
 std::atomic<int> g_instances{0};
 
+constexpr const char* kScopePolicy = "tarvel_company_scope";
+
 void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -149,6 +151,8 @@ void Database::openConnection(QSqlDatabase& out)
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(m_config.sqliteBusyTimeoutMs));
         exec(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+        // The company scope's views and triggers live in the temporary schema.
+        exec(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
         sqlitefunctions::installUnicodeCase(db);
     } else if (!m_config.databaseSchema.isEmpty()) {
         exec(db, QStringLiteral("SET search_path TO %1").arg(dialect().quoteIdentifier(m_config.databaseSchema)));
@@ -180,6 +184,19 @@ void Database::ensureReady(QSqlDatabase& db)
             ensureClientRole(db);
             grantClientRole(db);
         }
+        // A database made before the company scope gets its policies.
+        QSqlQuery policies(db);
+        policies.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_policies WHERE schemaname = current_schema() AND policyname = ?"));
+        policies.addBindValue(QLatin1String(kScopePolicy));
+        if (policies.exec() && policies.next()
+            && policies.value(0).toInt() < SchemaDescription::standard().companyTableNames().size()) {
+            policies.finish();
+            try {
+                createScopePolicies(db);
+            } catch (const EDatabaseError& e) {
+                qCWarning(lcCore) << "cannot create the company scope's policies:" << e.message();
+            }
+        }
     }
     m_ready.store(true, std::memory_order_release);
 }
@@ -196,8 +213,10 @@ void Database::initialize(bool seed)
     SchemaBuilder::create(db, dialect());
     if (seed)
         DemoSeeder::seed(db, dialect());
-    if (!m_url.isSqlite())
+    if (!m_url.isSqlite()) {
         grantClientRole(db);
+        createScopePolicies(db);
+    }
     m_ready.store(true, std::memory_order_release);
 }
 
@@ -241,6 +260,44 @@ void Database::grantClientRole(QSqlDatabase& db)
             exec(db, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, qrole));
     }
     exec(db, QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
+}
+
+void Database::createScopePolicies(QSqlDatabase& db)
+{
+    // The client role sees and writes the rows of the companies the server set for the
+    // transaction (SET LOCAL tarvel.companies); without the setting, none. The server's own
+    // statements run as the owner, which the policies do not restrict; a login that does not
+    // own the tables gets a policy of its own that lets it through.
+    const QString role = dialect().quoteIdentifier(clientRole());
+    QSqlQuery who(db);
+    if (!who.exec(QStringLiteral("SELECT current_user")) || !who.next())
+        throw EDatabaseError(who.lastError().text());
+    const QString self = dialect().quoteIdentifier(who.value(0).toString());
+    who.finish();
+    const QString setting = QStringLiteral("current_setting('%1', true)").arg(QLatin1String(kScopeSetting));
+    // Sub-selects: the setting is read once per statement, not once per row.
+    const QString inScope = QStringLiteral("((SELECT %1) = '*' OR %2 = ANY (CAST((SELECT string_to_array(%1, ',')) AS integer[])))")
+                                .arg(setting, QLatin1String(SchemaDescription::kCompanyColumn));
+    QStringList existing;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT tablename || '.' || policyname FROM pg_policies WHERE schemaname = current_schema()")))
+        throw EDatabaseError(q.lastError().text());
+    while (q.next())
+        existing << q.value(0).toString().toUpper();
+    q.finish();
+    SqlTransactionGuard tx(db);
+    const QString policy = QLatin1String(kScopePolicy);
+    auto create = [&](const QString& table, const QString& name, const QString& rest) {
+        if (existing.contains(table.toUpper() + u'.' + name.toUpper()))
+            exec(db, QStringLiteral("DROP POLICY %1 ON %2").arg(name, table));
+        exec(db, QStringLiteral("CREATE POLICY %1 ON %2 %3").arg(name, table, rest));
+    };
+    for (const QString& t : SchemaDescription::standard().companyTableNames()) {
+        exec(db, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(t));
+        create(t, policy, QStringLiteral("TO %1 USING %2 WITH CHECK %2").arg(role, inScope));
+        create(t, policy + QStringLiteral("_server"), QStringLiteral("TO %1 USING (true) WITH CHECK (true)").arg(self));
+    }
+    tx.commit();
 }
 
 QString Database::setting(const QString& key)

@@ -45,6 +45,9 @@ public:
 
     // The role client SQL takes on PostgreSQL.
     QString clientRole() const;
+    // The setting the row-level security policies of the client role read: the session's
+    // companies ("1,2"), or "*" for statements outside a session.
+    static constexpr const char* kScopeSetting = "tarvel.companies";
 
     // Settings of SV_CONFIG; empty when absent.
     QString setting(const QString& key);
@@ -62,6 +65,8 @@ private:
     void ensureClientRole(QSqlDatabase& db);
     // Gives the client role the suite's tables (this login owns them).
     void grantClientRole(QSqlDatabase& db);
+    // Row-level security on every table kept per company, for the client role.
+    void createScopePolicies(QSqlDatabase& db);
 
     ServerConfig m_config;
     DatabaseUrl m_url;
