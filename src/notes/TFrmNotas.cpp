@@ -145,10 +145,11 @@ TFrmNotas::TFrmNotas(QWidget* owner) : QDialog(owner)
             f->OnChange = [this](TField* field) { mailEmployeeChanged(field); };
         }
     };
-    // Applied before the reload, which would otherwise drop the row just saved.
+    // Applied before the reload, which would otherwise drop the row just saved; a row the
+    // server refused stays for the user to correct.
     m_qryGnConot->AfterPost = [this](TDataSet*) {
-        m_qryGnConot->applyUpdates(-1);
-        loadMailRows();
+        if (m_qryGnConot->applyUpdates(-1) == 0)
+            loadMailRows();
     };
 
     m_dtsNotas = new TDataSource(this);

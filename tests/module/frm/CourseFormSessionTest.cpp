@@ -1,6 +1,7 @@
 // The course records form as users of different rights and settings meet it: the profile
 // rows refuse an auditor's keys and log an editing user's change, and the login's date
 // format holds for the profile rows' query by example and the host's date.
+#include "localserver/TInProcessServer.h"
 #include "module/TDtmBiZelcu.h"
 #include "module/TFrmBiZelcu.h"
 #include "components/TKNavegador.h"
@@ -69,6 +70,16 @@ int profileRows(const QVariantList& key)
 
 class CourseFormSession : public ::testing::Test {
 protected:
+    // The embedded demo database exists before a test reads or prepares it: the server
+    // builds it on its first login.
+    static void SetUpTestSuite()
+    {
+        QVariantList args{QVariantList{QString(), QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("D"), 1,
+                                       QStringLiteral("KBiZelcu"), QString(), QStringLiteral("LOCAL")},
+                          QVariantList(), QString()};
+        TInProcessServer::create()->call(QStringLiteral("ProgramLogin"), args);
+    }
+
     void TearDown() override
     {
         form.reset();
