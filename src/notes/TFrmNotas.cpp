@@ -282,6 +282,19 @@ void TFrmNotas::notesOpened(TDataSet* ds)
             f->setDisplayLabel(QString::fromUtf8(l.label));
     if (TField* f = ds->findField(QStringLiteral("ALE_NOTA")))
         f->OnChange = [this](TField* field) { alertChanged(field); };
+    // The grid shows the priority by its name, as the combo does; editing keeps the code.
+    if (TField* f = ds->findField(QStringLiteral("PRI_ALER"))) {
+        f->OnGetText = [](TField* field, QString& text, bool displayText) {
+            text = field->asString();
+            if (!displayText)
+                return;
+            static const char* const names[] = {"Alta", "Media", "Baja"};
+            bool ok = false;
+            const int code = text.trimmed().toInt(&ok);
+            if (ok && code >= 0 && code < 3)
+                text = QLatin1String(names[code]);
+        };
+    }
 }
 
 void TFrmNotas::newNote(TDataSet* ds)

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 namespace {
 bool isEditing(const TDataSet* ds)
@@ -64,7 +66,17 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetTabl
     });
 
     columns()->setCharWidth(fontMetrics().averageCharWidth());
-    columns()->setTitleMeasure([this](const QString& title) { return horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4; });
+    // The header's style adds its margins (and room for a sort arrow) around the text.
+    columns()->setTitleMeasure([this](const QString& title) {
+        QHeaderView* header = horizontalHeader();
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = title;
+        option.fontMetrics = header->fontMetrics();
+        option.orientation = Qt::Horizontal;
+        const QSize need = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        return qMax(need.width(), header->fontMetrics().horizontalAdvance(title) + 8);
+    });
     setOptions(Options(Option::Editing) | Option::Titles | Option::Indicator | Option::ColumnResize | Option::ColLines
                | Option::RowLines | Option::Tabs | Option::ConfirmDelete | Option::CancelOnExit);
 }

@@ -110,6 +110,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // True while the grid sizes its header from the columns: resizes then are no user's.
+    bool applyingColumnWidths() const { return m_syncing; }
 
 private:
     void onCursorMoved(int row);

@@ -125,7 +125,11 @@ TEST_F(DataAwareTest, ColumnWidthsFollowTheFieldTitleAndFont)
     grid.columns()->items(1)->setTitleCaption("Estudia actualmente");
     grid.setDataSource(source.get());
     const int cw = grid.fontMetrics().averageCharWidth();
-    const auto titleWidth = [&grid](const QString& t) { return grid.horizontalHeader()->fontMetrics().horizontalAdvance(t) + 4; };
+    const auto titleWidth = [&grid](const QString& t) { return grid.columns()->titleWidth(t); };
+    // A title is measured with the header's margins on both sides of its text.
+    const int margins = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid.horizontalHeader());
+    EXPECT_GE(titleWidth("Estudia actualmente"),
+              grid.horizontalHeader()->fontMetrics().horizontalAdvance("Estudia actualmente") + margins);
     const int expected[] = {qMax(20 * cw, titleWidth("NOM_CURS")) + 8, titleWidth("Estudia actualmente") + 8,
                             qMax(10 * cw, titleWidth("NUM_HORA")) + 8};
     ASSERT_GT(titleWidth("Estudia actualmente"), 4 * cw);
