@@ -59,11 +59,19 @@ QStringList SuiteHelp::shippedPages()
 
 QStringList SuiteHelp::install()
 {
+    try {
+        if (!QFileInfo::exists(SuitePaths::toLocal(settingsFile())))
+            TIniFile(settingsFile()).writeString(kSection, kKey, kOwnTree);
+    } catch (const Exception& e) {
+        qWarning().noquote() << QStringLiteral("No fue posible escribir %1: %2").arg(settingsFile(), e.message());
+    }
+    return installPages();
+}
+
+QStringList SuiteHelp::installPages()
+{
     QStringList written;
     try {
-        const QString settings = SuitePaths::toLocal(settingsFile());
-        if (!QFileInfo::exists(settings))
-            TIniFile(settingsFile()).writeString(kSection, kKey, kOwnTree);
         for (const QString& page : shippedPages()) {
             const QByteArray shipped = readAll(kResourceFolder + u'/' + page);
             const QString target = localPath(page);

@@ -24,9 +24,11 @@ public:
     // The pages shipped with the program (file names).
     static QStringList shippedPages();
 
-    // Writes the settings file when there is none, and copies each shipped page into the
-    // help folder when it is missing there or is an older copy of a shipped page (a page
-    // someone else wrote is never replaced). Returns the local paths written; a folder that
-    // cannot be written is reported as a warning and skipped, so the program still starts.
+    // Writes the settings file when there is none, then installPages().
     static QStringList install();
+    // Copies each shipped page into the help folder the settings name now, when it is
+    // missing there or is an older copy of a shipped page (a page someone else wrote is
+    // never replaced). Returns the local paths written; a folder that cannot be written is
+    // reported as a warning and skipped, so the program still starts.
+    static QStringList installPages();
 };

@@ -81,7 +81,7 @@ void MasterHelpMenu::showHelp()
         const QString path = SuiteHelp::localPath(helpFile);
         // A shipped page removed since the start (or a folder named since) comes back.
         if (!QFileInfo::exists(path))
-            SuiteHelp::install();
+            SuiteHelp::installPages();
         if (!Shell::instance().openDocument(path))
             DialogService::instance().messageBox(QApplication::applicationDisplayName(),
                                                  QStringLiteral("No fue posible abrir el archivo de ayuda ") + path,
