@@ -103,6 +103,10 @@ public:
 
     CellColors cellColors(const CellInfo& info);
 
+    // True while editor is the open in-place editor of the current cell; false once the
+    // grid closes or lets it go (it is then hidden before it is deleted).
+    bool holdsEditor(const QWidget* editor) const;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -115,6 +119,8 @@ protected:
 
 private:
     void onCursorMoved(int row);
+    void commitOpenEditor();
+    void closeOpenEditor();
     void applyOptions();
     void applyColumnWidths();
     bool handleDataKey(QKeyEvent* event);
