@@ -210,7 +210,8 @@ void Database::openConnection(QSqlDatabase& out)
                            "ALTER ROLE it SET temp_file_limit";
             }
         }
-        if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+        // The metatype carries libpq's struct name.
+        if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
             if (PGconn* conn = *static_cast<PGconn* const*>(handle.constData()))
                 m_handles->add(name, {nullptr, PQgetCancel(conn)});
     }
