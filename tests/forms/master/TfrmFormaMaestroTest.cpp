@@ -572,11 +572,9 @@ TEST(StartUp, DeniedBlockedAndFailed)
     const QList<Case> cases{
         // A server that reports a block (ours answers a blocked user as a wrong password).
         {"blocked", "TARVEL", "tarvel", "1C",
-         [](QVariant&, QVariantList& args) {
-             QVariantList out = args.value(1).toList();
-             out[3] = QStringLiteral("Usuario bloqueado por el administrador.");
-             out[4] = true;
-             args[1] = out;
+         [](QVariant&, QVariantList& answer) {
+             answer[3] = QStringLiteral("Usuario bloqueado por el administrador.");
+             answer[4] = true;
          },
          false, true, {QStringLiteral("TarveL\rUsuario bloqueado por el administrador.")}, QString()},
         {"blocked on our server", "BLOQUEAD", "bloqueado", "1C", {}, false, false, {},
