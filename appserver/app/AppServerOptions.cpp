@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QThread>
+#include <functional>
+#include <limits>
 
 namespace {
 
@@ -16,6 +18,9 @@ const QString kTlsCert = QStringLiteral("tls-cert");
 const QString kTlsKey = QStringLiteral("tls-key");
 const QString kConfig = QStringLiteral("config");
 const QString kWorkers = QStringLiteral("workers");
+const QString kBlock = QStringLiteral("block");
+const QString kUnblock = QStringLiteral("unblock");
+const QString kSetPassword = QStringLiteral("set-password");
 
 bool positiveInt(const QString& text, int* out)
 {
@@ -46,6 +51,11 @@ void AppServerOptions::declare(QCommandLineParser& parser)
         {kTlsKey, QStringLiteral("PEM private key for HTTPS."), QStringLiteral("file")},
         {kConfig, QStringLiteral("INI file with the same settings."), QStringLiteral("file")},
         {kWorkers, QStringLiteral("Worker threads serving requests (default: one per core)."), QStringLiteral("n")},
+        {kBlock, QStringLiteral("Block a user (their sessions end), then exit."), QStringLiteral("user")},
+        {kUnblock, QStringLiteral("Lift a user's block and the waits of failed logins, then exit."), QStringLiteral("user")},
+        {kSetPassword,
+         QStringLiteral("Give a user the password read from standard input (their sessions end), then exit."),
+         QStringLiteral("user")},
     });
 }
 
@@ -110,6 +120,27 @@ bool AppServerOptions::readIni(const QString& path, QString* error)
             return false;
         }
     }
+    // Bounds that 0 turns off.
+    struct Bound {
+        const char* name;
+        qint64 max;
+        std::function<void(qint64)> set;
+    } bounds[] = {
+        {"max_connections_per_source", std::numeric_limits<int>::max(), [this](qint64 v) { http.maxConnectionsPerSource = int(v); }},
+        {"min_body_bytes_per_second", std::numeric_limits<qint64>::max(), [this](qint64 v) { http.minBodyBytesPerSecond = v; }},
+    };
+    for (const Bound& b : bounds) {
+        const QString name = QLatin1String(b.name);
+        if (!ini.contains(name))
+            continue;
+        bool ok = false;
+        const qint64 v = ini.value(name).toString().trimmed().toLongLong(&ok);
+        if (!ok || v < 0 || v > b.max) {
+            *error = QStringLiteral("Invalid value for %1 in %2").arg(name, path);
+            return false;
+        }
+        b.set(v);
+    }
     ini.endGroup();
     return true;
 }
@@ -153,5 +184,21 @@ bool AppServerOptions::read(const QCommandLineParser& parser, QString* error)
     server.workerThreads = http.workers;
     http.maxBodyBytes = server.maxRequestBytes;
     initDb = parser.isSet(kInitDb);
+    int actions = initDb ? 1 : 0;
+    for (const QString& action : {kBlock, kUnblock, kSetPassword}) {
+        if (!parser.isSet(action))
+            continue;
+        ++actions;
+        userAction = action;
+        actionUser = parser.value(action).trimmed();
+        if (actionUser.isEmpty()) {
+            *error = QStringLiteral("--%1 needs a user code").arg(action);
+            return false;
+        }
+    }
+    if (actions > 1) {
+        *error = QStringLiteral("Give one of --init-db, --block, --unblock and --set-password at a time");
+        return false;
+    }
     return true;
 }

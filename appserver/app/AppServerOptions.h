@@ -6,9 +6,13 @@
 //   tarvel-appserver --db "host=db dbname=tarvel user=tarvel" --init-db
 //   tarvel-appserver --config /etc/tarvel/appserver.ini
 //
+//   tarvel-appserver --db ... --unblock CONSULTA          (also --block USER, --set-password USER
+//                                                          with the password on standard input)
+//
 // INI keys: [server] listen, database, schema, tls_cert, tls_key, workers and the keys
-// ServerConfig::fromIni reads; [http] max_connections, max_header_bytes,
-// idle_timeout_ms, header_timeout_ms, body_timeout_ms, write_timeout_ms.
+// ServerConfig::fromIni reads; [http] max_connections, max_connections_per_source,
+// max_header_bytes, idle_timeout_ms, header_timeout_ms, body_timeout_ms,
+// min_body_bytes_per_second, write_timeout_ms.
 #include "appserver/core/ServerConfig.h"
 #include "appserver/http/HttpServerConfig.h"
 
@@ -20,6 +24,10 @@ public:
     HttpServerConfig http;
     ServerConfig server;
     bool initDb = false;
+    // An administrator's change of one user, then exit: empty, "block", "unblock" or
+    // "set-password".
+    QString userAction;
+    QString actionUser;
 
     // Declares the options on parser (help and version included).
     static void declare(QCommandLineParser& parser);

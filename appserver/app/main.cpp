@@ -4,6 +4,7 @@
 #include "appserver/app/SignalWatcher.h"
 #include "appserver/core/RequestDispatcher.h"
 #include "appserver/core/ServerCore.h"
+#include "appserver/core/UserAdmin.h"
 #include "appserver/http/HttpLogging.h"
 #include "appserver/http/HttpServer.h"
 #include "appserver/schema/DatabaseUrl.h"
@@ -13,13 +14,13 @@
 #include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTextStream>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
-
-// Stopping waits this long for requests in progress.
-constexpr int kShutdownGraceMs = 10000;
 
 void fail(const QString& message)
 {
@@ -61,6 +62,29 @@ int initDatabase(const ServerConfig& config)
     return 0;
 }
 
+// --block, --unblock, --set-password: one change of a user, straight on the database.
+int changeUser(const AppServerOptions& options)
+{
+    Database database(options.server);
+    const QString& user = options.actionUser;
+    bool done = false;
+    if (options.userAction == QLatin1String("block")) {
+        done = UserAdmin::block(database, user);
+    } else if (options.userAction == QLatin1String("unblock")) {
+        done = UserAdmin::unblock(database, user);
+    } else {
+        QTextStream in(stdin);
+        const QString password = in.readLine();
+        done = UserAdmin::setPassword(database, user, password);
+    }
+    if (!done) {
+        fail(QStringLiteral("no user %1").arg(user));
+        return 1;
+    }
+    std::printf("tarvel-appserver: %s %s done\n", qPrintable(options.userAction), qPrintable(user));
+    return 0;
+}
+
 PeerInfo peerInfoOf(const HttpPeer& peer)
 {
     PeerInfo p;
@@ -96,6 +120,8 @@ int main(int argc, char** argv)
     try {
         if (options.initDb)
             return initDatabase(options.server);
+        if (!options.userAction.isEmpty())
+            return changeUser(options);
 
         auto core = std::make_shared<ServerCore>(options.server);
         // Opens the database once now, so a missing schema or a wrong address stops the
@@ -119,14 +145,32 @@ int main(int argc, char** argv)
                     unsigned(server.serverPort()));
         std::fflush(stdout);
 
+        // Stopping: requests in progress get most of the grace period; then their
+        // statements are cancelled (each rolls back and answers its client) and whatever
+        // still runs at the end is left to the database to roll back as the process exits.
+        const int grace = qMax(0, options.server.shutdownGraceMs);
+        const int lastWaitMs = qMin(500, grace / 4);
+        const int cancelAtMs = grace - lastWaitMs - qMin(3000, grace / 3);
+        QTimer cancelTimer;
+        cancelTimer.setSingleShot(true);
+        QObject::connect(&cancelTimer, &QTimer::timeout, &server, [&core] { core->stop(); });
         SignalWatcher watcher;
-        QObject::connect(&watcher, &SignalWatcher::signalReceived, &server, [&server](int number) {
-            qCInfo(lcHttp) << "signal" << number << "received; stopping";
-            server.shutdown(kShutdownGraceMs);
+        QObject::connect(&watcher, &SignalWatcher::signalReceived, &server, [&](int number) {
+            if (cancelTimer.isActive())
+                return;
+            qCInfo(lcHttp) << "signal" << number << "received; stopping within" << grace << "ms";
+            cancelTimer.start(qMax(0, cancelAtMs));
+            server.shutdown(grace - lastWaitMs);
         });
         QObject::connect(&server, &HttpServer::stopped, &app, &QCoreApplication::quit);
         const int rc = app.exec();
-        server.close();
+        core->stop();
+        if (!server.close(lastWaitMs)) {
+            qCWarning(lcHttp) << "requests still running after the grace period; exiting without them";
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
         qCInfo(lcHttp) << "stopped";
         return rc;
     } catch (const Exception& e) {

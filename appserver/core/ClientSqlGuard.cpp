@@ -7,6 +7,7 @@
 #include "appserver/schema/SqlDialect.h"
 #include "platform/core/Exception.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -124,15 +125,18 @@ void ClientSqlGuard::checkText(const SqlText& text, Mode mode)
         throw EAccessDenied(QStringLiteral("%1 statements are not allowed here").arg(k));
     // Functions that change the session's role or settings mid-statement, or reach files
     // and other databases, whatever rights the statement runs with.
-    // Functions that run an SQL text of their own would run it unchecked (set_config
-    // included), and a Unicode-escaped name would hide any of these names.
-    static const char* const kForbidden[] = {"set_config", "pg_read_file", "pg_read_binary_file", "pg_ls_dir", "pg_stat_file",
-                                             "lo_import", "lo_export", "dblink", "dblink_exec", "load_extension",
-                                             "query_to_xml", "query_to_xmlschema", "query_to_xml_and_xmlschema",
-                                             "cursor_to_xml", "cursor_to_xmlschema", "ts_stat", "ts_rewrite"};
+    // Functions that run a query given as text would run one this check never saw; large
+    // objects are storage outside the suite's tables.
+    static const char* const kForbidden[] = {
+        "set_config", "pg_read_file", "pg_read_binary_file", "pg_ls_dir", "pg_stat_file", "dblink", "dblink_exec",
+        "load_extension", "query_to_xml", "query_to_xmlschema", "query_to_xml_and_xmlschema", "cursor_to_xml",
+        "cursor_to_xmlschema", "ts_stat", "ts_rewrite", "lo_import", "lo_export", "lo_from_bytea", "lo_create", "lo_creat",
+        "lo_put", "lo_get", "lo_open", "lo_close", "lo_unlink", "lo_truncate", "lo_truncate64", "lo_lseek", "lo_lseek64",
+        "lowrite", "loread"};
     for (const char* f : kForbidden)
         if (text.mentions(QString::fromLatin1(f)))
             throw EAccessDenied(QStringLiteral("Function %1 is not allowed").arg(QLatin1String(f)));
+    // A Unicode-escaped name or string (U&"..." or U&'...') could spell any of them.
     if (text.hasUnicodeEscapes())
         throw EAccessDenied(QStringLiteral("Unicode-escaped names and strings (U&) are not allowed"));
 }

@@ -11,16 +11,65 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutexLocker>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QSqlDriver>
 #include <QThread>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+struct Database::Handles {
+    struct Entry {
+        sqlite3* sqlite = nullptr;
+        PGcancel* cancel = nullptr;
+    };
+    QMutex mutex;
+    QHash<QString, Entry> entries;
+
+    void add(const QString& name, Entry e)
+    {
+        QMutexLocker lock(&mutex);
+        remove(name, lock);
+        entries.insert(name, e);
+    }
+    void remove(const QString& name)
+    {
+        QMutexLocker lock(&mutex);
+        remove(name, lock);
+    }
+    ~Handles()
+    {
+        for (const Entry& e : std::as_const(entries))
+            if (e.cancel)
+                PQfreeCancel(e.cancel);
+    }
+
+private:
+    void remove(const QString& name, QMutexLocker<QMutex>&)
+    {
+        const auto it = entries.find(name);
+        if (it == entries.end())
+            return;
+        if (it->cancel)
+            PQfreeCancel(it->cancel);
+        entries.erase(it);
+    }
+};
 
 namespace {
 std::atomic<int> g_instances{0};
 
 constexpr const char* kScopePolicy = "tarvel_company_scope";
+// A PostgreSQL size setting ("1GB", "512 MB", "-1"): nothing else reaches the SET.
+bool isSizeSetting(const QString& s)
+{
+    static const QRegularExpression size(QStringLiteral("^-?[0-9]{1,12}\\s*(kB|MB|GB|TB)?$"));
+    return size.match(s).hasMatch();
+}
 
 void exec(QSqlDatabase& db, const QString& sql)
 {
@@ -64,8 +113,11 @@ Database::Database(const ServerConfig& config)
     : m_config(config),
       m_url(DatabaseUrl::parse(config.databaseUrl.isEmpty() ? QStringLiteral("sqlite:") + ServerConfig::defaultSqlitePath()
                                                              : config.databaseUrl)),
-      m_prefix(QStringLiteral("tarvel-core-%1-").arg(++g_instances))
+      m_prefix(QStringLiteral("tarvel-core-%1-").arg(++g_instances)),
+      m_handles(std::make_shared<Handles>())
 {
+    if (!m_config.tempFileLimit.isEmpty() && !isSizeSetting(m_config.tempFileLimit))
+        throw EDatabaseError(QStringLiteral("Invalid temp_file_limit %1: a size such as 1GB").arg(m_config.tempFileLimit));
     if (!m_config.databaseSchema.isEmpty() && !isPlainIdentifier(m_config.databaseSchema))
         throw EDatabaseError(QStringLiteral("Invalid schema name %1").arg(m_config.databaseSchema));
     if (!m_config.clientRole.isEmpty() && !isPlainIdentifier(m_config.clientRole))
@@ -81,6 +133,7 @@ Database::~Database()
         return;
     QMutexLocker lock(&m_mutex);
     for (const QString& name : std::as_const(m_names)) {
+        m_handles->remove(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -146,7 +199,14 @@ void Database::openConnection(QSqlDatabase& out)
     // A worker thread that ends takes its connection with it.
     QThread* t = QThread::currentThread();
     if (QCoreApplication* app = QCoreApplication::instance(); t && (!app || t != app->thread()))
-        QObject::connect(t, &QThread::finished, t, [name] { QSqlDatabase::removeDatabase(name); }, Qt::DirectConnection);
+        QObject::connect(
+            t, &QThread::finished, t,
+            [name, handles = m_handles] {
+                handles->remove(name);
+                QSqlDatabase::removeDatabase(name);
+            },
+            Qt::DirectConnection);
+    const QVariant handle = db.driver()->handle();
     if (m_url.isSqlite()) {
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(m_config.sqliteBusyTimeoutMs));
@@ -154,8 +214,28 @@ void Database::openConnection(QSqlDatabase& out)
         // The company scope's views and triggers live in the temporary schema.
         exec(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
         sqlitefunctions::installUnicodeCase(db);
-    } else if (!m_config.databaseSchema.isEmpty()) {
-        exec(db, QStringLiteral("SET search_path TO %1").arg(dialect().quoteIdentifier(m_config.databaseSchema)));
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_handles->add(name, {*static_cast<sqlite3* const*>(handle.constData()), nullptr});
+    } else {
+        if (!m_config.databaseSchema.isEmpty())
+            exec(db, QStringLiteral("SET search_path TO %1").arg(dialect().quoteIdentifier(m_config.databaseSchema)));
+        // Bounds the temporary files a statement may write; client SQL cannot change it
+        // (it needs a superuser or a grant of SET on it).
+        if (!m_config.tempFileLimit.isEmpty()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SET temp_file_limit = '%1'").arg(m_config.tempFileLimit))) {
+                static std::atomic<bool> warned{false};
+                if (!warned.exchange(true))
+                    qCWarning(lcCore).noquote()
+                        << "cannot set temp_file_limit (" << q.lastError().databaseText()
+                        << "): let a superuser run GRANT SET ON PARAMETER temp_file_limit TO the server's role, or "
+                           "ALTER ROLE it SET temp_file_limit";
+            }
+        }
+        // The metatype carries libpq's struct name.
+        if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+            if (PGconn* conn = *static_cast<PGconn* const*>(handle.constData()))
+                m_handles->add(name, {nullptr, PQgetCancel(conn)});
     }
     qCDebug(lcCore) << "opened" << m_url.redacted() << "as" << name;
     out = db;
@@ -260,6 +340,39 @@ void Database::grantClientRole(QSqlDatabase& db)
             exec(db, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, qrole));
     }
     exec(db, QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
+    // Large objects live outside every table's rights: the functions that make, write or
+    // read them are taken from PUBLIC (which the client role is part of). Only their owner,
+    // a superuser, may do it; otherwise the database administrator is asked to.
+    QSqlQuery owner(db);
+    if (owner.exec(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")) && owner.next()
+        && owner.value(0).toBool()) {
+        exec(db, QStringLiteral("REVOKE EXECUTE ON FUNCTION lo_from_bytea(oid, bytea), lo_create(oid), lo_creat(integer), "
+                                "lo_import(text), lo_import(text, oid), lo_export(oid, text), lo_put(oid, bigint, bytea), "
+                                "lo_get(oid), lo_get(oid, bigint, integer), lo_unlink(oid), lo_open(oid, integer), "
+                                "lowrite(integer, bytea), loread(integer, integer) FROM PUBLIC"));
+    } else {
+        qCWarning(lcCore) << "the server's role is no superuser: large-object functions stay executable by PUBLIC "
+                             "(client SQL may not name them); a superuser may REVOKE EXECUTE on them FROM PUBLIC";
+    }
+}
+
+int Database::interruptAll()
+{
+    QMutexLocker lock(&m_handles->mutex);
+    int n = 0;
+    for (const Handles::Entry& e : std::as_const(m_handles->entries)) {
+        if (e.sqlite) {
+            sqlite3_interrupt(e.sqlite);
+            ++n;
+        } else if (e.cancel) {
+            char error[256];
+            if (PQcancel(e.cancel, error, int(sizeof error)))
+                ++n;
+            else
+                qCWarning(lcCore) << "cannot cancel a statement:" << error;
+        }
+    }
+    return n;
 }
 
 void Database::createScopePolicies(QSqlDatabase& db)

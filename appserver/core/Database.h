@@ -57,6 +57,15 @@ public:
     // The session token secret: configured, or kept in SV_CONFIG (generated once).
     QByteArray tokenSecret();
 
+    // Cancels the statement running on each connection this object opened, from any
+    // thread (SQLite: sqlite3_interrupt; PostgreSQL: a cancel request). Returns how many
+    // connections were told.
+    int interruptAll();
+
+    // Raw handles of the open connections, by connection name (shared with the hooks that
+    // drop a connection when its thread ends).
+    struct Handles;
+
 private:
     void openConnection(QSqlDatabase& db);
     void ensureReady(QSqlDatabase& db);
@@ -73,5 +82,6 @@ private:
     QString m_prefix;
     QMutex m_mutex;
     QStringList m_names;
+    std::shared_ptr<Handles> m_handles;
     std::atomic<bool> m_ready{false};
 };

@@ -2,6 +2,7 @@
 
 #include "appserver/core/Database.h"
 #include "appserver/core/Logging.h"
+#include "appserver/core/LoginThrottle.h"
 #include "appserver/core/ServerCore.h"
 #include "appserver/schema/PasswordHasher.h"
 #include "appserver/schema/SqlDialect.h"
@@ -94,6 +95,13 @@ QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
     while (args.size() < 3)
         args << QVariant();
     const QVariantList in = args[0].toList();
+    // The answer carries the arguments back; the client never reads its input again, so
+    // the password does not travel twice.
+    if (in.size() > InPassword) {
+        QVariantList echoed = in;
+        echoed[InPassword] = QString();
+        args[0] = echoed;
+    }
     QVariantList out(OutputCount);
     Database& database = ctx.core.database();
     const SqlDialect& dialect = database.dialect();
@@ -135,53 +143,55 @@ QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
     if (!companyOk)
         return refuse(QStringLiteral("El código de empresa no es válido"));
 
+    if (!ctx.core.loginThrottle().admitSource(ctx.peer.address)) {
+        qCInfo(lcAuth) << "login refused: too many attempts from" << ctx.peer.address;
+        return refuse(QStringLiteral("Demasiados intentos de inicio de sesión desde este equipo. Espere un minuto e intente de nuevo."));
+    }
+
     QSqlDatabase db = database.connection();
     {
         QSqlQuery p = run(db, QStringLiteral("SELECT COD_PROG FROM GN_PROGR WHERE UPPER(COD_PROG) = UPPER(?)"), {program});
         if (!p.next())
             return refuse(QStringLiteral("El programa %1 no está registrado").arg(program));
     }
-    QSqlQuery u = run(db, QStringLiteral("SELECT COD_USUA, PAS_HASH, IND_BLOQ, MSG_BLOQ, NUM_FALL FROM SV_USERS WHERE UPPER(COD_USUA) = UPPER(?)"),
-                      {user});
-    if (!u.next()) {
-        PasswordHasher::verify(password, dummyHash());
-        qCInfo(lcAuth) << "login refused: unknown user" << user << "from" << ctx.peer.address;
-        return refuse(kBadLogin);
-    }
-    const QString storedUser = u.value(0).toString().trimmed();
-    const QString hash = u.value(1).toString();
-    const bool blocked = yes(u.value(2).toString());
-    const QString blockMessage = u.value(3).toString().trimmed();
-    const int failures = u.value(4).toInt();
+    QSqlQuery u = run(db, QStringLiteral("SELECT COD_USUA, PAS_HASH, IND_BLOQ FROM SV_USERS WHERE UPPER(COD_USUA) = UPPER(?)"), {user});
+    const bool known = u.next();
+    const QString storedUser = known ? u.value(0).toString().trimmed() : user;
+    QString hash = known ? u.value(1).toString() : dummyHash();
+    const bool blocked = known && yes(u.value(2).toString());
     u.finish();
 
-    if (!PasswordHasher::verify(password, hash)) {
+    // Every way to fail costs the same and answers the same: an unknown user, a wrong
+    // password, a blocked user and a source in its wait after failed logins are one
+    // answer, so a guesser learns nothing but "no".
+    const bool passwordOk = PasswordHasher::verify(password, hash) && known;
+    const bool waiting = LoginThrottle::isWaiting(db, dialect, storedUser, ctx.peer.address);
+    if (!passwordOk || blocked || waiting) {
         bool configured = false;
         int limit = database.setting(QStringLiteral("login.maxFailedAttempts")).toInt(&configured);
         if (!configured)
             limit = database.config().maxFailedLogins;
-        const bool blockNow = limit > 0 && failures + 1 >= limit;
-        run(db,
-            QStringLiteral("UPDATE SV_USERS SET NUM_FALL = NUM_FALL + 1, FEC_FALL = ?%1 WHERE COD_USUA = ?")
-                .arg(blockNow ? QStringLiteral(", IND_BLOQ = 'S', MSG_BLOQ = ?") : QString()),
-            blockNow ? QVariantList{now(dialect), QStringLiteral("Usuario bloqueado por intentos fallidos de ingreso."), storedUser}
-                     : QVariantList{now(dialect), storedUser});
-        qCInfo(lcAuth) << "login refused: wrong password for" << storedUser << "from" << ctx.peer.address
-                       << (blockNow ? "(now blocked)" : "");
+        const int failures = ctx.core.loginThrottle().recordFailure(db, dialect, storedUser, ctx.peer.address, limit);
+        if (known && !passwordOk)
+            run(db, QStringLiteral("UPDATE SV_USERS SET NUM_FALL = NUM_FALL + 1, FEC_FALL = ? WHERE COD_USUA = ?"),
+                {now(dialect), storedUser});
+        qCInfo(lcAuth).noquote() << "login refused for" << storedUser << "from" << ctx.peer.address << "("
+                                 << (!known ? "unknown user" : !passwordOk ? "wrong password" : blocked ? "blocked" : "waiting after failures")
+                                 << "," << failures << "in a row from there)";
         return refuse(kBadLogin);
     }
-    if (blocked) {
-        out[OutBlocked] = true;
-        out[OutBlockMessage] = blockMessage.isEmpty() ? QStringLiteral("Usuario bloqueado. Comuníquese con el administrador del sistema.")
-                                                      : blockMessage;
-        args[1] = out;
-        args[2] = QString();
-        qCInfo(lcAuth) << "login of blocked user" << storedUser;
-        return 0;
-    }
+    LoginThrottle::clear(db, storedUser, ctx.peer.address);
     run(db, QStringLiteral("UPDATE SV_USERS SET NUM_FALL = 0, FEC_ULTI = ? WHERE COD_USUA = ?"), {now(dialect), storedUser});
-    if (PasswordHasher::needsRehash(hash))
-        run(db, QStringLiteral("UPDATE SV_USERS SET PAS_HASH = ? WHERE COD_USUA = ?"), {PasswordHasher::hash(password), storedUser});
+    if (PasswordHasher::needsRehash(hash)) {
+        hash = PasswordHasher::hash(password);
+        run(db, QStringLiteral("UPDATE SV_USERS SET PAS_HASH = ? WHERE COD_USUA = ?"), {hash, storedUser});
+    }
+    int generation = 0;
+    {
+        QSqlQuery g = run(db, QStringLiteral("SELECT GEN_USUA FROM SV_USERS WHERE COD_USUA = ?"), {storedUser});
+        if (g.next())
+            generation = g.value(0).toInt();
+    }
 
     const QVector<QPair<int, QString>> companies = companiesOf(ctx, storedUser, program);
     if (companies.isEmpty()) {
@@ -213,6 +223,8 @@ QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
     claims.program = program;
     claims.company = company;
     claims.userType = rights.userType;
+    claims.userGeneration = generation;
+    claims.userStamp = ctx.core.userStamp(hash);
     ctx.newToken = ctx.core.tokens().issue(claims);
     args[1] = out;
     args[2] = QString();

@@ -3,12 +3,14 @@
 // the master form reads (engine, database, block state, companies, permission text, date
 // format, ...). A successful login issues the session token (in the response envelope).
 //
-// Results: 0 logged in (or blocked / without companies, as the outputs say); 1 refused,
-// with an error text; 2 logged in, but SV_CONFIG "login.requireMenuLaunch" = "S" asks the
-// client to check that it was launched from the suite menu.
+// Results: 0 logged in (or without companies, as the outputs say); 1 refused, with an
+// error text; 2 logged in, but SV_CONFIG "login.requireMenuLaunch" = "S" asks the client to
+// check that it was launched from the suite menu. An unknown user, a wrong password, a
+// blocked user and a source waiting after failed logins (LoginThrottle) answer the same 1.
+// The password is blanked in the input array the answer carries back.
 //
 // SV_CONFIG keys read: login.requireMenuLaunch (S/N), login.dateFormat (default
-// "dd/MM/yyyy"), login.trace (S/N).
+// "dd/MM/yyyy"), login.trace (S/N), login.maxFailedAttempts.
 #include "appserver/core/MethodRegistry.h"
 
 class LoginService {

@@ -1,5 +1,7 @@
 #include "appserver/core/PacketBuilder.h"
 
+#include "appserver/core/AnswerLimit.h"
+
 #include "appserver/core/Logging.h"
 #include "appserver/schema/SchemaDescription.h"
 #include "platform/core/Exception.h"
@@ -165,6 +167,11 @@ void setFromSchema(FieldDef& f, const ColumnDesc& c)
 
 int boundRows(const PacketOptions& o) { return o.metadataOnly ? 0 : (o.maxRows < 0 ? INT_MAX : o.maxRows); }
 
+// What a row and a value add to an answer besides the value's own bytes (a close estimate
+// of the wire encoding, which the dispatcher bounds exactly).
+constexpr qint64 kRowOverheadBytes = 2;
+constexpr qint64 kValueOverheadBytes = 5;
+
 // ---- SQLite ------------------------------------------------------------------------
 
 sqlite3* sqliteHandle(QSqlDatabase& db)
@@ -273,16 +280,21 @@ DataPacket runSqlite(QSqlDatabase& db, const QString& sql, const QVariantList& v
         storage[c] = store.storage(c);
     const int limit = boundRows(o);
     int rows = 0;
+    qint64 bytes = 0;
     while (rc == SQLITE_ROW) {
         if (rows >= limit) {
             packet.truncated = !o.metadataOnly;
             break;
         }
         const int r = store.appendRow();
+        bytes += kRowOverheadBytes;
         for (int c = 0; c < cols; ++c) {
             const int vt = sqlite3_column_type(st.s, c);
             if (vt == SQLITE_NULL)
                 continue;
+            bytes += vt == SQLITE_TEXT || vt == SQLITE_BLOB ? sqlite3_column_bytes(st.s, c) + kValueOverheadBytes : 9;
+            if (o.maxBytes >= 0 && bytes > o.maxBytes)
+                answerlimit::refuse(o.maxBytes);
             switch (storage[c]) {
             case RowStore::Storage::Int:
                 store.setInt(r, c, sqlite3_column_int64(st.s, c));
@@ -513,6 +525,13 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         storage[c] = store.storage(c);
     const int limit = boundRows(o);
     int rows = 0;
+    qint64 bytes = 0;
+    auto tooLarge = [&] {
+        if (o.onFailure)
+            o.onFailure();
+        q.finish();
+        answerlimit::refuse(o.maxBytes);
+    };
     for (; have; have = q.next()) {
         if (rows >= limit) {
             packet.truncated = !o.metadataOnly;
@@ -520,16 +539,24 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         }
         const PGresult* rr = pgResult(q);
         const int r = store.appendRow();
+        bytes += kRowOverheadBytes;
         if (!rr) {
             for (int c = 0; c < cols; ++c)
-                if (!q.isNull(c))
+                if (!q.isNull(c)) {
                     store.setValue(r, c, q.value(c));
+                    bytes += kValueOverheadBytes + q.value(c).toByteArray().size();
+                }
+            if (o.maxBytes >= 0 && bytes > o.maxBytes)
+                tooLarge();
         } else {
             // Forward-only results arrive row by row (one tuple per result) or as a whole.
             const int tuple = PQntuples(rr) == 1 ? 0 : q.at();
             for (int c = 0; c < cols; ++c) {
                 if (PQgetisnull(rr, tuple, c))
                     continue;
+                bytes += PQgetlength(rr, tuple, c) + kValueOverheadBytes;
+                if (o.maxBytes >= 0 && bytes > o.maxBytes)
+                    tooLarge();
                 setPgValue(store, r, c, storage[c], defs[c].type, PQgetvalue(rr, tuple, c), PQgetlength(rr, tuple, c));
             }
         }

@@ -25,6 +25,9 @@ struct PacketOptions {
     QStringList requiredFields;
     QString mainTable;     // columns of other tables or expressions come back read-only
     int maxRows = -1;      // -1: no bound; more rows than this set DataPacket::truncated
+    // -1: no bound; rows whose values add up to more bytes than this are refused with an
+    // EDatabaseError (answerlimit), before they are all held in memory.
+    qint64 maxBytes = -1;
     bool metadataOnly = false;
     bool requireReadOnly = false; // refuse statements that would write
     // Runs when the statement fails, before its query is released: PostgreSQL can only free

@@ -1,5 +1,6 @@
 #include "appserver/core/RequestDispatcher.h"
 
+#include "appserver/core/AnswerLimit.h"
 #include "appserver/core/Logging.h"
 #include "appserver/core/ServerCore.h"
 #include "platform/remote/WireMessages.h"
@@ -41,7 +42,13 @@ QByteArray RequestDispatcher::handle(const QByteArray& body, const PeerInfo& pee
             rs.applyResult = m_core->applyUpdates(rq.sessionToken, rq.applyRequest, rq.requestId);
             break;
         }
-        return encodeResponse(rs);
+        QByteArray answer = encodeResponse(rs);
+        const qint64 answerLimit = m_core->database().config().maxAnswerBytes;
+        if (answerLimit >= 0 && answer.size() > answerLimit) {
+            answer = QByteArray();
+            answerlimit::refuse(answerLimit);
+        }
+        return answer;
     } catch (const Exception& e) {
         if (dynamic_cast<const EAccessDenied*>(&e))
             qCInfo(lcAuth) << "refused a request from" << peer.address << ":" << e.message();

@@ -97,7 +97,12 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
     SqlTransactionGuard tx(m_db, m_dialect.beginWriteSql());
     if (hooks.started)
         hooks.started();
+    auto checkCancelled = [&] {
+        if (hooks.cancelled && hooks.cancelled())
+            throw ERemoteError(QStringLiteral("The server is stopping: the apply was cancelled and nothing of it was stored"));
+    };
     for (int i = 0; i < delta.rows.size(); ++i) {
+        checkCancelled();
         AppliedRow out;
         out.deltaIndex = i;
         plain(QStringLiteral("SAVEPOINT tarvel_row"));
@@ -120,6 +125,8 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
             qCInfo(lcResolver) << "row" << i << "of" << table.name << "failed:" << e.message();
         }
         result.rows << out;
+        if (!out.applied)
+            checkCancelled();
         if (!out.applied && (maxErrors == 0 || (maxErrors > 0 && result.errorCount > maxErrors))) {
             result.rolledBack = true;
             break;
@@ -137,6 +144,7 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
         }
         return result;
     }
+    checkCancelled();
     if (hooks.committing)
         hooks.committing(result);
     tx.commit();

@@ -29,6 +29,9 @@ struct ApplyHooks {
     std::function<void()> started;
     // Just before the commit, with the answer the apply gives.
     std::function<void(const ApplyResult&)> committing;
+    // Asked before each row and before the commit: true rolls everything back and throws
+    // ERemoteError (the server is stopping).
+    std::function<bool()> cancelled;
 };
 
 class Resolver {

@@ -47,10 +47,19 @@ ServerConfig ServerConfig::fromIni(const QString& path)
     c.tokenSecret = secret.toUtf8();
     number("token_lifetime", c.tokenLifetimeSecs);
     number("max_rows", c.maxRowsPerPacket);
+    number("max_answer_bytes", c.maxAnswerBytes);
     number("statement_timeout_ms", c.statementTimeoutMs);
+    text("temp_file_limit", c.tempFileLimit);
     number("max_request_bytes", c.maxRequestBytes);
     number("workers", c.workerThreads);
+    number("max_statements_per_session", c.maxStatementsPerSession);
+    number("max_statements_per_user", c.maxStatementsPerUser);
     number("max_failed_logins", c.maxFailedLogins);
+    number("login_delay", c.loginDelaySecs);
+    number("login_max_delay", c.loginMaxDelaySecs);
+    number("max_logins_per_minute", c.maxLoginsPerMinute);
+    number("user_check_secs", c.userCheckSecs);
+    number("shutdown_grace_ms", c.shutdownGraceMs);
     number("apply_answer_lifetime", c.applyAnswerLifetimeSecs);
     if (ini.contains(QStringLiteral("company_scope"))) {
         const QString v = ini.value(QStringLiteral("company_scope")).toString().trimmed().toLower();

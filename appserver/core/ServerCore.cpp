@@ -16,6 +16,9 @@
 #include "platform/remote/WireMessages.h"
 
 #include <QDateTime>
+#include <QMessageAuthenticationCode>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QHash>
 #include <QMutexLocker>
 #include <optional>
@@ -75,9 +78,13 @@ const TableDesc& mainTableOf(const ProviderDef& p, const QString& commandText, Q
 } // namespace
 
 ServerCore::ServerCore(const ServerConfig& config)
-    : m_database(std::make_unique<Database>(config)), m_functions(ServerFunctions::standard())
+    : m_database(std::make_unique<Database>(config)),
+      m_functions(ServerFunctions::standard()),
+      m_gate(config.maxStatementsPerSession, config.statementsPerUser()),
+      m_loginThrottle(config)
 {
     SuiteMethods::install(m_methods);
+    m_clock.start();
 }
 
 ServerCore::~ServerCore() = default;
@@ -85,14 +92,77 @@ ServerCore::~ServerCore() = default;
 const SessionTokens& ServerCore::tokens()
 {
     QMutexLocker lock(&m_tokensMutex);
-    if (!m_tokens)
-        m_tokens = std::make_unique<SessionTokens>(m_database->tokenSecret(), m_database->config().tokenLifetimeSecs);
+    if (!m_tokens) {
+        const QByteArray secret = m_database->tokenSecret();
+        m_stampKey = QMessageAuthenticationCode::hash("user stamp", secret, QCryptographicHash::Sha256);
+        m_tokens = std::make_unique<SessionTokens>(secret, m_database->config().tokenLifetimeSecs);
+    }
     return *m_tokens;
+}
+
+QString ServerCore::userStamp(const QString& passwordHash)
+{
+    tokens();
+    const QByteArray mac = QMessageAuthenticationCode::hash(passwordHash.toUtf8(), m_stampKey, QCryptographicHash::Sha256);
+    return QString::fromLatin1(mac.left(12).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+}
+
+void ServerCore::stop()
+{
+    m_gate.stop();
+    const int n = m_database->interruptAll();
+    qCInfo(lcCore) << "stopping: new requests refused, statements on" << n << "connections cancelled";
 }
 
 SessionClaims ServerCore::checkSession(const QString& token)
 {
-    return tokens().verify(token);
+    SessionClaims claims = tokens().verify(token);
+    checkUser(claims);
+    return claims;
+}
+
+void ServerCore::checkUser(const SessionClaims& claims)
+{
+    const QString key = claims.user.toUpper();
+    const qint64 now = m_clock.elapsed();
+    const qint64 maxAgeMs = qint64(qMax(0, m_database->config().userCheckSecs)) * 1000;
+    UserState state;
+    bool fresh = false;
+    {
+        QMutexLocker lock(&m_usersMutex);
+        const auto it = m_users.constFind(key);
+        if (it != m_users.cend() && now - it->readAtMs < maxAgeMs) {
+            state = *it;
+            fresh = true;
+        }
+    }
+    if (!fresh) {
+        QSqlDatabase db = m_database->connection();
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT IND_BLOQ, GEN_USUA, PAS_HASH FROM SV_USERS WHERE COD_USUA = ?"));
+        q.addBindValue(claims.user);
+        if (!q.exec())
+            throw EDatabaseError(q.lastError().text());
+        state.readAtMs = now;
+        if (q.next()) {
+            state.found = true;
+            state.blocked = q.value(0).toString().trimmed().toUpper() == QLatin1String("S");
+            state.generation = q.value(1).toInt();
+            state.stamp = userStamp(q.value(2).toString());
+        }
+        q.finish();
+        QMutexLocker lock(&m_usersMutex);
+        if (m_users.size() > 10000)
+            m_users.clear();
+        m_users.insert(key, state);
+    }
+    if (!state.found || state.blocked || state.generation != claims.userGeneration || state.stamp != claims.userStamp) {
+        qCInfo(lcAuth) << "session of" << key << "ended:" << (!state.found ? "unknown user" : state.blocked ? "user blocked"
+                                                                  : state.generation != claims.userGeneration ? "user changed"
+                                                                                                              : "new password");
+        throw EAccessDenied(QStringLiteral("The session has ended: log in again"));
+    }
 }
 
 CallOutcome ServerCore::call(const QString& token, const QString& method, QVariantList& args, const PeerInfo& peer)
@@ -104,8 +174,13 @@ CallOutcome ServerCore::call(const QString& token, const QString& method, QVaria
     if (!WriteRights::method(entry->name))
         throw EAccessDenied(QStringLiteral("Method %1 has no access rule on this server").arg(entry->name));
     SessionClaims claims;
-    if (entry->needsSession)
+    StatementGate::Ticket ticket;
+    if (entry->needsSession) {
         claims = checkSession(token);
+        ticket = m_gate.enter(claims.user, token);
+    } else {
+        m_gate.checkRunning();
+    }
     MethodContext ctx{*this, entry->needsSession ? &claims : nullptr, peer, {}};
     CallOutcome out;
     out.result = entry->handler(ctx, args);
@@ -118,6 +193,7 @@ DataPacket ServerCore::getData(const QString& token, const DataRequest& request)
     const SessionClaims claims = checkSession(token);
     const ProviderDef& p = provider(request.provider);
     checkReadRights(claims, SqlText(statementFor(p, request.commandText).sql));
+    const StatementGate::Ticket ticket = m_gate.enter(claims.user, token);
     return getDataUnchecked(request, scopeOf(claims));
 }
 
@@ -259,6 +335,7 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
 ApplyResult ServerCore::applyUpdates(const QString& token, const ApplyRequest& request, const QString& requestId)
 {
     const SessionClaims claims = checkSession(token);
+    const StatementGate::Ticket ticket = m_gate.enter(claims.user, token);
     checkWriteRights(claims, request);
     if (requestId.isEmpty())
         return applyUpdatesUnchecked(request);
@@ -329,6 +406,7 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
     o.metadataOnly = request.metadataOnly;
     const int bound = m_database->config().maxRowsPerPacket;
     o.maxRows = request.maxRows < 0 ? bound : qMin(request.maxRows, bound);
+    o.maxBytes = m_database->config().maxAnswerBytes;
     o.requireReadOnly = true;
     o.mainTable = p.tableFromCommandText ? text.singleFromTable() : p.mainTable;
     o.keyFields = p.keyFields;
@@ -376,5 +454,7 @@ ApplyResult ServerCore::applyUpdatesUnchecked(const ApplyRequest& request, const
         keys << QStringLiteral("COD_EMPR");
     QSqlDatabase db = m_database->connection();
     Resolver resolver(db, m_database->dialect());
-    return resolver.apply(table, keys, p.numbers, request.delta, request.maxErrors, hooks);
+    ApplyHooks stoppable = hooks;
+    stoppable.cancelled = [this] { return m_gate.isStopping(); };
+    return resolver.apply(table, keys, p.numbers, request.delta, request.maxErrors, stoppable);
 }

@@ -8,14 +8,18 @@
 //     CallOutcome r = core.call({}, u"ProgramLogin"_s, args, peer);  // r.newToken: the session
 //     DataPacket p = core.getData(r.newToken, {u"DtsPBiZelcu"_s, u"SELECT * FROM BI_ZELCU"_s});
 #include "appserver/core/Database.h"
+#include "appserver/core/LoginThrottle.h"
 #include "appserver/core/MethodRegistry.h"
 #include "appserver/core/PeerInfo.h"
 #include "appserver/core/Resolver.h"
 #include "appserver/core/ServerFunctions.h"
 #include "appserver/core/SessionTokens.h"
+#include "appserver/core/StatementGate.h"
 #include "appserver/core/WriteRights.h"
 #include "platform/db/IDataProvider.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <atomic>
 #include <memory>
@@ -39,7 +43,19 @@ public:
     const ServerFunctions& functions() const { return m_functions; }
     ServerFunctions& functions() { return m_functions; }
 
-    // Every call but the login ones needs a valid token: EAccessDenied otherwise.
+    LoginThrottle& loginThrottle() { return m_loginThrottle; }
+    StatementGate& gate() { return m_gate; }
+    // A keyed digest of a user's password hash, carried by their tokens: a new password
+    // ends the sessions opened with the old one.
+    QString userStamp(const QString& passwordHash);
+    // Stops serving: every new request is refused, running statements are cancelled and
+    // their transactions rolled back, so each running request answers its client at once.
+    void stop();
+    bool isStopping() const { return m_gate.isStopping(); }
+
+    // Every call but the login ones needs a valid token: EAccessDenied otherwise. A token
+    // is valid while its user exists, is not blocked and keeps the generation and password
+    // it was issued for (read again at most every userCheckSecs).
     CallOutcome call(const QString& token, const QString& method, QVariantList& args, const PeerInfo& peer = {});
     DataPacket getData(const QString& token, const DataRequest& request);
     // With a request identity, an apply the same user already committed under it is not
@@ -71,6 +87,7 @@ public:
 
 private:
     SessionClaims checkSession(const QString& token);
+    void checkUser(const SessionClaims& claims);
     // Every row of the delta against the write rules (WriteRights) and the user's letters on
     // the session's program in the row's company. Throws EAccessDenied naming the right.
     void checkWriteRights(const SessionClaims& claims, const ApplyRequest& request);
@@ -84,5 +101,19 @@ private:
     ServerFunctions m_functions;
     QMutex m_tokensMutex;
     std::unique_ptr<SessionTokens> m_tokens;
+    QByteArray m_stampKey;
+    StatementGate m_gate;
+    LoginThrottle m_loginThrottle;
+    // What checkUser last read of each user (upper-case code).
+    struct UserState {
+        bool found = false;
+        bool blocked = false;
+        int generation = 0;
+        QString stamp;
+        qint64 readAtMs = 0;
+    };
+    QMutex m_usersMutex;
+    QHash<QString, UserState> m_users;
+    QElapsedTimer m_clock;
     std::atomic<qint64> m_nextJournalPurge{0}; // seconds since the epoch
 };

@@ -8,7 +8,7 @@
 #include <QMessageAuthenticationCode>
 
 namespace {
-constexpr int kTokenVersion = 1;
+constexpr int kTokenVersion = 2;
 constexpr auto kB64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 qint64 nowSecs(qint64 now) { return now >= 0 ? now : QDateTime::currentSecsSinceEpoch(); }
@@ -44,7 +44,8 @@ QString SessionTokens::issue(SessionClaims c, qint64 now) const
 {
     c.issuedAt = nowSecs(now);
     c.expiresAt = c.issuedAt + m_lifetime;
-    const QCborArray body{kTokenVersion, c.user, c.program, c.company, c.userType, c.issuedAt, c.expiresAt};
+    const QCborArray body{kTokenVersion, c.user, c.program, c.company, c.userType, c.issuedAt, c.expiresAt,
+                          c.userGeneration, c.userStamp};
     const QByteArray payload = QCborValue(body).toCbor().toBase64(kB64);
     return QString::fromLatin1(payload + '.' + sign(payload).toBase64(kB64));
 }
@@ -65,7 +66,7 @@ SessionClaims SessionTokens::verify(const QString& token, qint64 now) const
     if (!body)
         denied("Invalid session token");
     const QCborArray a = QCborValue::fromCbor(*body).toArray();
-    if (a.size() != 7 || a.at(0).toInteger() != kTokenVersion)
+    if (a.size() != 9 || a.at(0).toInteger() != kTokenVersion)
         denied("Invalid session token");
     SessionClaims c;
     c.user = a.at(1).toString();
@@ -74,6 +75,8 @@ SessionClaims SessionTokens::verify(const QString& token, qint64 now) const
     c.userType = a.at(4).toString();
     c.issuedAt = a.at(5).toInteger();
     c.expiresAt = a.at(6).toInteger();
+    c.userGeneration = int(a.at(7).toInteger());
+    c.userStamp = a.at(8).toString();
     if (c.user.isEmpty())
         denied("Invalid session token");
     if (nowSecs(now) >= c.expiresAt)

@@ -1,6 +1,7 @@
 #pragma once
 // Signed, expiring session tokens. A token carries everything the server needs to
-// serve a call (user, program, company, user type, issue and expiry times) and an
+// serve a call (user, program, company, user type, issue and expiry times, the user's
+// generation and password stamp) and an
 // HMAC-SHA256 signature over it, so no server keeps sessions and any server sharing
 // the secret accepts it.
 //
@@ -17,6 +18,10 @@ struct SessionClaims {
     QString userType;    // "C", "D" or "A"
     qint64 issuedAt = 0; // seconds since the epoch
     qint64 expiresAt = 0;
+    // The user's generation (SV_USERS.GEN_USUA) and a keyed digest of their password hash
+    // when the token was issued: a token of an older generation or password is refused.
+    int userGeneration = 0;
+    QString userStamp;
 };
 
 class SessionTokens {

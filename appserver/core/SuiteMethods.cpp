@@ -161,8 +161,9 @@ QVariant diviPol(MethodContext& ctx, QVariantList& args)
 QVariant buscarPathProgramaArreglo(MethodContext& ctx, QVariantList& args)
 {
     padArgs(args, 5);
-    // The second argument carries the user's password: it is neither logged nor used, the
-    // session already says who calls.
+    // The second argument carries the user's password: it is neither logged nor used (the
+    // session already says who calls), nor sent back with the answer.
+    args[1] = QString();
     const QString user = args[3].toString().trimmed();
     if (!user.isEmpty() && user.compare(ctx.session->user, Qt::CaseInsensitive) != 0)
         throw EAccessDenied(QStringLiteral("The user does not match the session"));

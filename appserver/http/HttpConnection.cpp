@@ -81,11 +81,13 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpServerConfig& confi
 
 HttpConnection::~HttpConnection() = default;
 
-void HttpConnection::start(bool overloaded)
+void HttpConnection::start(const QByteArray& refusal)
 {
-    if (overloaded) {
+    if (!refusal.isEmpty()) {
+        // Nothing of the client's is read: the refusal is written and the connection
+        // closed at once, so refused connections never pile up while they drain.
         m_state = State::ReadingHead;
-        sendError(503, "too many connections");
+        sendResponse(503, "text/plain", refusal + '\n', true, "Retry-After: 5\r\n");
         return;
     }
     m_state = State::ReadingHead;
@@ -203,8 +205,7 @@ void HttpConnection::beginRequest()
     }
 
     const qint64 len = m_head.contentLength;
-    const qint64 perByteMs = m_config.minBodyBytesPerSecond > 0 ? len * 1000 / m_config.minBodyBytesPerSecond : 0;
-    arm(int(qMin<qint64>(qint64(m_config.bodyTimeoutMs) + perByteMs, std::numeric_limits<int>::max())));
+    m_bodyClock.start();
     m_state = State::ReadingBody;
     if (m_head.expectContinue && m_head.versionMinor >= 1 && m_in.size() < len)
         m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
@@ -213,19 +214,37 @@ void HttpConnection::beginRequest()
     readBody();
 }
 
+qint64 HttpConnection::bodyTimeLeftMs() const
+{
+    // The time the bytes received so far buy at the minimum rate, beyond the allowance.
+    const qint64 received = qMin<qint64>(m_in.size(), m_head.contentLength);
+    const qint64 rate = m_config.minBodyBytesPerSecond;
+    const qint64 earned = rate > 0 ? received * 1000 / rate : 0;
+    return qint64(m_config.bodyTimeoutMs) + earned - m_bodyClock.elapsed();
+}
+
+void HttpConnection::armBodyDeadline()
+{
+    arm(int(qBound<qint64>(1, bodyTimeLeftMs(), qint64(std::numeric_limits<int>::max()))));
+}
+
 void HttpConnection::readBody()
 {
     const qint64 len = m_head.contentLength;
     while (m_in.size() < len) {
         const qint64 want = qMin(len - m_in.size(), m_socket->bytesAvailable());
-        if (want <= 0)
+        if (want <= 0) {
+            armBodyDeadline();
             return;
+        }
         const qsizetype old = m_in.size();
         m_in.resize(old + qsizetype(want));
         const qint64 n = m_socket->read(m_in.data() + old, want);
         m_in.resize(old + qsizetype(qMax<qint64>(n, 0)));
-        if (n <= 0)
+        if (n <= 0) {
+            armBodyDeadline();
             return;
+        }
     }
 
     QByteArray body;
@@ -414,6 +433,12 @@ void HttpConnection::onTimeout()
         }
         break;
     case State::ReadingBody:
+        if (bodyTimeLeftMs() > 0) {
+            armBodyDeadline();
+            break;
+        }
+        qCInfo(lcHttp) << "dropping" << m_peer.address << ": request body slower than"
+                       << m_config.minBodyBytesPerSecond << "bytes/s";
         sendError(408, "request body not received in time");
         break;
     case State::Writing:

@@ -29,8 +29,8 @@ public:
     const HttpPeer& peer() const { return m_peer; }
     bool isBusy() const { return m_state == State::Processing || m_state == State::Writing; }
 
-    // Starts serving; with overloaded, answers 503 at once and closes.
-    void start(bool overloaded);
+    // Starts serving; with a refusal text, answers 503 with it at once and closes.
+    void start(const QByteArray& refusal = {});
     // The worker's answer to the request handed out: status 200 with a CBOR body, or an
     // error status with a short text.
     void deliver(int status, QByteArray body);
@@ -63,6 +63,9 @@ private:
     void beginDrain();
     void finish();
     void arm(int ms);
+    // What is left of the time the body may take, after the bytes received so far.
+    qint64 bodyTimeLeftMs() const;
+    void armBodyDeadline();
     qint64 pendingOutput() const;
 
     QTcpSocket* m_socket;
@@ -86,4 +89,5 @@ private:
 
     QTimer m_timer;
     QElapsedTimer m_requestClock;
+    QElapsedTimer m_bodyClock;
 };

@@ -21,7 +21,8 @@ HttpServer::HttpServer(HttpServerConfig config, Handler handler, QObject* parent
     m_graceTimer.setSingleShot(true);
     connect(&m_graceTimer, &QTimer::timeout, this, [this] {
         qCInfo(lcHttp) << "grace period over; closing" << m_connections.size() << "connections";
-        close();
+        if (!close(0))
+            qCWarning(lcHttp) << "requests still running at the end of the grace period";
         emit stopped();
     });
 }
@@ -99,6 +100,17 @@ bool HttpServer::listen()
     return true;
 }
 
+QByteArray HttpServer::sourceOf(const QHostAddress& address)
+{
+    bool v4 = false;
+    const quint32 ip4 = address.toIPv4Address(&v4);
+    if (v4)
+        return QByteArray::number(ip4);
+    // One IPv6 site gets a /64 to pick addresses from: that is the source.
+    const Q_IPV6ADDR ip6 = address.toIPv6Address();
+    return QByteArray(reinterpret_cast<const char*>(ip6.c), 8);
+}
+
 void HttpServer::accept(QTcpSocket* socket)
 {
     if (m_stopping) {
@@ -109,11 +121,23 @@ void HttpServer::accept(QTcpSocket* socket)
     auto* c = new HttpConnection(
         socket, m_config, [this](HttpConnection* conn, QByteArray body) { dispatch(conn, std::move(body)); }, this);
     connect(c, &HttpConnection::closed, this, &HttpServer::onConnectionClosed);
-    const bool overloaded = m_connections.size() >= m_config.maxConnections;
     m_connections.insert(c);
-    if (overloaded)
+    // Refused connections close at once and count against no bound, so a flood of them
+    // never shuts out anyone else.
+    const QByteArray source = sourceOf(c->peer().address);
+    QByteArray refusal;
+    if (m_served.size() >= m_config.maxConnections) {
+        refusal = "too many connections";
         qCWarning(lcHttp) << "connection limit reached; refusing" << c->peer().address;
-    c->start(overloaded);
+    } else if (m_config.maxConnectionsPerSource > 0 && m_perSource.value(source) >= m_config.maxConnectionsPerSource) {
+        refusal = "too many connections from this address";
+        if (m_perSource.value(source) == m_config.maxConnectionsPerSource)
+            qCWarning(lcHttp) << "connection limit per source reached; refusing" << c->peer().address;
+    } else {
+        m_served.insert(c, source);
+        ++m_perSource[source];
+    }
+    c->start(refusal);
 }
 
 void HttpServer::dispatch(HttpConnection* connection, QByteArray body)
@@ -145,12 +169,24 @@ void HttpServer::dispatch(HttpConnection* connection, QByteArray body)
 void HttpServer::onConnectionClosed(HttpConnection* connection)
 {
     m_connections.remove(connection);
+    forget(connection);
     connection->deleteLater();
     if (m_stopping && m_connections.isEmpty() && m_graceTimer.isActive()) {
         m_graceTimer.stop();
         qCInfo(lcHttp) << "all connections closed";
         emit stopped();
     }
+}
+
+void HttpServer::forget(HttpConnection* connection)
+{
+    const auto it = m_served.constFind(connection);
+    if (it == m_served.cend())
+        return;
+    const auto n = m_perSource.find(*it);
+    if (n != m_perSource.end() && --*n <= 0)
+        m_perSource.erase(n);
+    m_served.erase(it);
 }
 
 void HttpServer::shutdown(int graceMs)
@@ -167,16 +203,21 @@ void HttpServer::shutdown(int graceMs)
         c->closeWhenIdle();
 }
 
-void HttpServer::close()
+bool HttpServer::close(int waitMs)
 {
     m_stopping = true;
     m_graceTimer.stop();
     m_listener.close();
-    m_pool.waitForDone();
+    // A worker still running holds its connection: then nothing is closed.
+    if (!m_pool.waitForDone(waitMs))
+        return false;
     const auto connections = m_connections;
     m_connections.clear();
+    m_served.clear();
+    m_perSource.clear();
     for (HttpConnection* c : connections) {
         disconnect(c, nullptr, this, nullptr);
         delete c;
     }
+    return true;
 }

@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
@@ -50,10 +51,13 @@ public:
     int workerCount() const { return m_pool.maxThreadCount(); }
 
     // Stops accepting and lets each connection finish the request it is on; emits
-    // stopped() when the last one is gone, or after graceMs with the rest cut off.
+    // stopped() when the last one is gone, or after graceMs with the rest cut off (a
+    // request still running on a worker is not waited for: see close()).
     void shutdown(int graceMs);
-    // Stops at once: no new connections, workers finished, every connection closed.
-    void close();
+    // Stops at once: no new connections, workers finished, every connection closed. With
+    // waitMs >= 0 it waits that long for the workers; false (nothing closed) when some are
+    // still running then.
+    bool close(int waitMs = -1);
 
 signals:
     void stopped();
@@ -63,12 +67,18 @@ private:
     void accept(QTcpSocket* socket);
     void dispatch(HttpConnection* connection, QByteArray body);
     void onConnectionClosed(HttpConnection* connection);
+    void forget(HttpConnection* connection);
+    // The key connections are counted under per source.
+    static QByteArray sourceOf(const QHostAddress& address);
 
     HttpServerConfig m_config;
     Handler m_handler;
     HttpListener m_listener;
     QThreadPool m_pool;
     QSet<HttpConnection*> m_connections;
+    // The connections being served (not refused), with their source, and the count per source.
+    QHash<HttpConnection*, QByteArray> m_served;
+    QHash<QByteArray, int> m_perSource;
     QTimer m_graceTimer;
     QString m_error;
     bool m_stopping = false;

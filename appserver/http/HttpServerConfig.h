@@ -14,6 +14,10 @@ struct HttpServerConfig {
     int workers = 0;
     // Open connections beyond this are answered 503 and closed.
     int maxConnections = 1024;
+    // Open connections from one source (an IPv4 address, an IPv6 /64) beyond this are
+    // answered 503 and closed, so one machine cannot take every slot; 0: no bound per
+    // source (behind a proxy that is the only source).
+    int maxConnectionsPerSource = 64;
 
     // A request body over this is refused with 413 before it is read.
     qint64 maxBodyBytes = qint64(64) * 1024 * 1024;
@@ -25,9 +29,11 @@ struct HttpServerConfig {
     int idleTimeoutMs = 30000;
     // From the first byte of a request to the end of its headers.
     int headerTimeoutMs = 10000;
-    // The body must arrive within this, plus one second per minBodyBytesPerSecond bytes.
-    int bodyTimeoutMs = 30000;
-    qint64 minBodyBytesPerSecond = 256 * 1024;
+    // A body must keep up with minBodyBytesPerSecond: by any moment it may lag behind that
+    // rate by at most bodyTimeoutMs, counted from the end of the headers. A slower sender is
+    // answered 408 and dropped, whatever length it announced.
+    int bodyTimeoutMs = 10000;
+    qint64 minBodyBytesPerSecond = 64 * 1024;
     // A client that stops reading its response is dropped after this without progress.
     int writeTimeoutMs = 60000;
 

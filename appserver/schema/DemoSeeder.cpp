@@ -521,7 +521,7 @@ private:
             for (int company : u.companies)
                 uempr.add({code, company});
             svUsers.add({code, PasswordHasher::hash(S(u.password)), S(u.type), u.blocked ? S("S") : S("N"),
-                         u.blocked ? QVariant(S("Usuario bloqueado por el administrador.")) : N(), 0, N(), N()});
+                         u.blocked ? QVariant(S("Usuario bloqueado por el administrador.")) : N(), 0, N(), N(), 0});
             if (u.rights)
                 svRights.add({code, kProgram, 0, S(u.type), S(u.rights)});
         }

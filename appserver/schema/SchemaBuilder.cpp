@@ -4,6 +4,7 @@
 #include "platform/core/Exception.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QSqlQuery>
 
 namespace {
@@ -44,6 +45,25 @@ void SchemaBuilder::create(QSqlDatabase& db, const SqlDialect& dialect, const Sc
     for (const TableDesc& t : schema.tables())
         for (const QString& sql : dialect.createTableStatements(t))
             run(db, sql);
+    // A table made by an earlier version gets the columns added since.
+    for (const TableDesc& t : schema.tables()) {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(t.name)))
+            throw EDatabaseError(QStringLiteral("Error creando el esquema: %1").arg(probe.lastError().text()));
+        const QSqlRecord existing = probe.record();
+        probe.finish();
+        for (const ColumnDesc& c : t.columns) {
+            if (existing.isEmpty() || existing.contains(c.name))
+                continue;
+            QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(t.name, c.name, dialect.columnType(c));
+            const QString def = dialect.defaultLiteral(c);
+            if (!def.isEmpty())
+                sql += QStringLiteral(" DEFAULT ") + def;
+            if (!c.nullable && !def.isEmpty())
+                sql += QStringLiteral(" NOT NULL");
+            run(db, sql);
+        }
+    }
     if (schema.table(u"SV_CONFIG"))
         storeVersion(db, SchemaDescription::kVersion);
     tx.commit();

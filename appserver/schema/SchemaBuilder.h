@@ -1,6 +1,7 @@
 #pragma once
 // Creates every table and index of a schema description on a connection, in one
-// transaction, skipping what already exists (running it again changes nothing). Records the
+// transaction, skipping what already exists (running it again changes nothing) and adding
+// the columns a table made by an earlier version lacks. Records the
 // description's version in SV_CONFIG ("schema.version").
 #include "appserver/schema/SchemaDescription.h"
 #include "appserver/schema/SqlDialect.h"

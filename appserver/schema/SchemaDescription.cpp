@@ -483,6 +483,8 @@ QVector<TableDesc> serverTables()
              .i32("NUM_FALL", "failed logins in a row").req().def(0)
              .dt("FEC_FALL", "time of the last failed login")
              .dt("FEC_ULTI", "time of the last successful login")
+             .i32("GEN_USUA", "raised when the user is blocked, unblocked or given a new password: sessions of an "
+                              "older generation end").req().def(0)
              .key({"COD_USUA"})
              .priv()
              .build();
@@ -511,6 +513,17 @@ QVector<TableDesc> serverTables()
              .blob("RES_PUES", "the apply's answer as encoded on the wire")
              .key({"COD_USUA", "ID_REQU"})
              .index("IX_SV_APPLY_FECH", {"FEC_REGI"})
+             .priv()
+             .build();
+
+    t << TableBuilder("SV_LOGFA", "Server: failed logins per user and source address, and how long that source waits")
+             .txt("COD_USUA", 8, "user code the logins named")
+             .txt("DIR_ORIG", 64, "source address of the logins")
+             .i32("NUM_FALL", "failed logins in a row from this source").req().def(0)
+             .dt("FEC_FALL", "time of the last failed login")
+             .dt("FEC_HAST", "no login of the user from this source is accepted before this time")
+             .key({"COD_USUA", "DIR_ORIG"})
+             .index("IX_SV_LOGFA_FECH", {"FEC_FALL"})
              .priv()
              .build();
 

@@ -56,8 +56,9 @@ TEST_F(MenuLogin, RefusalsSayWhy)
          QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos")},
         {"unknown user", local(QStringLiteral("NADIE"), QStringLiteral("x")),
          QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos")},
+        // The server tells a blocked user nothing a guesser could use.
         {"blocked user", local(QStringLiteral("BLOQUEAD"), QStringLiteral("bloqueado")),
-         QStringLiteral("Usuario bloqueado por el administrador.")},
+         QStringLiteral("Error al iniciar sesión: Usuario o clave incorrectos")},
         {"user without companies", local(QStringLiteral("SINEMPRE"), QStringLiteral("sinempresa")),
          QStringLiteral("El Usuario \"SINEMPRE\" no tiene permisos para la(s) empresa(s) del sistema.")},
         {"company of someone else", local(QStringLiteral("CONSULTA"), QStringLiteral("consulta"), QStringLiteral("3")),

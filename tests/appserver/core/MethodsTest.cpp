@@ -1,5 +1,6 @@
 #include "appserver/core/LoginService.h"
 #include "appserver/core/ServerTestEnv.h"
+#include "appserver/core/UserAdmin.h"
 #include "platform/core/Exception.h"
 
 namespace {
@@ -35,7 +36,8 @@ TEST_P(Methods, ProgramLoginOutcomes)
     const LoginCase cases[] = {
         {"wrong password", "TARVEL", "equivocada", 1, 1, false, false, false, ""},
         {"unknown user", "NADIE", "tarvel", 1, 1, false, false, false, ""},
-        {"blocked", "BLOQUEAD", "bloqueado", 1, 0, false, true, false, ""},
+        // A blocked user with the right password is told what a wrong password is told.
+        {"blocked", "BLOQUEAD", "bloqueado", 1, 1, false, false, false, ""},
         {"no companies", "SINEMPRE", "sinempresa", 1, 0, false, false, false, ""},
         {"company not allowed", "CONSULTA", "consulta", 3, 1, false, false, false, ""},
         {"developer", "TARVEL", "tarvel", 1, 0, true, false, true, "1DSSSSSSSSS"},
@@ -94,18 +96,30 @@ TEST_P(Methods, ProgramLoginAsksForTheMenuLaunchWhenConfigured)
     execDirect(QStringLiteral("UPDATE SV_CONFIG SET VAL_CONF = 'N' WHERE COD_CONF = 'login.requireMenuLaunch'"));
 }
 
-TEST_P(Methods, RepeatedWrongPasswordsBlockTheUser)
+TEST_P(Methods, WrongPasswordsMakeTheirSourceWaitWithoutBlockingTheUser)
 {
     execDirect(QStringLiteral("UPDATE SV_CONFIG SET VAL_CONF = '3' WHERE COD_CONF = 'login.maxFailedAttempts'"));
-    for (int i = 0; i < 3; ++i) {
-        QVariantList args{loginInput(QStringLiteral("AUDITOR"), QStringLiteral("mal")), QVariantList(), QString()};
-        EXPECT_EQ(call({}, "ProgramLogin", args).toInt(), 1);
-    }
-    QVariantList args{loginInput(QStringLiteral("AUDITOR"), QStringLiteral("auditor")), QVariantList(), QString()};
-    const CallOutcome out = core().call({}, QStringLiteral("ProgramLogin"), args);
-    EXPECT_TRUE(args[1].toList()[LoginService::OutBlocked].toBool());
-    EXPECT_TRUE(out.newToken.isEmpty());
-    execDirect(QStringLiteral("UPDATE SV_USERS SET IND_BLOQ = 'N', NUM_FALL = 0 WHERE COD_USUA = 'AUDITOR'"));
+    PeerInfo guesser;
+    guesser.address = QStringLiteral("192.0.2.7");
+    PeerInfo owner;
+    owner.address = QStringLiteral("192.0.2.8");
+    auto attempt = [&](const char* password, const PeerInfo& peer) {
+        QVariantList args{loginInput(QStringLiteral("AUDITOR"), QLatin1String(password)), QVariantList(), QString()};
+        const CallOutcome out = core().call({}, QStringLiteral("ProgramLogin"), args, peer);
+        return std::pair{out.result.toInt(), args[2].toString()};
+    };
+    const auto wrong = attempt("mal", guesser);
+    for (int i = 0; i < 2; ++i)
+        attempt("mal", guesser);
+    // The guesser's source now waits: the right password is answered as a wrong one.
+    EXPECT_EQ(attempt("auditor", guesser), wrong);
+    // From the user's own machine the login works, and the user was never blocked.
+    EXPECT_EQ(attempt("auditor", owner).first, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IND_BLOQ FROM SV_USERS WHERE COD_USUA = 'AUDITOR'")).toString().trimmed(),
+              QStringLiteral("N"));
+    // An administrator's unlock lifts the wait.
+    ASSERT_TRUE(UserAdmin::unblock(core().database(), QStringLiteral("auditor")));
+    EXPECT_EQ(attempt("auditor", guesser).first, 0);
     execDirect(QStringLiteral("UPDATE SV_CONFIG SET VAL_CONF = '5' WHERE COD_CONF = 'login.maxFailedAttempts'"));
 }
 

@@ -217,6 +217,11 @@ TEST_P(Resolve, ConcurrentInsertsGetDistinctNumbers)
 {
     const int company = freshCompany();
     constexpr int kThreads = 6, kRows = 8;
+    // One session applying from every thread at once: more than a session may run by default.
+    ServerConfig parallel = config();
+    parallel.maxStatementsPerSession = kThreads;
+    parallel.maxStatementsPerUser = kThreads;
+    m_core = std::make_shared<ServerCore>(parallel);
     QVector<QVector<int>> numbers(kThreads);
     QVector<QString> failures(kThreads);
     std::vector<std::unique_ptr<QThread>> threads;

@@ -13,8 +13,12 @@ QByteArray TestResponse::header(const QByteArray& name) const
     return {};
 }
 
-TestClient::TestClient(quint16 port) : m_socket(std::make_unique<QTcpSocket>())
+TestClient::TestClient(quint16 port) : TestClient(port, QHostAddress()) {}
+
+TestClient::TestClient(quint16 port, const QHostAddress& source) : m_socket(std::make_unique<QTcpSocket>())
 {
+    if (!source.isNull())
+        m_socket->bind(source);
     m_socket->connectToHost(QHostAddress::LocalHost, port);
     m_socket->waitForConnected(5000);
 }

@@ -21,6 +21,9 @@ class TestClient {
 public:
     // A plain connection to 127.0.0.1:port.
     explicit TestClient(quint16 port);
+    // The same from a source address of the loopback network (127.0.0.2, ...), as a
+    // second machine would connect.
+    TestClient(quint16 port, const QHostAddress& source);
     // A TLS connection that trusts only ca.
     TestClient(quint16 port, const QSslCertificate& ca);
 

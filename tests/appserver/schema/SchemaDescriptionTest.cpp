@@ -60,6 +60,7 @@ const struct {
     {"SV_RIGHTS", {"COD_USUA", "COD_PROG", "COD_EMPR"}},
     {"SV_CONFIG", {"COD_CONF"}},
     {"SV_APPLY", {"COD_USUA", "ID_REQU"}},
+    {"SV_LOGFA", {"COD_USUA", "DIR_ORIG"}},
 };
 
 QStringList list(std::initializer_list<const char*> names)
@@ -167,7 +168,7 @@ TEST(SchemaDescription, IsWellFormed)
 
 TEST(SchemaDescription, ListsThePrivateTables)
 {
-    EXPECT_EQ(schema().privateTableNames(), list({"SV_USERS", "SV_RIGHTS", "SV_CONFIG", "SV_APPLY"}));
+    EXPECT_EQ(schema().privateTableNames(), list({"SV_USERS", "SV_RIGHTS", "SV_CONFIG", "SV_APPLY", "SV_LOGFA"}));
     for (const char* name : {"sv_users", "SV_RIGHTS", "Sv_Config", "SV_ANYTHING"})
         EXPECT_TRUE(schema().isPrivateTable(QString::fromLatin1(name))) << name;
     for (const char* name : {"BI_ZELCU", "gn_usuar", "XSV_USERS", ""})

@@ -584,8 +584,15 @@ TEST(StartUp, DeniedBlockedAndFailed)
         QString error;  // kind|class|message prefix shown through the error library
     };
     const QList<Case> cases{
-        {"blocked", "BLOQUEAD", "bloqueado", "1C", {}, false, true,
-         {QStringLiteral("TarveL\rUsuario bloqueado por el administrador.")}, QString()},
+        // A server that reports a block (ours answers a blocked user as a wrong password).
+        {"blocked", "TARVEL", "tarvel", "1C",
+         [](QVariant&, QVariantList& answer) {
+             answer[3] = QStringLiteral("Usuario bloqueado por el administrador.");
+             answer[4] = true;
+         },
+         false, true, {QStringLiteral("TarveL\rUsuario bloqueado por el administrador.")}, QString()},
+        {"blocked on our server", "BLOQUEAD", "bloqueado", "1C", {}, false, false, {},
+         QString::fromUtf8("X|Exception|Error al iniciar sesión: ")},
         {"no user", "", "", "1C", [](QVariant& rc, QVariantList&) { rc = 0; }, false, true,
          {QString::fromUtf8("TarveL\rNo Existe Usuario de Conexión a TarveL!!")}, QString()},
         {"no companies", "SINEMPRE", "sinempresa", "1C", {}, true, false,
