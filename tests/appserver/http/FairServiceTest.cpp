@@ -7,6 +7,7 @@
 #include "TestClient.h"
 #include "support/TempDir.h"
 
+#include "appserver/schema/DatabaseUrl.h"
 #include "platform/core/Exception.h"
 #include "platform/remote/HttpTransport.h"
 #include "platform/remote/RemoteAppServer.h"
@@ -18,6 +19,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
 #include <atomic>
@@ -30,7 +35,15 @@ namespace {
 enum class Engine { Sqlite, Postgres };
 
 const QHostAddress kHostile(QStringLiteral("127.0.0.2"));
-const QString kSchema = QStringLiteral("tarvel_http_fair");
+// Each test on a schema of its own: they block users, change passwords and lock sources out,
+// which would end or refuse the sessions of a test running beside them.
+QString testSchema()
+{
+    const ::testing::TestInfo* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    QString name = QString::fromLatin1(t ? t->name() : "none").toLower();
+    name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("_"));
+    return QStringLiteral("tarvel_fair_%1").arg(name.left(36));
+}
 
 QString pg()
 {
@@ -53,7 +66,7 @@ public:
             ini += "database = " + m_database.toUtf8() + "\n";
         } else {
             m_database = pg();
-            ini += "database = " + m_database.toUtf8() + "\nschema = " + kSchema.toUtf8() + "\n";
+            ini += "database = " + m_database.toUtf8() + "\nschema = " + testSchema().toUtf8() + "\n";
             initPostgresOnce();
         }
         ini += serverKeys + "\n[http]\n" + httpKeys + "\n";
@@ -104,8 +117,19 @@ private:
         static bool done = false;
         if (done)
             return;
+        {
+            // What an earlier run left there (lockouts, changed passwords) goes first.
+            const DatabaseUrl url = DatabaseUrl::parse(pg());
+            QSqlDatabase admin = url.open(QStringLiteral("fair-admin"));
+            QSqlQuery drop(admin);
+            ASSERT_TRUE(drop.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(testSchema())))
+                << drop.lastError().text().toStdString();
+            drop.finish();
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("fair-admin"));
         QByteArray output;
-        const int rc = AppServerProcess::run({QStringLiteral("--db"), pg(), QStringLiteral("--schema"), kSchema,
+        const int rc = AppServerProcess::run({QStringLiteral("--db"), pg(), QStringLiteral("--schema"), testSchema(),
                                               QStringLiteral("--init-db")},
                                              &output);
         ASSERT_EQ(rc, 0) << output.constData();
