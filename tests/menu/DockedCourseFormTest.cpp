@@ -207,6 +207,28 @@ protected:
 // ---------------------------------------------------------------------------------------
 // Keyboard.
 
+// On an 800 x 560 screen the docked form is narrower than at its design size: the tool bar's
+// controls keep their places side by side instead of squeezing over each other.
+TEST_F(DockedCourseForm, ToolBarControlsDoNotOverlapOnASmallScreen)
+{
+    window->resize(800, 560);
+    QApplication::processEvents();
+    ASSERT_LE(form->width(), 800);
+    QWidget* bar = form->findChild<QWidget*>(QStringLiteral("PnlMenu"));
+    ASSERT_NE(bar, nullptr);
+    QList<QWidget*> controls;
+    for (QWidget* w : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            controls << w;
+    ASSERT_GT(controls.size(), 10);
+    for (int i = 0; i < controls.size(); ++i) {
+        EXPECT_LE(controls[i]->geometry().right(), bar->width()) << controls[i]->objectName().toStdString();
+        for (int j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+    }
+}
+
 TEST_F(DockedCourseForm, TabReachesThePickersAndSkipsTheNames)
 {
     MessageBoxWatch boxes;

@@ -258,6 +258,11 @@ public:
     // The main table of a dataset, as the program declared it (SClientDataSet's SMainTable).
     static QString mainTableOf(const TDataSet* dataSet);
     static quint32 engineColor(const QString& engine, bool trace);
+    // The server the header names: the database server the application server reports,
+    // unless that is the application server's own machine (an embedded database, or a
+    // loopback name), which the client then names as it reaches it.
+    static QString shownServer(const QString& engine, const QString& reported, const QString& protocol,
+                               const QString& appServer);
     static QString infoBdeCaption(const QString& engine, const QString& base, const QString& server,
                                   const QString& protocol);
 

@@ -112,13 +112,29 @@ QString TfrmFormaMaestro::infoBdeCaption(const QString& engine, const QString& b
     return caption + QStringLiteral("     Protocolo: ") + protocol;
 }
 
+QString TfrmFormaMaestro::shownServer(const QString& engine, const QString& reported, const QString& protocol,
+                                     const QString& appServer)
+{
+    const QString host = reported.trimmed();
+    const bool ownMachine = engine.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0 || host.isEmpty()
+                            || host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                            || host.startsWith(QLatin1String("127.")) || host == QLatin1String("::1");
+    if (!ownMachine)
+        return reported;
+    if (protocol.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0)
+        return engine.compare(QLatin1String("SQLITE"), Qt::CaseInsensitive) == 0 ? QStringLiteral("base local")
+                                                                                 : reported;
+    return appServer.trimmed().isEmpty() ? reported : appServer.trimmed();
+}
+
 void TfrmFormaMaestro::buildInfoBde()
 {
     TSessionContext& s = sessionContext();
     const QString engine = var::toString(m_loginAnswer.value(0));
     const QString base = var::toString(m_loginAnswer.value(1));
     const QString server = var::toString(m_loginAnswer.value(2));
-    m_infoBde->setText(infoBdeCaption(engine, base, server, s.gStProtocolo));
+    m_infoBde->setText(infoBdeCaption(engine, base, shownServer(engine, server, s.gStProtocolo, s.gStServidorApp),
+                                      s.gStProtocolo));
     s.gStNombreServidor = server;
     s.gStNombreBase = base;
     const quint32 color = engineColor(engine, m_gBoTraza);

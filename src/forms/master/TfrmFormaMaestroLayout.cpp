@@ -82,7 +82,11 @@ QWidget* TfrmFormaMaestro::buildToolBar()
     pnlMenu->setObjectName(QStringLiteral("PnlMenu"));
     auto* pnlTarvel = new QWidget(gridPanel);
     pnlTarvel->setObjectName(QStringLiteral("PnlTarveL"));
-    pnlTarvel->setFixedWidth(185);
+    // The product image gives way on a narrow screen, so the tool bar's controls never have
+    // to squeeze over each other.
+    pnlTarvel->setMinimumWidth(0);
+    pnlTarvel->setMaximumWidth(185);
+    pnlTarvel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* img = new QLabel(pnlTarvel);
     img->setObjectName(QStringLiteral("ImgTarvel"));
     img->setToolTip(QStringLiteral("Acerca de TarveL"));

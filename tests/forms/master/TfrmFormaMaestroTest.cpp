@@ -130,8 +130,8 @@ TEST_F(MasterFormAsDesigner, LogsInAndShowsData)
     EXPECT_EQ(form->CdsGnEmpre()->fieldByName(QStringLiteral("COD_EMPR"))->asInteger(), 1);
     EXPECT_EQ(form->InfoBde()->text(),
               TfrmFormaMaestro::infoBdeCaption(var::toString(form->loginAnswer().value(0)),
-                                               var::toString(form->loginAnswer().value(1)),
-                                               var::toString(form->loginAnswer().value(2)), QStringLiteral("LOCAL")));
+                                               var::toString(form->loginAnswer().value(1)), QStringLiteral("base local"),
+                                               QStringLiteral("LOCAL")));
     EXPECT_TRUE(form->InfoBde()->text().endsWith(QStringLiteral("     Protocolo: LOCAL")));
     EXPECT_TRUE(form->Bandera());
     EXPECT_EQ(form->KDtstLgFrm()->dataSet(), form->qry);
@@ -661,6 +661,34 @@ TEST(EngineColours, ByCodeAndTrace)
     EXPECT_EQ(TfrmFormaMaestro::infoBdeCaption(QStringLiteral("PG"), QStringLiteral("tarvel"), QStringLiteral("db1"),
                                                QStringLiteral("HTTP")),
               QStringLiteral("    Motor :PG  Base :tarvel  Servidor : db1     Protocolo: HTTP"));
+}
+
+// The header names the server as the user reaches it: the application server's address when
+// the database is on the application server's own machine.
+TEST(HeaderServer, NamesTheServerTheClientReaches)
+{
+    struct Case {
+        const char* engine;
+        const char* reported;
+        const char* protocol;
+        const char* appServer;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"SQLITE", "localhost", "HTTP", "127.0.0.1:38417", "127.0.0.1:38417"},
+        {"SQLITE", "localhost", "HTTPS", "rrhh.example.co:8443", "rrhh.example.co:8443"},
+        {"SQLITE", "localhost", "LOCAL", "", "base local"},
+        {"PG", "localhost", "HTTP", "10.0.0.5:8211", "10.0.0.5:8211"},
+        {"PG", "127.0.0.1", "HTTP", "10.0.0.5:8211", "10.0.0.5:8211"},
+        {"PG", "", "HTTP", "10.0.0.5:8211", "10.0.0.5:8211"},
+        {"PG", "db1.example.co", "HTTP", "10.0.0.5:8211", "db1.example.co"},
+        {"PG", "localhost", "LOCAL", "", "localhost"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TfrmFormaMaestro::shownServer(QLatin1String(c.engine), QLatin1String(c.reported),
+                                                QLatin1String(c.protocol), QLatin1String(c.appServer)),
+                  QLatin1String(c.shown))
+            << c.engine << " " << c.reported << " " << c.protocol;
 }
 
 // ---------------------------------------------------------------------------------------
