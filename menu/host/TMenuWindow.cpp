@@ -37,6 +37,10 @@ TMenuWindow::TMenuWindow(QString libraryFolder, QWidget* parent)
 {
     setObjectName(QStringLiteral("FrmMenu"));
     setWindowTitle(kTitle);
+    // The module tells nothing of its own accord; its session values are read a few times a
+    // second while it is open (a cheap call in this process).
+    m_follow.setInterval(300);
+    connect(&m_follow, &QTimer::timeout, this, &TMenuWindow::followProgram);
     if (m_libraryFolder.isEmpty()) {
         const QFileInfo found(TModuleHost::locate(programs().first().code));
         if (found.isAbsolute())
@@ -120,8 +124,47 @@ void TMenuWindow::updateSession()
     }
     const QString server = m_settings.isLocal() ? QStringLiteral("base local")
                                                 : m_settings.protocol.toUpper() + QStringLiteral(" ") + m_settings.address;
+    // While a program is open the company is the one its selector holds.
+    const bool followed = isProgramOpen() && !m_programCompany.isEmpty();
     m_sessionLabel->setText(QStringLiteral("Usuario: %1   Empresa: %2 %3   Servidor: %4")
-                                .arg(m_settings.user, m_outcome.companyCode, m_outcome.companyName, server));
+                                .arg(m_settings.user, followed ? m_programCompany : m_outcome.companyCode,
+                                     followed ? m_programCompanyName : m_outcome.companyName, server));
+}
+
+QString TMenuWindow::sessionText() const
+{
+    return m_sessionLabel ? m_sessionLabel->text() : QString();
+}
+
+void TMenuWindow::updateTitle()
+{
+    if (!isProgramOpen()) {
+        setWindowTitle(kTitle);
+        return;
+    }
+    QString title = kTitle + QStringLiteral(" - ") + m_programCaption;
+    if (!m_programCompanyName.isEmpty())
+        title += QStringLiteral(" - ") + m_programCompanyName;
+    setWindowTitle(title);
+}
+
+void TMenuWindow::followProgram()
+{
+    if (!isProgramOpen())
+        return;
+    // A form the module closed or destroyed by itself ends the program here too.
+    if (!m_form || m_form->isHidden()) {
+        closeProgram();
+        return;
+    }
+    const QString company = m_host->sessionValue(QStringLiteral("gStCodiEmpr"));
+    const QString name = m_host->sessionValue(QStringLiteral("gStNombEmpr"));
+    if (company == m_programCompany && name == m_programCompanyName)
+        return;
+    m_programCompany = company;
+    m_programCompanyName = name;
+    updateSession();
+    updateTitle();
 }
 
 void TMenuWindow::showError(const QString& title, const QString& message)
@@ -224,14 +267,20 @@ bool TMenuWindow::openProgram(const QString& code, const QString& initialFilter)
     form->setParent(m_dockArea, Qt::Widget);
     form->show();
     m_pages->setCurrentIndex(ProgramPage);
-    setWindowTitle(kTitle + QStringLiteral(" - ") + it->caption);
+    m_programCaption = it->caption;
     tellSize();
+    followProgram();
     updateSession();
+    updateTitle();
+    m_follow.start();
     return true;
 }
 
 void TMenuWindow::closeProgram()
 {
+    m_follow.stop();
+    m_programCompany.clear();
+    m_programCompanyName.clear();
     if (m_host) {
         // The form belongs to the module, which destroys it while it unloads.
         m_host->unload();
@@ -242,7 +291,7 @@ void TMenuWindow::closeProgram()
     m_windowId = 0;
     if (m_pages) {
         m_pages->setCurrentIndex(WelcomePage);
-        setWindowTitle(kTitle);
+        updateTitle();
         updateSession();
     }
 }

@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QTimer>
 #include <memory>
 
 class QAction;
@@ -54,6 +55,8 @@ public:
 
     // The window id the module returned (0 while no program is open).
     TarvelWindowId programWindowId() const { return m_windowId; }
+    // The status line's session text (user, company, server).
+    QString sessionText() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -65,6 +68,9 @@ private:
     void showError(const QString& title, const QString& message);
     void tellSize();
     QString hostVersion() const;
+    // Follows the open program: the company its selector holds, and its form going away.
+    void followProgram();
+    void updateTitle();
 
     QString m_libraryFolder;
     LoginSettings m_settings;
@@ -73,6 +79,10 @@ private:
     QPointer<QWidget> m_form;
     TarvelWindowId m_windowId = 0;
     QString m_lastError;
+    QString m_programCaption;
+    QString m_programCompany;
+    QString m_programCompanyName;
+    QTimer m_follow;
 
     QStackedWidget* m_pages = nullptr;
     QListWidget* m_programList = nullptr;

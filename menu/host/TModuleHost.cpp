@@ -65,6 +65,8 @@ void TModuleHost::open()
     m_resize = reinterpret_cast<CambiarTamanoFunction>(resolve("CambiarTamano"));
     m_resizeHeight = reinterpret_cast<CambiarAlturaFunction>(resolve("CambiarAltura"));
     m_lastError = reinterpret_cast<HwLastErrorFunction>(resolve("HwLastError"));
+    // Optional: older modules do not offer it.
+    m_sessionValue = reinterpret_cast<HwSessionValueWFunction>(m_library.resolve("HwSessionValueW"));
 }
 
 void TModuleHost::close()
@@ -76,6 +78,7 @@ void TModuleHost::close()
     m_resize = nullptr;
     m_resizeHeight = nullptr;
     m_lastError = nullptr;
+    m_sessionValue = nullptr;
     if (m_library.isLoaded())
         m_library.unload();
 }
@@ -113,5 +116,13 @@ QString TModuleHost::lastError() const
     if (!m_lastError)
         return QString();
     const char16_t* text = m_lastError();
+    return text ? QString::fromUtf16(text) : QString();
+}
+
+QString TModuleHost::sessionValue(const QString& name) const
+{
+    if (!m_loaded || !m_sessionValue)
+        return QString();
+    const char16_t* text = m_sessionValue(reinterpret_cast<const char16_t*>(name.utf16()));
     return text ? QString::fromUtf16(text) : QString();
 }

@@ -58,6 +58,9 @@ public:
     bool resizeHeight(int height);
     // The module's message of its last failure.
     QString lastError() const;
+    // A session value of the loaded module by name (HwSessionValueW); empty when the module
+    // does not know the name or offers no such call.
+    QString sessionValue(const QString& name) const;
 
 private:
     QLibrary m_library;
@@ -66,5 +69,6 @@ private:
     CambiarTamanoFunction m_resize = nullptr;
     CambiarAlturaFunction m_resizeHeight = nullptr;
     HwLastErrorFunction m_lastError = nullptr;
+    HwSessionValueWFunction m_sessionValue = nullptr;
     bool m_loaded = false;
 };

@@ -35,6 +35,7 @@ const std::vector<std::pair<QString, Reader>>& table()
         {QStringLiteral("gStUsuarioWindows"), [](const TSessionContext& s) { return s.gStUsuarioWindows; }},
         {QStringLiteral("gStCodiUsua"), [](const TSessionContext& s) { return s.gStCodiUsua; }},
         {QStringLiteral("gStCodiEmpr"), [](const TSessionContext& s) { return s.gStCodiEmpr; }},
+        {QStringLiteral("gStNombEmpr"), [](const TSessionContext& s) { return s.gStNombEmpr; }},
         {QStringLiteral("gStEmpresaInicial"), [](const TSessionContext& s) { return s.gStEmpresaInicial; }},
         {QStringLiteral("gStTipoUsuario"), [](const TSessionContext& s) { return s.gStTipoUsuario; }},
         {QStringLiteral("gBoUsuaAudi"), [](const TSessionContext& s) { return flag(s.gBoUsuaAudi); }},

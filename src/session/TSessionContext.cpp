@@ -54,6 +54,7 @@ void TSessionContext::setUpUser(const QStringList& mainFieldNames, const QString
     gStCodiUsua.clear();
     gStClave.clear();
     gStCodiEmpr.clear();
+    gStNombEmpr.clear();
     if (!gStUsuarioCarga.isEmpty())
         gStCodiUsua = gStUsuarioCarga;
     if (!gStClaveCarga.isEmpty())

@@ -42,6 +42,7 @@ public:
     QString gStCodiUsua;          // user code; empty when the host passed none
     QString gStClave;
     QString gStCodiEmpr;          // company code (decimal digits); follows the company selector
+    QString gStNombEmpr;          // that company's name as the selector shows it (for the host)
     QString gStEmpresaInicial;    // company code at start, never changed afterwards
     QString gStTipoUsuario;       // "C", "D" or "A"
     qsizetype gInPosTipoUsuario = -1;  // index of the user-type letter in gStEmpresaTipo

@@ -14,6 +14,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDialog>
 #include <QDir>
@@ -227,6 +228,33 @@ TEST_F(DockedCourseForm, ToolBarControlsDoNotOverlapOnASmallScreen)
             EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
                 << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
     }
+}
+
+// The host's status line and title follow the company chosen in the program's selector, and
+// go back to the login's when the program closes, or when its form goes away by itself.
+TEST_F(DockedCourseForm, HostFollowsTheProgramsCompanyAndItsClosing)
+{
+    EXPECT_TRUE(window->sessionText().contains(QStringLiteral("Empresa: 1 Industrias Andinas S.A.S.")))
+        << window->sessionText().toStdString();
+    auto* companies = child<QComboBox>("cmbEmpresa");
+    ASSERT_NE(companies, nullptr);
+    const QString name = QString::fromUtf8("Servicios del Pacífico Cía. Ltda.");
+    companies->setFocus();
+    for (int i = 0; i < 10 && !companies->currentText().contains(name); ++i)
+        QTest::keyClick(companies, Qt::Key_Down);
+    ASSERT_TRUE(companies->currentText().contains(name)) << companies->currentText().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->sessionText().contains(QStringLiteral("Empresa: 2 ") + name); }, 3000))
+        << window->sessionText().toStdString();
+    EXPECT_TRUE(window->windowTitle().endsWith(name)) << window->windowTitle().toStdString();
+
+    window->closeProgram();
+    EXPECT_TRUE(window->sessionText().contains(QStringLiteral("Empresa: 1 Industrias Andinas S.A.S.")));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("TARVEL HCM"));
+
+    openProgram();
+    form->close();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isProgramOpen(); }, 3000)) << "the host noticed the form closing";
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("TARVEL HCM"));
 }
 
 TEST_F(DockedCourseForm, TabReachesThePickersAndSkipsTheNames)

@@ -36,6 +36,7 @@ void TfrmFormaMaestro::cmbEmpresaChange()
 
     if (code != QLatin1String("0")) {
         s.gStCodiEmpr = code;
+        s.gStNombEmpr = m_cmbEmpresa->currentText().trimmed();
         m_appTag = code.toInt();
         if (component::tag(m_nav) == 1) {
             TNavButtonSet v = m_nav->visibleButtons();
