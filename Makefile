@@ -1,5 +1,6 @@
 # make run   builds and starts the program on the embedded demo database
 # make test  builds and runs the whole test suite
+# make package  builds the Debian packages tarvel-menu and tarvel-appserver ($(BUILD)/packages)
 #
 # make test SANITIZE=address,undefined   the suite in a tree of its own built with those
 #                                         sanitizers (build-sanitize-address-undefined)
@@ -16,7 +17,7 @@ CONFIG_FLAGS := -DTARVEL_SANITIZE=$(SANITIZE) -DTARVEL_BUILD_BENCH=OFF
 endif
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run package bench clean
 
 all: build
 
@@ -34,6 +35,9 @@ test: build
 
 run: build
 	@scripts/run-program $(BUILD)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB >/dev/null && ls -1 "$$PWD"/packages/*.deb
 
 bench: configure
 	@cmake -S . -B $(BUILD)-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEL_BUILD_TESTS=OFF >/dev/null

@@ -8,6 +8,7 @@
 #include "appserver/http/HttpServer.h"
 #include "appserver/schema/DatabaseUrl.h"
 #include "platform/core/Exception.h"
+#include "platform/core/LocalTimeZone.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -74,6 +75,8 @@ PeerInfo peerInfoOf(const HttpPeer& peer)
 
 int main(int argc, char** argv)
 {
+    // Local date-times are read without looking at the zone file again for each value.
+    localtimezone::pin();
     qSetMessagePattern(QStringLiteral("%{time yyyy-MM-dd hh:mm:ss.zzz} %{if-warning}warning %{endif}%{if-critical}error "
                                       "%{endif}%{category}: %{message}"));
     QCoreApplication app(argc, argv);

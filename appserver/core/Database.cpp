@@ -20,6 +20,8 @@
 namespace {
 std::atomic<int> g_instances{0};
 
+constexpr const char* kScopePolicy = "tarvel_company_scope";
+
 void exec(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery q(db);
@@ -36,6 +38,25 @@ bool isPlainIdentifier(const QString& s)
         if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
             return false;
     return true;
+}
+struct RoleState {
+    bool exists = false;
+    bool member = false; // this login may take it
+};
+
+RoleState roleState(QSqlDatabase& db, const QString& role)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT pg_has_role(current_user, oid, 'MEMBER') FROM pg_roles WHERE rolname = ?"));
+    q.addBindValue(role);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    RoleState state;
+    if (q.next()) {
+        state.exists = true;
+        state.member = q.value(0).toBool();
+    }
+    return state;
 }
 } // namespace
 
@@ -130,6 +151,8 @@ void Database::openConnection(QSqlDatabase& out)
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(m_config.sqliteBusyTimeoutMs));
         exec(db, QStringLiteral("PRAGMA foreign_keys=ON"));
+        // The company scope's views and triggers live in the temporary schema.
+        exec(db, QStringLiteral("PRAGMA temp_store=MEMORY"));
         sqlitefunctions::installUnicodeCase(db);
     } else if (!m_config.databaseSchema.isEmpty()) {
         exec(db, QStringLiteral("SET search_path TO %1").arg(dialect().quoteIdentifier(m_config.databaseSchema)));
@@ -155,15 +178,23 @@ void Database::ensureReady(QSqlDatabase& db)
             throw EDatabaseError(QStringLiteral("The database lacks the server's tables (%1...): initialise it with "
                                                 "tarvel-appserver --init-db")
                                      .arg(missing.first()));
-        // A database filled by other tools may lack the role client SQL runs with.
-        QSqlQuery role(db);
-        role.prepare(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"));
-        role.addBindValue(clientRole());
-        if (role.exec() && !role.next()) {
+        // A database filled by other tools may lack the role client SQL runs with; without
+        // it every client statement would fail, so a start that cannot make it fails.
+        if (!roleState(db, clientRole()).member) {
+            ensureClientRole(db);
+            grantClientRole(db);
+        }
+        // A database made before the company scope gets its policies.
+        QSqlQuery policies(db);
+        policies.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_policies WHERE schemaname = current_schema() AND policyname = ?"));
+        policies.addBindValue(QLatin1String(kScopePolicy));
+        if (policies.exec() && policies.next()
+            && policies.value(0).toInt() < SchemaDescription::standard().companyTableNames().size()) {
+            policies.finish();
             try {
-                createClientRole(db);
+                createScopePolicies(db);
             } catch (const EDatabaseError& e) {
-                qCWarning(lcCore) << "cannot create the role for client SQL:" << e.message();
+                qCWarning(lcCore) << "cannot create the company scope's policies:" << e.message();
             }
         }
     }
@@ -177,27 +208,49 @@ void Database::initialize(bool seed)
     if (!db.isValid())
         openConnection(db);
     QMutexLocker lock(&m_mutex);
+    if (!m_url.isSqlite())
+        ensureClientRole(db);
     SchemaBuilder::create(db, dialect());
     if (seed)
         DemoSeeder::seed(db, dialect());
-    if (!m_url.isSqlite())
-        createClientRole(db);
+    if (!m_url.isSqlite()) {
+        grantClientRole(db);
+        createScopePolicies(db);
+    }
     m_ready.store(true, std::memory_order_release);
 }
 
-void Database::createClientRole(QSqlDatabase& db)
+void Database::ensureClientRole(QSqlDatabase& db)
 {
     // A role without login that client SQL takes with SET LOCAL ROLE: it reaches the suite's
-    // tables and nothing of the server's own.
+    // tables and nothing of the server's own. A role an administrator created and granted
+    // is used as it is, so the login then needs no CREATEROLE.
     const QString role = clientRole();
     const QString qrole = dialect().quoteIdentifier(role);
-    exec(db, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$").arg(qrole));
+    const RoleState state = roleState(db, role);
+    try {
+        if (!state.exists)
+            exec(db, QStringLiteral("DO $$ BEGIN CREATE ROLE %1 NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END $$")
+                         .arg(qrole));
+        if (!state.member)
+            exec(db, QStringLiteral("GRANT %1 TO CURRENT_USER").arg(qrole));
+    } catch (const EDatabaseError& e) {
+        const QString reason = e.message().section(QLatin1Char('\n'), 0, 0).remove(QStringLiteral("ERROR:")).trimmed();
+        throw EDatabaseError(
+            QStringLiteral("Cannot prepare the role \"%2\" that client SQL runs with: %1. The database login needs "
+                           "CREATEROLE, or an administrator creates the role and grants it to the login "
+                           "(CREATE ROLE %2 NOLOGIN; GRANT %2 TO <login>;), or client_role names one so granted.")
+                .arg(reason, role));
+    }
+}
+
+void Database::grantClientRole(QSqlDatabase& db)
+{
+    const QString qrole = dialect().quoteIdentifier(clientRole());
     QSqlQuery who(db);
-    if (!who.exec(QStringLiteral("SELECT current_user, current_schema()")) || !who.next())
+    if (!who.exec(QStringLiteral("SELECT current_schema()")) || !who.next())
         throw EDatabaseError(who.lastError().text());
-    const QString self = who.value(0).toString();
-    const QString schema = who.value(1).toString();
-    exec(db, QStringLiteral("GRANT %1 TO %2").arg(qrole, dialect().quoteIdentifier(self)));
+    const QString schema = who.value(0).toString();
     exec(db, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
     const SchemaDescription& s = SchemaDescription::standard();
     for (const TableDesc& t : s.tables()) {
@@ -207,6 +260,44 @@ void Database::createClientRole(QSqlDatabase& db)
             exec(db, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, qrole));
     }
     exec(db, QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
+}
+
+void Database::createScopePolicies(QSqlDatabase& db)
+{
+    // The client role sees and writes the rows of the companies the server set for the
+    // transaction (SET LOCAL tarvel.companies); without the setting, none. The server's own
+    // statements run as the owner, which the policies do not restrict; a login that does not
+    // own the tables gets a policy of its own that lets it through.
+    const QString role = dialect().quoteIdentifier(clientRole());
+    QSqlQuery who(db);
+    if (!who.exec(QStringLiteral("SELECT current_user")) || !who.next())
+        throw EDatabaseError(who.lastError().text());
+    const QString self = dialect().quoteIdentifier(who.value(0).toString());
+    who.finish();
+    const QString setting = QStringLiteral("current_setting('%1', true)").arg(QLatin1String(kScopeSetting));
+    // Sub-selects: the setting is read once per statement, not once per row.
+    const QString inScope = QStringLiteral("((SELECT %1) = '*' OR %2 = ANY (CAST((SELECT string_to_array(%1, ',')) AS integer[])))")
+                                .arg(setting, QLatin1String(SchemaDescription::kCompanyColumn));
+    QStringList existing;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT tablename || '.' || policyname FROM pg_policies WHERE schemaname = current_schema()")))
+        throw EDatabaseError(q.lastError().text());
+    while (q.next())
+        existing << q.value(0).toString().toUpper();
+    q.finish();
+    SqlTransactionGuard tx(db);
+    const QString policy = QLatin1String(kScopePolicy);
+    auto create = [&](const QString& table, const QString& name, const QString& rest) {
+        if (existing.contains(table.toUpper() + u'.' + name.toUpper()))
+            exec(db, QStringLiteral("DROP POLICY %1 ON %2").arg(name, table));
+        exec(db, QStringLiteral("CREATE POLICY %1 ON %2 %3").arg(name, table, rest));
+    };
+    for (const QString& t : SchemaDescription::standard().companyTableNames()) {
+        exec(db, QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(t));
+        create(t, policy, QStringLiteral("TO %1 USING %2 WITH CHECK %2").arg(role, inScope));
+        create(t, policy + QStringLiteral("_server"), QStringLiteral("TO %1 USING (true) WITH CHECK (true)").arg(self));
+    }
+    tx.commit();
 }
 
 QString Database::setting(const QString& key)

@@ -39,11 +39,15 @@ public:
     QSqlDatabase connection();
 
     // Creates the schema, the demo data (seed) and, on PostgreSQL, the role client SQL runs
-    // with. Idempotent.
+    // with. Idempotent. On PostgreSQL the role comes first: a login that can neither create
+    // it (CREATEROLE) nor finds it prepared and granted fails before any table is made.
     void initialize(bool seed = true);
 
     // The role client SQL takes on PostgreSQL.
     QString clientRole() const;
+    // The setting the row-level security policies of the client role read: the session's
+    // companies ("1,2"), or "*" for statements outside a session.
+    static constexpr const char* kScopeSetting = "tarvel.companies";
 
     // Settings of SV_CONFIG; empty when absent.
     QString setting(const QString& key);
@@ -56,7 +60,13 @@ public:
 private:
     void openConnection(QSqlDatabase& db);
     void ensureReady(QSqlDatabase& db);
-    void createClientRole(QSqlDatabase& db);
+    // Creates the client role when missing and makes this login a member; throws
+    // EDatabaseError naming the rights needed when the login lacks them.
+    void ensureClientRole(QSqlDatabase& db);
+    // Gives the client role the suite's tables (this login owns them).
+    void grantClientRole(QSqlDatabase& db);
+    // Row-level security on every table kept per company, for the client role.
+    void createScopePolicies(QSqlDatabase& db);
 
     ServerConfig m_config;
     DatabaseUrl m_url;

@@ -52,6 +52,12 @@ ServerConfig ServerConfig::fromIni(const QString& path)
     number("workers", c.workerThreads);
     number("max_failed_logins", c.maxFailedLogins);
     number("apply_answer_lifetime", c.applyAnswerLifetimeSecs);
+    if (ini.contains(QStringLiteral("company_scope"))) {
+        const QString v = ini.value(QStringLiteral("company_scope")).toString().trimmed().toLower();
+        if (v != QLatin1String("on") && v != QLatin1String("off"))
+            throw EConvertError(QStringLiteral("Invalid value for company_scope in %1: on or off").arg(path));
+        c.companyScope = v == QLatin1String("on");
+    }
     ini.endGroup();
     return c;
 }

@@ -30,6 +30,9 @@ struct ServerConfig {
     int sqliteBusyTimeoutMs = 10000;
     // How long the answer of an apply is kept for a repeat of its request identity.
     int applyAnswerLifetimeSecs = 24 * 3600;
+    // Sessions read and write only rows of their user's companies. Off only to measure what
+    // the scope costs.
+    bool companyScope = true;
 
     bool isSqlite() const { return databaseUrl.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive); }
     QString sqlitePath() const { return isSqlite() ? databaseUrl.mid(7) : QString(); }
@@ -39,7 +42,7 @@ struct ServerConfig {
     static QString defaultSqlitePath();
     // Reads [server] keys database, schema, client_role, token_secret, token_lifetime,
     // max_rows, statement_timeout_ms, max_request_bytes, workers, max_failed_logins,
-    // apply_answer_lifetime.
+    // apply_answer_lifetime, company_scope (on/off).
     // Missing keys keep their defaults. Throws EInOutError when the file is unreadable.
     static ServerConfig fromIni(const QString& path);
 };

@@ -101,6 +101,9 @@ CallOutcome ServerCore::call(const QString& token, const QString& method, QVaria
     const MethodRegistry::Entry* entry = m_methods.find(method.trimmed());
     if (!entry)
         throw ERemoteError(QStringLiteral("Unknown remote method %1").arg(method));
+    // A method the access rules do not know is not served: every method is checked.
+    if (!WriteRights::method(entry->name))
+        throw EAccessDenied(QStringLiteral("Method %1 has no access rule on this server").arg(entry->name));
     SessionClaims claims;
     if (entry->needsSession)
         claims = checkSession(token);
@@ -113,8 +116,57 @@ CallOutcome ServerCore::call(const QString& token, const QString& method, QVaria
 
 DataPacket ServerCore::getData(const QString& token, const DataRequest& request)
 {
-    checkSession(token);
-    return getDataUnchecked(request);
+    const SessionClaims claims = checkSession(token);
+    const ProviderDef& p = provider(request.provider);
+    checkReadRights(claims, SqlText(statementFor(p, request.commandText).sql));
+    return getDataUnchecked(request, scopeOf(claims));
+}
+
+void ServerCore::checkReadRights(const SessionClaims& claims, const SqlText& text)
+{
+    QString letters;
+    for (const WriteRights::Rule& r : WriteRights::rules()) {
+        if (r.read == WriteRights::Need::Framework || !text.mentions(r.table))
+            continue;
+        const WriteRights::Rule* own = WriteRights::rule(r.table, claims.program);
+        if (!own)
+            throw EAccessDenied(QStringLiteral("Program %1 does not read table %2").arg(claims.program, r.table));
+        if (own->read == WriteRights::Need::Framework)
+            continue;
+        if (letters.isEmpty())
+            letters = effectiveLetters(claims, claims.company);
+        if (!WriteRights::grants(letters, own->read))
+            throw EAccessDenied(QStringLiteral("User %1 lacks the %2 right on program %3 in company %4 (table %5)")
+                                    .arg(claims.user, WriteRights::nameOf(own->read), claims.program)
+                                    .arg(claims.company)
+                                    .arg(own->table));
+    }
+}
+
+QVector<int> ServerCore::sessionCompanies(const SessionClaims& claims)
+{
+    const PeerInfo none;
+    MethodContext ctx{*this, &claims, none, {}};
+    QVector<int> out;
+    for (const auto& c : LoginService::companiesOf(ctx, claims.user, claims.program))
+        out << c.first;
+    return out;
+}
+
+std::optional<QVector<int>> ServerCore::scopeOf(const SessionClaims& claims)
+{
+    if (!m_database->config().companyScope)
+        return std::nullopt;
+    return sessionCompanies(claims);
+}
+
+void ServerCore::requireCompany(const SessionClaims& claims, int company)
+{
+    const std::optional<QVector<int>> scope = scopeOf(claims);
+    if (scope && !scope->contains(company))
+        throw EAccessDenied(QStringLiteral("Company %1 is not among the companies of user %2 on program %3")
+                                .arg(company)
+                                .arg(claims.user, claims.program));
 }
 
 QString ServerCore::effectiveLetters(const SessionClaims& claims, int company)
@@ -161,14 +213,12 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
         if (indexOfField(request.delta.fields, request.delta.fields[f].name) != f)
             throw EAccessDenied(QStringLiteral("The changes name the field %1 twice").arg(request.delta.fields[f].name));
     const int companyField = indexOfField(request.delta.fields, u"COD_EMPR");
+    // Rows of a table kept per company name their company, and it is one of the session's.
+    const bool perCompany = table.column(u"COD_EMPR") != nullptr;
+    const std::optional<QVector<int>> scope = perCompany ? scopeOf(claims) : std::nullopt;
     QHash<int, QString> lettersOf;
     for (const DeltaRow& row : request.delta.rows) {
-        const WriteRights::Need need = rule->need(row.kind);
         const char* done = row.kind == UpdateKind::Insert ? "added to" : row.kind == UpdateKind::Modify ? "changed in" : "deleted from";
-        if (need == WriteRights::Need::Framework || need == WriteRights::Need::Never) {
-            requireWrite(claims, table.name, need, claims.company, {}, done);
-            continue;
-        }
         // A change is checked in the company the row comes from and the one it moves to.
         QList<int> companies;
         auto add = [&](const QVariantList& values) {
@@ -180,6 +230,22 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
             add(row.oldValues);
         if (row.kind != UpdateKind::Delete)
             add(row.newValues);
+        if (scope) {
+            if (companies.isEmpty())
+                throw EAccessDenied(QStringLiteral("Rows of %1 are %2 only with their company (COD_EMPR)")
+                                        .arg(table.name, row.kind == UpdateKind::Insert ? QStringLiteral("added")
+                                                                                         : QStringLiteral("changed or deleted")));
+            for (int company : std::as_const(companies))
+                if (!scope->contains(company))
+                    throw EAccessDenied(QStringLiteral("Company %1 is not among the companies of user %2 on program %3")
+                                            .arg(company)
+                                            .arg(claims.user, claims.program));
+        }
+        const WriteRights::Need need = rule->need(row.kind);
+        if (need == WriteRights::Need::Framework || need == WriteRights::Need::Never) {
+            requireWrite(claims, table.name, need, claims.company, {}, done);
+            continue;
+        }
         if (companies.isEmpty())
             companies << claims.company;
         for (int company : std::as_const(companies)) {
@@ -253,7 +319,7 @@ void ServerCore::purgeApplyJournal(QSqlDatabase& db)
     }
 }
 
-DataPacket ServerCore::getDataUnchecked(const DataRequest& request)
+DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::optional<QVector<int>>& scope)
 {
     const ProviderDef& p = provider(request.provider);
     const Statement st = statementFor(p, request.commandText);
@@ -286,7 +352,9 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request)
         throw EDatabaseError(QStringLiteral("The rows of this statement cannot be continued: %1")
                                  .arg(paging.canPage() ? QStringLiteral("no rows were asked for") : paging.reason()));
     QSqlDatabase db = m_database->connection();
-    ClientSqlGuard guard(*m_database, db, ClientSqlGuard::Mode::Read, st.fromClient);
+    // A session's read runs in its company scope, the provider's own statement too.
+    ClientSqlGuard guard(*m_database, db, ClientSqlGuard::Mode::Read, st.fromClient || scope.has_value(), scope ? &*scope : nullptr,
+                         &text);
     o.onFailure = [&guard] { guard.rollback(); };
     DataPacket packet;
     // One packet of the statement in key order, after the continuation when there is one;
@@ -338,6 +406,10 @@ ApplyResult ServerCore::applyUpdatesUnchecked(const ApplyRequest& request, const
     }
     if (keys.isEmpty())
         keys = table.primaryKey;
+    // A row of a table kept per company is found within its company, whatever key the
+    // client names, so a change never reaches the same key in another company.
+    if (table.column(u"COD_EMPR") && !keys.contains(QStringLiteral("COD_EMPR"), Qt::CaseInsensitive))
+        keys << QStringLiteral("COD_EMPR");
     QSqlDatabase db = m_database->connection();
     Resolver resolver(db, m_database->dialect());
     return resolver.apply(table, keys, p.numbers, request.delta, request.maxErrors, hooks);

@@ -19,6 +19,9 @@
 #include <QMutex>
 #include <atomic>
 #include <memory>
+#include <optional>
+
+class SqlText;
 
 struct CallOutcome {
     QVariant result;
@@ -48,9 +51,22 @@ public:
     void checkStatementRights(const SessionClaims& claims, const QString& keyword, const QString& target, int company);
     // The nine effective permission letters of the session's user on its program in a company.
     QString effectiveLetters(const SessionClaims& claims, int company);
+    // The tables a statement reads (by name) against the read rules: a program's records need
+    // the consult letter in the session's company. Throws EAccessDenied.
+    void checkReadRights(const SessionClaims& claims, const SqlText& text);
+
+    // The companies a session may read and write rows of: those of its user that carry
+    // rights on its program (as the login listed them). Empty when company scope is off
+    // (ServerConfig::companyScope) -- see scopeOf.
+    QVector<int> sessionCompanies(const SessionClaims& claims);
+    // The scope client statements of the session run in; nullptr when company scope is off.
+    std::optional<QVector<int>> scopeOf(const SessionClaims& claims);
+    // Throws EAccessDenied unless the company is among the session's companies.
+    void requireCompany(const SessionClaims& claims, int company);
 
     // The checks of getData and applyUpdates without a session (in-process tools, tests).
-    DataPacket getDataUnchecked(const DataRequest& request);
+    // scope: the companies whose rows client statements see; none: every company.
+    DataPacket getDataUnchecked(const DataRequest& request, const std::optional<QVector<int>>& scope = std::nullopt);
     ApplyResult applyUpdatesUnchecked(const ApplyRequest& request, const ApplyHooks& hooks = {});
 
 private:

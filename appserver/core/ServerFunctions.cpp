@@ -3,6 +3,7 @@
 #include "appserver/core/LoginService.h"
 #include "appserver/core/ServerCore.h"
 #include "appserver/core/SuiteMethods.h"
+#include "appserver/core/WriteRights.h"
 #include "platform/core/Exception.h"
 
 #include <QDateTime>
@@ -57,6 +58,9 @@ int ServerFunctions::dispatch(MethodContext& ctx, const QVariantList& in, QVaria
 {
     const QString name = in.value(0).toString();
     const ServerFunction* fn = find(name);
+    // A function the access rules do not know is not served, as for methods.
+    if (fn && !WriteRights::method(QStringLiteral("Generic:") + name.trimmed()))
+        fn = nullptr;
     if (!fn) {
         out = QVariantList{QStringLiteral("Función remota no registrada: '%1'").arg(name)};
         return 1;

@@ -52,6 +52,8 @@ SqlText::SqlText(const QString& s)
     while (i < n) {
         const QChar c = s[i];
         if (c == u'\'' || c == u'"') {
+            if (i >= 2 && s[i - 1] == u'&' && (s[i - 2] == u'U' || s[i - 2] == u'u'))
+                m_unicodeEscapes = true;
             const qsizetype start = i++;
             while (i < n) {
                 if (s[i] == c) {
@@ -220,6 +222,15 @@ QString SqlText::writeTarget() const
     if (at("ONLY"))
         ++i;
     return m_words.value(i);
+}
+
+int SqlText::occurrences(QStringView identifier) const
+{
+    int n = 0;
+    for (const QString& w : m_words)
+        if (QStringView(w).compare(identifier, Qt::CaseInsensitive) == 0)
+            ++n;
+    return n;
 }
 
 bool SqlText::mentions(QStringView identifier) const

@@ -35,6 +35,10 @@ public:
     // True when the identifier occurs as a word outside string literals (quoted
     // identifiers count), without regard to case.
     bool mentions(QStringView identifier) const;
+    // How often the identifier occurs so (0 when never).
+    int occurrences(QStringView identifier) const;
+    // True when a string or a quoted name is written with Unicode escapes (U&'...', U&"...").
+    bool hasUnicodeEscapes() const { return m_unicodeEscapes; }
 
 private:
     QString m_keyword;
@@ -43,4 +47,5 @@ private:
     QString m_fromTable;
     QStringList m_words; // upper-cased identifiers outside string literals
     int m_statements = 0;
+    bool m_unicodeEscapes = false;
 };

@@ -98,9 +98,12 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
         const bool writes = keyword == QLatin1String("INSERT") || keyword == QLatin1String("UPDATE") || keyword == QLatin1String("DELETE");
         if (writes)
             ctx.core.checkStatementRights(*ctx.session, keyword, text.writeTarget(), ctx.session->company);
+        ctx.core.checkReadRights(*ctx.session, text);
         const QVariantList values = SqlBinder(database.dialect()).byPosition(text.placeholders(), in.mid(1));
+        const std::optional<QVector<int>> scope = ctx.core.scopeOf(*ctx.session);
         QSqlDatabase db = database.connection();
-        ClientSqlGuard guard(database, db, writes ? ClientSqlGuard::Mode::Write : ClientSqlGuard::Mode::Read);
+        ClientSqlGuard guard(database, db, writes ? ClientSqlGuard::Mode::Write : ClientSqlGuard::Mode::Read, true,
+                             scope ? &*scope : nullptr, &text);
         QSqlQuery q(db);
         if (!q.prepare(text.positionalSql()) || (SqlBinder::bindAll(q, values), !q.exec())) {
             const QString message = guard.explain(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
@@ -109,7 +112,7 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
             q.finish();
             throw EDatabaseError(message);
         }
-        const int affected = q.numRowsAffected();
+        const int affected = guard.rowsAffected(q);
         q.finish();
         guard.commit();
         args[1] = QVariantList{affected};
@@ -215,9 +218,11 @@ int SuiteMethods::generarRmt(MethodContext& ctx, int company, const QString& tab
         throw EDatabaseError(QStringLiteral("Table %1 has no numeric column %2").arg(table->name, columnName));
     if (!table->column(u"COD_EMPR"))
         throw EDatabaseError(QStringLiteral("Table %1 is not numbered per company").arg(table->name));
-    // A number is drawn to insert a row with it.
-    if (ctx.session)
+    // A number is drawn to insert a row with it, in one of the session's companies.
+    if (ctx.session) {
+        ctx.core.requireCompany(*ctx.session, company);
         ctx.core.checkStatementRights(*ctx.session, QStringLiteral("INSERT"), table->name, company);
+    }
     QSqlDatabase db = database.connection();
     SqlTransactionGuard tx(db, database.dialect().beginWriteSql());
     const int n = RunningNumbers(db).nextForCompany(company, table->name, column->name);

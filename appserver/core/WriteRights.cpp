@@ -6,6 +6,7 @@ using Need = WriteRights::Need;
 constexpr Need E = Need::Edit;
 constexpr Need I = Need::Insert;
 constexpr Need D = Need::Delete;
+constexpr Need C = Need::Consult;
 constexpr Need F = Need::Framework;
 constexpr Need X = Need::Never;
 
@@ -15,7 +16,7 @@ QVector<WriteRights::Rule> buildRules()
         return WriteRights::Rule{QString(), QLatin1String(table), insert, modify, remove};
     };
     auto course = [](const char* table, Need insert, Need modify, Need remove) {
-        return WriteRights::Rule{QStringLiteral("KBiZelcu"), QLatin1String(table), insert, modify, remove};
+        return WriteRights::Rule{QStringLiteral("KBiZelcu"), QLatin1String(table), insert, modify, remove, C};
     };
     return {
         // The course records program: the record, its profile rows, its loaded files, and
@@ -38,14 +39,52 @@ QVector<WriteRights::Rule> buildRules()
         r("GN_CWORD", F, F, F),
         r("GN_DREPO", F, F, F),
         r("GN_DGRAF", F, F, F),
-        // Suite parameters: folders, mail, services. Listed so a refusal says why.
+        // Suite parameters: folders, mail, services. Read by the forms, written by no session;
+        // listed so a refusal says why.
         r("SL_PARSL", X, X, X),
         r("GN_PAZOL", X, X, X),
         r("GN_WEBSE", X, X, X),
     };
 }
 
+using M = WriteRights::MethodCheck;
+
+QVector<WriteRights::MethodRule> buildMethodRules()
+{
+    auto m = [](const char* name, M check) { return WriteRights::MethodRule{QLatin1String(name), check}; };
+    return {
+        m("ProgramLogin", M::Login),
+        m("Set_Appserver", M::Login),
+        m("AsignaEmpresa", M::Company),
+        m("BuscarFechaServidor", M::Session),
+        m("ActualizarSalidas", M::Session),
+        m("EjecutarSQL", M::Statement),
+        m("GenerarRMT", M::Number),
+        m("DiviPol", M::Session),
+        m("BuscarPathProgramaArreglo", M::Session),
+        m("Generic", M::Functions),
+        m("Generic:GenerarRMT", M::Number),
+        m("Generic:BuscarFechaServidor", M::Session),
+        m("Generic:DiviPol", M::Session),
+        m("Generic:VersionServidor", M::Session),
+    };
+}
+
 } // namespace
+
+const QVector<WriteRights::MethodRule>& WriteRights::methodRules()
+{
+    static const QVector<MethodRule> r = buildMethodRules();
+    return r;
+}
+
+const WriteRights::MethodRule* WriteRights::method(QStringView name)
+{
+    for (const MethodRule& r : methodRules())
+        if (QStringView(r.method).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return &r;
+    return nullptr;
+}
 
 WriteRights::Need WriteRights::Rule::need(UpdateKind kind) const
 {
@@ -118,6 +157,8 @@ bool WriteRights::grants(const QString& effectiveLetters, Need need)
 QString WriteRights::nameOf(Need need)
 {
     switch (need) {
+    case Need::Consult:
+        return QStringLiteral("consult");
     case Need::Edit:
         return QStringLiteral("edit");
     case Need::Insert:

@@ -1,8 +1,10 @@
 #pragma once
-// Which permission letter a session needs to insert, change or delete rows of a table
-// through an apply: the one table of write rules of the server. A program's own records are
-// written only by sessions of that program; a table not in the table by no client. Letters are the effective permissions of the user on the session's
-// program in the row's company, derived from the login's permission text:
+// Which permission letter a session needs to read, insert, change or delete rows of a table,
+// and what each remote method is checked against: the one table of access rules of the
+// server. A program's own records are read and written only by sessions of that program; a
+// suite table not in the table is read by every session and written by none. Letters are
+// the effective permissions of the user on the session's program in the row's company,
+// derived from the login's permission text:
 //
 //     user type  P1 edit  P2 insert  P3 delete  P4 consult  P5 print  P6..P9
 //     C          F1       F2         F3         F4          F5        F6..F9
@@ -14,6 +16,7 @@
 //     const WriteRights::Rule* r = WriteRights::rule(u"BI_ZELCU", u"KBiZelcu");
 //     WriteRights::Need need = r->need(UpdateKind::Delete);     // Need::Delete
 //     QString letters = WriteRights::effective(u"C", u"NSNSNNNNN");
+//     WriteRights::method(u"EjecutarSQL")->check;               // MethodCheck::Statement
 #include "platform/db/DataPacket.h"
 
 #include <QString>
@@ -25,6 +28,7 @@ public:
         Edit = 0,      // P1
         Insert = 1,    // P2
         Delete = 2,    // P3
+        Consult = 3,   // P4: reading the program's records
         UpdateGeneral = 6, // P7: one statement changing any number of rows
         DeleteGeneral = 8, // P9: one statement deleting any number of rows
         Framework,     // rows the framework writes for every session (audit, own notes, logs)
@@ -36,6 +40,7 @@ public:
         Need insert;
         Need modify;
         Need remove;
+        Need read = Need::Framework;
 
         Need need(UpdateKind kind) const;
         // For one client statement (EjecutarSQL) with this leading keyword: an UPDATE or
@@ -48,10 +53,28 @@ public:
     static const Rule* rule(QStringView table, QStringView program);
     static const QVector<Rule>& rules();
 
+    // What a remote method (or a function of "Generic", named "Generic:NAME") is checked
+    // against before and while it runs. A method without a rule is refused.
+    enum class MethodCheck : quint8 {
+        Login,      // runs without a session (the login itself)
+        Session,    // a valid session; reads no company's rows and writes nothing
+        Company,    // the company it names must be among the session's companies
+        Statement,  // each client statement: read rights, write rules and the company scope
+        Number,     // the insert right on the table in the company, which must be in scope
+        Functions,  // each function it dispatches to, by its own rule
+    };
+    struct MethodRule {
+        QString method;
+        MethodCheck check;
+    };
+    static const QVector<MethodRule>& methodRules();
+    static const MethodRule* method(QStringView name);
+
     // The nine effective letters for a user type and the nine letters stored for the user.
     static QString effective(const QString& userType, const QString& letters);
     // True when the effective letters grant the need.
     static bool grants(const QString& effectiveLetters, Need need);
-    // "edit", "insert", "delete", "update general", "delete general": the right a refusal names.
+    // "consult", "edit", "insert", "delete", "update general", "delete general": the right a
+    // refusal names.
     static QString nameOf(Need need);
 };

@@ -558,6 +558,15 @@ QStringList SchemaDescription::privateTableNames() const
     return names;
 }
 
+QStringList SchemaDescription::companyTableNames() const
+{
+    QStringList names;
+    for (const TableDesc& t : m_tables)
+        if (!isPrivateTable(t.name) && t.column(QString::fromLatin1(kCompanyColumn)))
+            names << t.name;
+    return names;
+}
+
 bool SchemaDescription::isPrivateTable(QStringView name) const
 {
     if (name.startsWith(u"SV_", Qt::CaseInsensitive))

@@ -28,6 +28,10 @@ public:
     QStringList tableNames() const;
     QStringList privateTableNames() const;
     bool isPrivateTable(QStringView name) const;    // also true for any "SV_" name
+    // The suite tables kept per company (a COD_EMPR column): sessions see only the rows of
+    // their companies.
+    static constexpr const char* kCompanyColumn = "COD_EMPR";
+    QStringList companyTableNames() const;
 
 private:
     QVector<TableDesc> m_tables;

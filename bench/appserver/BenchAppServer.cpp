@@ -1,6 +1,6 @@
 // Opening every course record over HTTP against raw reads of the same rows (sqlite3,
-// psql \copy, a bare Qt SQL loop), and one-row applies per second with concurrent
-// clients on PostgreSQL. Each HTTP benchmark reports the server's peak resident memory.
+// psql \copy, a bare Qt SQL loop) and against the same open on a server without company
+// scope (its cost), and one-row applies per second with concurrent clients on PostgreSQL. Each HTTP benchmark reports the server's peak resident memory.
 #include "BenchData.h"
 #include "BenchServerProcess.h"
 
@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -69,34 +70,47 @@ QStringList dbArguments(Engine engine)
     return {QStringLiteral("--db"), BenchData::pgConnection(), QStringLiteral("--schema"), BenchData::pgSchema()};
 }
 
-// One server process per engine for the whole run, started by main() in the main thread
-// (a QProcess stays with the thread that made it).
-std::map<Engine, std::unique_ptr<BenchServerProcess>> g_servers;
-std::map<Engine, std::string> g_serverErrors;
+// Servers as users run them, and the same without company scope (to measure its cost).
+enum class Scope { On, Off };
 
-void startServer(Engine engine)
+// One server process per engine and scope for the whole run, started by main() in the main
+// thread (a QProcess stays with the thread that made it).
+std::map<std::pair<Engine, Scope>, std::unique_ptr<BenchServerProcess>> g_servers;
+std::map<std::pair<Engine, Scope>, std::string> g_serverErrors;
+
+void startServer(Engine engine, Scope scope = Scope::On)
 {
+    const auto key = std::make_pair(engine, scope);
     if (const std::string e = prepare(engine); !e.empty()) {
-        g_serverErrors[engine] = e;
+        g_serverErrors[key] = e;
         return;
     }
-    const QString log = QDir(BenchData::folder())
-                            .filePath(engine == Engine::Sqlite ? QStringLiteral("server-sqlite.log")
-                                                               : QStringLiteral("server-pg.log"));
+    const QDir folder(BenchData::folder());
+    const QString name = QStringLiteral("server-%1%2").arg(engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg"),
+                                                           scope == Scope::On ? QString() : QStringLiteral("-noscope"));
+    QStringList arguments = dbArguments(engine) + QStringList{QStringLiteral("--workers"), QStringLiteral("32")};
+    if (scope == Scope::Off) {
+        QFile ini(folder.filePath(name + QStringLiteral(".ini")));
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write("[server]\ncompany_scope = off\n") < 0) {
+            g_serverErrors[key] = "cannot write " + ini.fileName().toStdString();
+            return;
+        }
+        arguments << QStringLiteral("--config") << ini.fileName();
+    }
     try {
-        g_servers[engine] = std::make_unique<BenchServerProcess>(
-            dbArguments(engine) + QStringList{QStringLiteral("--workers"), QStringLiteral("32")}, log);
+        g_servers[key] = std::make_unique<BenchServerProcess>(arguments, folder.filePath(name + QStringLiteral(".log")));
     } catch (const std::exception& e) {
-        g_serverErrors[engine] = e.what();
+        g_serverErrors[key] = e.what();
     }
 }
 
 // The engine's server, or nullptr with the reason in error.
-BenchServerProcess* server(Engine engine, std::string* error)
+BenchServerProcess* server(Engine engine, std::string* error, Scope scope = Scope::On)
 {
-    auto it = g_servers.find(engine);
+    const auto key = std::make_pair(engine, scope);
+    auto it = g_servers.find(key);
     if (it == g_servers.end()) {
-        *error = g_serverErrors[engine];
+        *error = g_serverErrors[key];
         return nullptr;
     }
     return it->second.get();
@@ -185,10 +199,10 @@ void BM_QtSqlLoop(benchmark::State& state, Engine engine)
     QSqlDatabase::removeDatabase(name);
 }
 
-void BM_HttpOpen(benchmark::State& state, Engine engine)
+void BM_HttpOpen(benchmark::State& state, Engine engine, Scope scope = Scope::On)
 {
     std::string error;
-    BenchServerProcess* srv = server(engine, &error);
+    BenchServerProcess* srv = server(engine, &error, scope);
     if (!srv)
         return state.SkipWithError(error.c_str());
     try {
@@ -371,10 +385,12 @@ void BM_ApplyOneRow(benchmark::State& state)
 
 BENCHMARK(BM_Sqlite3Cli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_QtSqlLoop, sqlite, Engine::Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_HttpOpen, sqlite, Engine::Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_HttpOpen, sqlite, Engine::Sqlite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_HttpOpen, sqlite_noscope, Engine::Sqlite, Scope::Off)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PsqlCopy)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(BM_QtSqlLoop, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_HttpOpen, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_HttpOpen, pg, Engine::Pg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(BM_HttpOpen, pg_noscope, Engine::Pg, Scope::Off)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_HttpTransferOnly)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_HttpSmallRoundTrip)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_EncodePacketAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -387,8 +403,9 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     g_smallServer = std::make_unique<InProcessServer>(QByteArray(200, '\x01'));
-    startServer(Engine::Sqlite);
-    startServer(Engine::Pg);
+    for (Engine engine : {Engine::Sqlite, Engine::Pg})
+        for (Scope scope : {Scope::On, Scope::Off})
+            startServer(engine, scope);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_servers.clear();

@@ -35,7 +35,7 @@ def counter(prefix, key):
 print("== application server, 100,000 course records")
 for engine, raw_name, raw in (("SQLite", "sqlite3", "BM_Sqlite3Cli"), ("PostgreSQL", "psql \\copy", "BM_PsqlCopy")):
     key = "sqlite" if engine == "SQLite" else "pg"
-    http, base, loop = ms("BM_HttpOpen/" + key), ms(raw), ms("BM_QtSqlLoop/" + key)
+    http, base, loop = ms("BM_HttpOpen/" + key + "/"), ms(raw), ms("BM_QtSqlLoop/" + key)
     if http is None or base is None:
         print(f"{engine}: not measured")
         continue
@@ -44,6 +44,12 @@ for engine, raw_name, raw in (("SQLite", "sqlite3", "BM_Sqlite3Cli"), ("PostgreS
           f"HTTP/{raw_name} = {ratio:.2f}x ({'within' if ratio <= 3 else 'over'} the 3x target); "
           f"server VmHWM {counter('BM_HttpOpen/' + key, 'server_VmHWM_MiB') or 0:.0f} MiB, "
           f"client packet {counter('BM_HttpOpen/' + key, 'client_MiB') or 0:.0f} MiB")
+for engine, key in (("SQLite", "sqlite"), ("PostgreSQL", "pg")):
+    on, off = ms("BM_HttpOpen/" + key + "/"), ms("BM_HttpOpen/" + key + "_noscope")
+    if on and off:
+        cost = (on / off - 1) * 100
+        print(f"{engine}: company scope costs {cost:+.1f}% on the open ({on:.0f} ms with, {off:.0f} ms without; "
+              f"{'within' if cost <= 10 else 'over'} the 10% target)")
 rates = []
 for n in (1, 8, 32):
     r = counter(f"BM_ApplyOneRow/min_time:3.000/real_time/threads:{n}", "items_per_second")

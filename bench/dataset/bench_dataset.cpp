@@ -14,8 +14,10 @@
 #include "VariantRows.h"
 
 #include "platform/core/LocalTimeZone.h"
+#include "platform/core/WallClock.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/db/WallDateTimeCache.h"
 #include "platform/remote/WireCodec.h"
 
 #include <QCoreApplication>
@@ -171,6 +173,40 @@ void BM_DecodeAndReadBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 BENCHMARK(BM_DecodeAndReadBaseline)->Unit(benchmark::kMillisecond);
+
+// Stored date-times turned into QDateTimes as the dataset reads them, a different value each
+// time (two stamps an hour over 23 years), by one thread or several at once; the anchor is the
+// plain local-time conversion through the C library, per value.
+constexpr int kDateTimes = 400000;
+constexpr qint64 kDateTimeStep = 1800000 + 1001;
+
+qint64 firstStamp() { return wallclock::fromDateTime(QDate(2003, 1, 1), QTime(7, 0)); }
+
+void BM_ReadDateTimes(benchmark::State& state)
+{
+    const qint64 first = firstStamp();
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (int i = 0; i < kDateTimes; ++i)
+            sum += WallDateTimeCache::toDateTime(first + i * kDateTimeStep).time().minute();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kDateTimes);
+}
+BENCHMARK(BM_ReadDateTimes)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
+
+void BM_ReadDateTimesAnchor(benchmark::State& state)
+{
+    const qint64 first = firstStamp();
+    for (auto _ : state) {
+        qint64 sum = 0;
+        for (int i = 0; i < kDateTimes; ++i)
+            sum += wallclock::toDateTime(first + i * kDateTimeStep).time().minute();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kDateTimes);
+}
+BENCHMARK(BM_ReadDateTimesAnchor)->Unit(benchmark::kMillisecond)->Threads(1)->Threads(4)->Threads(8)->UseRealTime();
 
 qint64 statusKib(const char* key)
 {

@@ -26,6 +26,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -302,6 +303,8 @@ void TCaptura::formShow()
     }
     fillColumns();
     updateAcceptEnabled();
+    // The user types at once what to look for; the arrow keys move the list from there.
+    m_edtBusqueda->setFocus(Qt::OtherFocusReason);
 }
 
 void TCaptura::fillColumns()
@@ -353,10 +356,36 @@ void TCaptura::columnChosen()
     m_previousSearch.clear();
 }
 
+// The keys that move the list while the search box keeps the focus: up and down a row or a
+// page, and Ctrl+Home / Ctrl+End to the first and last rows (Home and End stay the box's).
+static bool movesTheList(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return mods == Qt::NoModifier;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return mods == Qt::ControlModifier;
+    default:
+        return false;
+    }
+}
+
 bool TCaptura::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_edtBusqueda && event->type() == QEvent::KeyPress)
+    if (watched == m_edtBusqueda && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (movesTheList(key)) {
+            QKeyEvent forwarded(QEvent::KeyPress, key->key(), key->modifiers());
+            QApplication::sendEvent(m_grid, &forwarded);
+            return true;
+        }
         m_previousSearch = m_edtBusqueda->text();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

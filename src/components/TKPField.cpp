@@ -55,6 +55,8 @@ TKPField::TKPField(QWidget* parent) : TSpeedButton(parent), m_titulo(kDefaultTit
     loadGlyph(QStringLiteral("KPFIELD"), 2);
     setHint(QStringLiteral("Lupa"));
     resize(24, 21);
+    // Reached with Tab after its box (Space clicks it), unlike the tool bar's buttons.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 TKPField::~TKPField()

@@ -32,6 +32,8 @@ TKsDivPol::TKsDivPol(QWidget* parent) : TSpeedButton(parent)
     setFlat(true);
     resize(28, 28);
     loadGlyph(QStringLiteral("KsDivPol"), 2);
+    // Reached with Tab after its boxes (Space clicks it), unlike the tool bar's buttons.
+    setFocusPolicy(Qt::TabFocus);
     // The choice comes before OnClick, which the handler calls last.
     disconnect(this, &QAbstractButton::clicked, this, nullptr);
     connect(this, &QAbstractButton::clicked, this, &TKsDivPol::clickHandler);

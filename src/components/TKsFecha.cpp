@@ -31,6 +31,8 @@ TKsFecha::TKsFecha(QWidget* parent) : TSpeedButton(parent)
     resize(28, 28);
     loadGlyph(QStringLiteral("Fecha"), 2);
     setHint(QStringLiteral("Fecha"));
+    // Reached with Tab after its box (Space clicks it), unlike the tool bar's buttons.
+    setFocusPolicy(Qt::TabFocus);
     // The choice comes before OnClick: the speed button's own call of OnClick is replaced
     // by pick(), which calls it last.
     disconnect(this, &QAbstractButton::clicked, this, nullptr);

@@ -70,7 +70,9 @@ void TTarvelDBgrid::installHeader()
             UiErrors::guard([&] { OnTitleClick(this, c); });
     });
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-        if (m_applyingWidths)
+        // Only a width the user gives becomes the column's own; sizing from the columns
+        // (here or in the base grid, on a font change) leaves them measured.
+        if (m_applyingWidths || applyingColumnWidths())
             return;
         if (TColumn* c = tableModel()->column(section)) {
             const QSignalBlocker block(columns());

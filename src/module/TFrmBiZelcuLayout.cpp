@@ -12,6 +12,7 @@
 #include "platform/ui/TDBCheckBox.h"
 #include "platform/ui/TDBEdit.h"
 #include "platform/ui/TDBMemo.h"
+#include "platform/ui/PickerKey.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "platform/ui/UiErrors.h"
 
@@ -71,6 +72,7 @@ QWidget* TFrmBiZelcu::buildEmployeeStrip(QWidget* parent)
                                     {"cod_empl", "DtfNomEmpl", "DtfApeEmpl", "DtfCodInte"},
                                     {QString::fromUtf8("Identificación"), "Nombres", "Apellidos", "Cod. Interno"});
     empleados->setToolTip(QStringLiteral("Lupa de Ayuda Empleados"));
+    PickerKey::bind(m_dbeCodEmpl, empleados);
     identLayout->addWidget(empleados);
     g->addWidget(identBox, 1, 0);
     int col = 1;
@@ -103,9 +105,12 @@ QWidget* TFrmBiZelcu::buildBasicTab()
     auto* modBox = new QWidget(tab);
     auto* modLayout = new QHBoxLayout(modBox);
     modLayout->setContentsMargins(0, 0, 0, 0);
-    modLayout->addWidget(addEdit(modBox, QStringLiteral("DBEmod_acad"), QStringLiteral("mod_acad"), 60));
-    modLayout->addWidget(addLookup(modBox, QStringLiteral("KPField2"), mainData(), QStringLiteral(" Lista de Valores"),
-                                   {"COD_MODI", "NOM_MODI"}, {"mod_acad", "DtfModalidad"}, {"Codigo", "Nombre"}));
+    TDBEdit* modCode = addEdit(modBox, QStringLiteral("DBEmod_acad"), QStringLiteral("mod_acad"), 60);
+    modLayout->addWidget(modCode);
+    TKPField* modLookup = addLookup(modBox, QStringLiteral("KPField2"), mainData(), QStringLiteral(" Lista de Valores"),
+                                    {"COD_MODI", "NOM_MODI"}, {"mod_acad", "DtfModalidad"}, {"Codigo", "Nombre"});
+    modLayout->addWidget(modLookup);
+    PickerKey::bind(modCode, modLookup);
     g->addWidget(modBox, row, 1);
     TDBEdit* modalidad = addEdit(tab, QStringLiteral("DBEDtfModalidad"), QStringLiteral("DtfModalidad"));
     modalidad->setReadOnly(true);
@@ -114,9 +119,12 @@ QWidget* TFrmBiZelcu::buildBasicTab()
     auto* profBox = new QWidget(tab);
     auto* profLayout = new QHBoxLayout(profBox);
     profLayout->setContentsMargins(0, 0, 0, 0);
-    profLayout->addWidget(addEdit(profBox, QStringLiteral("DBECOD_PROF"), QStringLiteral("COD_PROF"), 60));
-    profLayout->addWidget(addLookup(profBox, QStringLiteral("KPField1"), mainData(), TKPField::kDefaultTitulo,
-                                    {"COD_PROF"}, {"cod_prof"}, {"Codigo", "Nombre Curso"}));
+    TDBEdit* profCode = addEdit(profBox, QStringLiteral("DBECOD_PROF"), QStringLiteral("COD_PROF"), 60);
+    profLayout->addWidget(profCode);
+    TKPField* profLookup = addLookup(profBox, QStringLiteral("KPField1"), mainData(), TKPField::kDefaultTitulo, {"COD_PROF"},
+                                     {"cod_prof"}, {"Codigo", "Nombre Curso"});
+    profLayout->addWidget(profLookup);
+    PickerKey::bind(profCode, profLookup);
     g->addWidget(profBox, row, 1);
     g->addWidget(addEdit(tab, QStringLiteral("DBEnom_curs"), QStringLiteral("nom_curs")), row++, 2, 1, 3);
     g->addWidget(label(tab, QStringLiteral("LblInstitucion"), QString::fromUtf8("Nombre Institución")), row, 0);
@@ -213,6 +221,8 @@ void TFrmBiZelcu::addCourseDates(QWidget* tab, QGridLayout* g, int row)
     termLayout->addWidget(m_ksFecha2);
     termLayout->addStretch(1);
     g->addWidget(termBox, row, 4);
+    PickerKey::bind(m_dbeFecInic, m_ksFecha1);
+    PickerKey::bind(m_dbeFecTerm, m_ksFecha2);
     m_dbeFecInic->OnDblClick = [this](TDBEdit*) { m_ksFecha1->click(); };
     m_dbeFecTerm->OnDblClick = [this](TDBEdit*) { m_ksFecha2->click(); };
     m_dbeFecTerm->OnExit = [this](TDBEdit*) { UiErrors::guard([this] { DBEfec_termExit(); }); };
@@ -237,12 +247,14 @@ QWidget* TFrmBiZelcu::buildAdditionalTab()
                             {"LblMunicipio", "mpi_curs", "DtfMpioCurso"},
                             {"LblLocalidad", "LOC_CURS", "DtfLocaCurso"}};
     int row = 0;
+    QList<TDBEdit*> placeCodes;
     for (const Place& p : places) {
         QLabel* l = label(lugar, QString::fromLatin1(p.labelName), row == 0 ? QString::fromUtf8("País") : m_labels.placeLabel[row - 1]);
         if (row > 0)
             m_placeLabels[row - 1] = l;
         g->addWidget(l, row, 0);
-        g->addWidget(addEdit(lugar, QStringLiteral("DBE") + QString::fromLatin1(p.code), QString::fromLatin1(p.code), 50), row, 1);
+        placeCodes << addEdit(lugar, QStringLiteral("DBE") + QString::fromLatin1(p.code), QString::fromLatin1(p.code), 50);
+        g->addWidget(placeCodes.last(), row, 1);
         TDBEdit* name = addEdit(lugar, QStringLiteral("DBE") + QString::fromLatin1(p.name), QString::fromLatin1(p.name));
         name->setReadOnly(true);
         g->addWidget(name, row, 2);
@@ -254,6 +266,8 @@ QWidget* TFrmBiZelcu::buildAdditionalTab()
     m_divPol->setDataSource(dtsFrm());
     m_divPol->setRemoteServer(DCOMCnction());
     m_divPol->setCampos({QStringLiteral("pai_curs"), QStringLiteral("dto_curs"), QStringLiteral("mpi_curs"), QStringLiteral("LOC_CURS")});
+    for (TDBEdit* code : placeCodes)
+        PickerKey::bind(code, m_divPol);
     g->addWidget(m_divPol, 0, 3);
     g->setRowStretch(row, 1);
     layout->addWidget(lugar, 3);

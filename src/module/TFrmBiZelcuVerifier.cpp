@@ -10,6 +10,7 @@
 #include "platform/db/TField.h"
 #include "platform/ui/TDBCheckBox.h"
 #include "platform/ui/TDBEdit.h"
+#include "platform/ui/PickerKey.h"
 #include "platform/ui/TDBMemo.h"
 #include "platform/ui/UiErrors.h"
 #include "session/TSessionContext.h"
@@ -64,10 +65,12 @@ QWidget* TFrmBiZelcu::buildVerificationTab()
     v->addWidget(m_dbeEmpOrve, 1, 0);
     v->addWidget(m_dbeCodEver, 1, 1);
     v->addWidget(m_dbeNmbVerificador, 1, 2);
-    v->addWidget(addLookup(m_grpVerificador, QStringLiteral("KPldCOD_EVER"), mainData(), QStringLiteral("LISTA DE EMPLEADOS"),
-                           {"COD_EMPR", "COD_EMPL"}, {"EMP_ORVE", "COD_EVER"},
-                           {"Empresa", QString::fromUtf8("Identificación"), "Nombres", "Apellidos"}),
-                 1, 3, Qt::AlignLeft);
+    TKPField* verifier = addLookup(m_grpVerificador, QStringLiteral("KPldCOD_EVER"), mainData(), QStringLiteral("LISTA DE EMPLEADOS"),
+                                   {"COD_EMPR", "COD_EMPL"}, {"EMP_ORVE", "COD_EVER"},
+                                   {"Empresa", QString::fromUtf8("Identificación"), "Nombres", "Apellidos"});
+    PickerKey::bind(m_dbeEmpOrve, verifier);
+    PickerKey::bind(m_dbeCodEver, verifier);
+    v->addWidget(verifier, 1, 3, Qt::AlignLeft);
     // The extra width goes after the lookup, so the boxes stay side by side.
     v->setColumnStretch(4, 1);
     g->addWidget(m_grpVerificador, 3, 0, 1, 4);

@@ -145,7 +145,12 @@ TFrmNotas::TFrmNotas(QWidget* owner) : QDialog(owner)
             f->OnChange = [this](TField* field) { mailEmployeeChanged(field); };
         }
     };
-    m_qryGnConot->AfterPost = [this](TDataSet*) { loadMailRows(); };
+    // Applied before the reload, which would otherwise drop the row just saved; a row the
+    // server refused stays for the user to correct.
+    m_qryGnConot->AfterPost = [this](TDataSet*) {
+        if (m_qryGnConot->applyUpdates(-1) == 0)
+            loadMailRows();
+    };
 
     m_dtsNotas = new TDataSource(this);
     m_dtsNotas->setDataSet(m_qryGnNotas);
@@ -277,6 +282,19 @@ void TFrmNotas::notesOpened(TDataSet* ds)
             f->setDisplayLabel(QString::fromUtf8(l.label));
     if (TField* f = ds->findField(QStringLiteral("ALE_NOTA")))
         f->OnChange = [this](TField* field) { alertChanged(field); };
+    // The grid shows the priority by its name, as the combo does; editing keeps the code.
+    if (TField* f = ds->findField(QStringLiteral("PRI_ALER"))) {
+        f->OnGetText = [](TField* field, QString& text, bool displayText) {
+            text = field->asString();
+            if (!displayText)
+                return;
+            static const char* const names[] = {"Alta", "Media", "Baja"};
+            bool ok = false;
+            const int code = text.trimmed().toInt(&ok);
+            if (ok && code >= 0 && code < 3)
+                text = QLatin1String(names[code]);
+        };
+    }
 }
 
 void TFrmNotas::newNote(TDataSet* ds)
@@ -532,15 +550,22 @@ void TFrmNotas::newMailRow(TDataSet* ds)
     ds->fieldByName(QStringLiteral("RMT_NOTA"))->setAsInteger(FRMT_NOTA);
 }
 
+namespace {
+
+// The contracts of an employee number in every company, with the employee's name there.
+const QString kEmployeeContracts = QStringLiteral(
+    "SELECT C.COD_EMPR, C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, C.IND_ACTI FROM BI_EMPLE E, NM_CONTR C "
+    "WHERE E.COD_EMPR = C.COD_EMPR AND E.COD_EMPL = C.COD_EMPL AND C.COD_EMPL = :COD_EMPL");
+
+} // namespace
+
 void TFrmNotas::mailEmployeeChanged(TField* field)
 {
     if (field->isNull())
         return;
     const double employee = field->asFloat();
     m_qryValidar->close();
-    m_qryValidar->setCommandText(
-        QStringLiteral("SELECT C.COD_EMPR, C.COD_EMPL, E.NOM_EMPL, E.APE_EMPL, C.IND_ACTI FROM BI_EMPLE E, NM_CONTR C "
-                       "WHERE E.COD_EMPR = C.COD_EMPR AND E.COD_EMPL = C.COD_EMPL AND C.COD_EMPL = :COD_EMPL"));
+    m_qryValidar->setCommandText(kEmployeeContracts);
     m_qryValidar->params().paramByName(QStringLiteral("COD_EMPL")).setAsFloat(employee);
     m_qryValidar->open();
     if (m_qryValidar->locate(QStringLiteral("COD_EMPL;IND_ACTI"), QVariantList{employee, QStringLiteral("A")}))
@@ -553,21 +578,31 @@ void TFrmNotas::mailRowCalcFields(TDataSet* ds)
     TField* employee = ds->findField(QStringLiteral("COD_EMPL"));
     if (!employee || employee->isNull())
         return;
-    ds->fieldByName(QStringLiteral("DtfNmbEmpleado"))->setAsString(employeeName(employee->asFloat()));
+    TField* company = ds->findField(QStringLiteral("COD_EMPR"));
+    ds->fieldByName(QStringLiteral("DtfNmbEmpleado"))
+        ->setAsString(employeeName(company ? company->value() : QVariant(), employee->asFloat()));
 }
 
-QString TFrmNotas::employeeName(double employee)
+QString TFrmNotas::employeeName(const QVariant& company, double employee)
 {
     SClientDataSet q;
     q.setRemoteServer(m_qryValidar->remoteServerComponent());
     q.setProviderName(QStringLiteral("DtsPTemporal"));
-    q.setCommandText(QStringLiteral("SELECT E.NOM_EMPL, E.APE_EMPL FROM BI_EMPLE E, NM_CONTR C "
-                                    "WHERE E.COD_EMPR = C.COD_EMPR AND E.COD_EMPL = C.COD_EMPL AND C.COD_EMPL = :COD_EMPL"));
+    q.setCommandText(kEmployeeContracts);
     q.params().paramByName(QStringLiteral("COD_EMPL")).setAsFloat(employee);
     q.open();
-    if (q.isEmpty())
+    // The name of the company the row names, from its active contract there (another of
+    // that company when none is active); a row without company, as entering the number
+    // fills it: the first active contract.
+    const QString active = QStringLiteral("A");
+    const bool found = var::isNullOrEmpty(company)
+        ? q.locate(QStringLiteral("COD_EMPL;IND_ACTI"), QVariantList{employee, active})
+        : q.locate(QStringLiteral("COD_EMPR;COD_EMPL;IND_ACTI"), QVariantList{company, employee, active})
+            || q.locate(QStringLiteral("COD_EMPR;COD_EMPL"), QVariantList{company, employee});
+    if (!found)
         return QString();
-    return q.fields().value(1)->asString().trimmed() + QLatin1Char(' ') + q.fields().value(0)->asString().trimmed();
+    return q.fieldByName(QStringLiteral("APE_EMPL"))->asString().trimmed() + QLatin1Char(' ')
+        + q.fieldByName(QStringLiteral("NOM_EMPL"))->asString().trimmed();
 }
 
 // Printing -----------------------------------------------------------------------------------

@@ -137,7 +137,7 @@ private:
     void newMailRow(TDataSet* ds);
     void mailEmployeeChanged(TField* field);
     void mailRowCalcFields(TDataSet* ds);
-    QString employeeName(double employee);
+    QString employeeName(const QVariant& company, double employee);
 
     QVariant serverNow() const;
 

@@ -21,6 +21,10 @@ namespace {
 
 // At the library's load, before any entry point runs.
 const int g_pinnedQtLibraries = QtLibraryPin::pinLoaded();
+// Qt's type registry keeps, for the rest of the process, pointers to the type descriptions
+// this library registered (item-model roles, flags); the library is kept loaded for as long
+// and starts clean at every load instead.
+const bool g_modulePinned = QtLibraryPin::pinLibraryOf(&g_pinnedQtLibraries);
 // The module offers protocol "LOCAL" with its own copy of the server core.
 const bool g_inProcessServer = (TInProcessServer::install(), true);
 

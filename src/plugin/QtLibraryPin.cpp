@@ -33,3 +33,15 @@ int QtLibraryPin::pinLoaded()
     }
     return pinned;
 }
+
+bool QtLibraryPin::pinLibraryOf(const void* address)
+{
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname)
+        return false;
+    void* handle = dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    if (!handle)
+        return false;
+    dlclose(handle);
+    return true;
+}

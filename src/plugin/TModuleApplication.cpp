@@ -9,6 +9,7 @@
 #include "module/TFrmSlArcon.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
+#include "platform/core/LocalTimeZone.h"
 #include "platform/ui/QtDialogService.h"
 
 #include <QApplication>
@@ -86,6 +87,8 @@ void TModuleApplication::ensureDialogService()
 WId TModuleApplication::load(const HostLoadArguments& arguments)
 {
     ensureUserInterfaceThread();
+    // A host that left TZ unset would have every local date-time read look at the zone file.
+    localtimezone::pin();
     unload();
     // The library may outlive an unload (the host's dlclose does not always release it): a
     // load starts from an empty session, never from the values of the previous user's.

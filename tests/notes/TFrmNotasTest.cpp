@@ -10,6 +10,7 @@
 #include "data/SClientDataSet.h"
 #include "notes/NotesCodeCombo.h"
 #include "notes/TFrmNotas.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/LibraryLoader.h"
@@ -287,6 +288,15 @@ TEST_F(TFrmNotasTest, AlertBoxAppliesTheAlertRuleBothWays)
         EXPECT_EQ(str(ds, "COR_ALER"), QStringLiteral("N"));
         EXPECT_EQ(str(ds, "MOS_NOTA"), QStringLiteral("S"));
         EXPECT_EQ(f->priorityCombo()->currentText(), QStringLiteral("Media"));
+        // The notes grid names the priority too, not its code.
+        QAbstractItemModel* grid = f->notesGrid()->model();
+        int priorityColumn = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Prioridad Alerta"))
+                priorityColumn = c;
+        ASSERT_GE(priorityColumn, 0);
+        EXPECT_EQ(grid->data(grid->index(f->notesGrid()->currentIndex().row(), priorityColumn)).toString(),
+                  QStringLiteral("Media"));
         for (QWidget* c : std::initializer_list<QWidget*>{f->doneBox(), f->mailBox(), f->showBox(), f->alertDateEdit(),
                                                           f->alertDatePicker(), f->priorityCombo()})
             EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();

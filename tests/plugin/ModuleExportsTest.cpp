@@ -3,6 +3,7 @@
 #include "plugin/ModuleLibrary.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -341,6 +342,29 @@ TEST_F(ModuleExports, FormCreateMakesAMasterFormTheResizeCallsActOn)
     // The bare form is no part of the load's objects: an unload leaves it.
     lib.unload();
     EXPECT_TRUE(QApplication::topLevelWidgets().contains(form));
+}
+
+// ---- The host's time zone ------------------------------------------------------------
+
+// A host that leaves TZ unset: the load names the system zone file, so that reading local
+// date-times does not look at the zone file again for every value.
+TEST_F(ModuleExports, LoadInAHostWithoutTZNamesTheSystemZone)
+{
+    if (!QFile::exists(QStringLiteral("/etc/localtime")))
+        GTEST_SKIP() << "this machine has no /etc/localtime";
+    const QByteArray before = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    qunsetenv("TZ");
+    loadUnreachable(u"", u"14.0");
+    EXPECT_EQ(qgetenv("TZ"), QByteArray(":/etc/localtime"));
+    // A zone the host chose stays as it is.
+    qputenv("TZ", "America/Bogota");
+    loadUnreachable(u"", u"14.0");
+    EXPECT_EQ(qgetenv("TZ"), QByteArray("America/Bogota"));
+    if (had)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
 }
 
 } // namespace

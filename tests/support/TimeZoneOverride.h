@@ -1,8 +1,11 @@
 #pragma once
 // Runs a test in another local time zone: sets TZ for the life of the object and puts
-// back what was there (unset included). Local QDateTimes made meanwhile follow the zone.
+// back what was there (unset included). Local QDateTimes made meanwhile follow the zone, and
+// so do the offsets the dataset layer keeps per wall-clock day.
 //
 //     const TimeZoneOverride santiago("America/Santiago");
+#include "platform/db/WallDateTimeCache.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <ctime>
@@ -14,6 +17,7 @@ public:
     {
         qputenv("TZ", zone);
         tzset();
+        WallDateTimeCache::forgetOffsets();
     }
     ~TimeZoneOverride()
     {
@@ -22,6 +26,7 @@ public:
         else
             qunsetenv("TZ");
         tzset();
+        WallDateTimeCache::forgetOffsets();
     }
     TimeZoneOverride(const TimeZoneOverride&) = delete;
     TimeZoneOverride& operator=(const TimeZoneOverride&) = delete;

@@ -1,5 +1,6 @@
 #include "forms/master/MasterHelpMenu.h"
 
+#include "dialogs/SuiteHelp.h"
 #include "dialogs/TFrmGnAcerc.h"
 #include "features/MasterFormHost.h"
 #include "forms/master/TfrmFormaMaestro.h"
@@ -7,7 +8,6 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Shell.h"
 #include "platform/core/SuitePaths.h"
-#include "platform/core/TIniFile.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TParams.h"
@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -31,12 +32,26 @@ void MasterHelpMenu::contribute(MasterFormHost& host)
     const ItemPlace inHelp = ItemPlace::atEnd(QString::fromLatin1(MasterFormHost::kHelpMenu));
     connect(host.addMenuItem(QStringLiteral("Ayuda1"), QStringLiteral("Ayuda"), inHelp), &QAction::triggered, this,
             [this] { UiErrors::guard([this] { showHelp(); }); });
-    connect(host.addMenuItem(QStringLiteral("zzz1"), QStringLiteral("Calculadora"), inHelp), &QAction::triggered, this,
-            [this] { UiErrors::guard([this] { startCalculator(); }); });
+    QAction* calculator = host.addMenuItem(QStringLiteral("zzz1"), QStringLiteral("Calculadora"), inHelp);
+    connect(calculator, &QAction::triggered, this, [this] { UiErrors::guard([this] { startCalculator(); }); });
+    // The calculator and the separator before it stay in the menu, hidden.
+    if (auto* menu = host.form()->findChild<QMenu*>(QString::fromLatin1(MasterFormHost::kHelpMenu))) {
+        QAction* separator = menu->insertSeparator(calculator);
+        separator->setObjectName(QStringLiteral("N2"));
+        separator->setVisible(false);
+    }
+    calculator->setVisible(false);
     connect(host.addMenuItem(QStringLiteral("AcercadeTarveL1"), QStringLiteral("Acerca de TarveL"), inHelp),
             &QAction::triggered, this, [this] { UiErrors::guard([this] { showAbout(); }); });
     if (auto* picture = host.form()->findChild<QLabel*>(QStringLiteral("ImgTarvel")))
         picture->installEventFilter(this);
+}
+
+void MasterHelpMenu::startUp(MasterFormStage stage)
+{
+    // Before anything is asked of the server, so a first start offers its help at once.
+    if (stage == MasterFormStage::Prepared)
+        SuiteHelp::install();
 }
 
 bool MasterHelpMenu::eventFilter(QObject* watched, QEvent* event)
@@ -53,10 +68,6 @@ QString MasterHelpMenu::errorPage()
 
 void MasterHelpMenu::showHelp()
 {
-    const TIniFile ini(QStringLiteral("c:\\Tarvel\\Version\\help.ini"));
-    const QString server = ini.readString(QStringLiteral("AYUDAS"), QStringLiteral("ServidorWeb"), QStringLiteral("ERROR"));
-    const QString folder = server == QLatin1String("ERROR") ? QStringLiteral("C:\\TarveL\\Ayuda")
-                                                            : server + QStringLiteral("\\Ayudas");
     TClientDataSet* temporal = m_form.CdsTemporal();
     temporal->close();
     temporal->setCommandText(QStringLiteral(" select * from gn_progr  where upper (cod_prog) = upper(:P_COD_PROG) "));
@@ -67,7 +78,10 @@ void MasterHelpMenu::showHelp()
     temporal->close();
     if (!helpFile.isEmpty()) {
         // The name comes from the database: it must stay inside the help folder.
-        const QString path = SuitePaths::resolveUnder(SuitePaths::toLocal(folder), helpFile);
+        const QString path = SuiteHelp::localPath(helpFile);
+        // A shipped page removed since the start (or a folder named since) comes back.
+        if (!QFileInfo::exists(path))
+            SuiteHelp::installPages();
         if (!Shell::instance().openDocument(path))
             DialogService::instance().messageBox(QApplication::applicationDisplayName(),
                                                  QStringLiteral("No fue posible abrir el archivo de ayuda ") + path,

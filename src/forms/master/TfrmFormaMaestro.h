@@ -302,6 +302,9 @@ private:
     void applyDateFormat();
     void firstData();
     void openWithHostCriteria(TClientDataSet* ds);
+    // The names of every column the dataset's statement gives, as the server describes
+    // them (no row is read), with its persistent fields'.
+    static QStringList serverFieldNames(TClientDataSet* ds);
     void reloadVexflags();
     void setStatusColors(bool otherCompany);
     void buildInfoBde();

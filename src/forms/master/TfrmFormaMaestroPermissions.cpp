@@ -68,12 +68,15 @@ void TfrmFormaMaestro::applyPermissions()
             continue;
         try {
             applyNavigatorPermissions(nav, p.edit, p.insert, p.remove, p.consult);
+            // From the data source: the navigator names no dataset while it is closed,
+            // and the profile rows open only once a course record is shown.
+            TDataSet* ds = nav->dataSource() ? nav->dataSource()->dataSet() : nullptr;
             if (!p.edit && !p.insert && !p.remove) {
                 hidePostAndCancel(nav);
-                if (TDataSet* ds = nav->dataSet())
+                if (ds)
                     ds->setReadOnly(true);
             }
-            if (TDataSet* ds = nav->dataSet(); ds && !mainTableOf(ds).isEmpty())
+            if (ds && !mainTableOf(ds).isEmpty())
                 m_logList->add(ds);
         } catch (...) {
             // One navigator that cannot be set must not stop the others.

@@ -243,8 +243,8 @@ void TfrmFormaMaestro::setUpUserAndConnection()
 {
     TSessionContext& s = sessionContext();
     QStringList fieldNames;
-    // The names come from the dataset's persistent fields (or its field definitions):
-    // before the login nothing has run yet.
+    // Before the login only the persistent fields (or field definitions) are known; the
+    // first data takes the server's whole field list (firstData).
     if (TClientDataSet* ds = qbe().dataset()) {
         for (const TField* f : ds->fields())
             fieldNames << f->fieldName();
@@ -333,15 +333,20 @@ void TfrmFormaMaestro::applyDateFormat()
 {
     TSessionContext& s = sessionContext();
     FormatSettings fs = FormatSettings::current();
-    const QDate clientDate = QDate::fromString(s.gStFechaCliente.trimmed(), fs.dateFormat);
+    // The host's build date-time, with its time: in the current format or as the menu
+    // writes it ("yyyy-MM-dd HH:mm:ss").
+    const QDateTime clientDate = fs.parseDateTime(s.gStFechaCliente);
     const QString format = var::toString(m_loginAnswer.value(13)).trimmed();
     if (!format.isEmpty()) {
         fs.dateFormat = format;
         FormatSettings::setCurrent(fs);
+        // Every query-by-example button of the form (the record view's too) takes it.
+        for (TKSDBQbe* button : findChildren<TKSDBQbe*>())
+            button->setFormatoFecha(format);
         qbe().setFormatoFecha(format);
     }
     if (clientDate.isValid())
-        s.gStFechaCliente = clientDate.toString(fs.dateFormat);
+        s.gStFechaCliente = fs.formatDateTime(clientDate);
 }
 
 void TfrmFormaMaestro::firstData()
@@ -355,6 +360,8 @@ void TfrmFormaMaestro::firstData()
                          ? 1
                          : 0);
         qbe().inicializar(s.gBoUsuaAudi);
+        if (!s.gBoFiltroInicial && !s.gStFiltroInicial.trimmed().isEmpty())
+            s.gBoFiltroInicial = TSessionContext::filterNamesField(s.gStFiltroInicial, serverFieldNames(ds));
     }
     cmbEmpresaChange();
     if (!ds)
@@ -393,6 +400,25 @@ QString TfrmFormaMaestro::mainTableAlias(const QString& commandText, const QStri
     return QString();
 }
 
+QStringList TfrmFormaMaestro::serverFieldNames(TClientDataSet* ds)
+{
+    QStringList names;
+    for (const TField* f : ds->fields())
+        names << f->fieldName();
+    if (!ds->remoteServer())
+        return names;
+    DataRequest request;
+    request.provider = ds->providerName();
+    request.commandText = ds->commandText();
+    request.params = ds->params().toParamValues();
+    request.maxRows = 0;
+    request.metadataOnly = true;
+    const DataPacket described = ds->remoteServer()->getData(request);
+    for (const FieldDef& d : described.fields())
+        names << d.name;
+    return names;
+}
+
 void TfrmFormaMaestro::openWithHostCriteria(TClientDataSet* ds)
 {
     TSessionContext& s = sessionContext();
@@ -403,12 +429,16 @@ void TfrmFormaMaestro::openWithHostCriteria(TClientDataSet* ds)
         + QStringLiteral("COD_EMPR = ") + s.gStCodiEmpr;
     QString conditions;
     for (const QString& piece : s.gStFiltroInicial.toUpper().split(QStringLiteral("AND"))) {
-        if (piece.trimmed().isEmpty())
+        const QString condition = piece.trimmed();
+        if (condition.isEmpty())
             continue;
-        if (piece.contains(QStringLiteral("UPPER(")))
-            conditions += QStringLiteral(" AND UPPER(") + prefix + QString(piece).remove(QStringLiteral("UPPER(")).trimmed();
+        // Only the leading "UPPER(" moves in front of the prefix: one on the value side
+        // (UPPER(NOM) = UPPER('X')) stays where it is.
+        static const QString upper = QStringLiteral("UPPER(");
+        if (condition.startsWith(upper))
+            conditions += QStringLiteral(" AND UPPER(") + prefix + condition.mid(upper.size()).trimmed();
         else
-            conditions += QStringLiteral(" AND ") + prefix + piece.trimmed();
+            conditions += QStringLiteral(" AND ") + prefix + condition;
     }
     ds->close();
     ds->setCommandText(sql + QLatin1Char(' ') + conditions);

@@ -262,7 +262,13 @@ QString toString(const QVariant& v, const QString& defaultValue)
             return v.toDate().toString(Qt::ISODate);
         if (v.typeId() == QMetaType::QTime)
             return v.toTime().toString(Qt::ISODateWithMs);
-        return v.toDateTime().toString(Qt::ISODateWithMs);
+        {
+            // Wall clock as written, whatever offset the QDateTime carries (no zone suffix).
+            const QDateTime dt = v.toDateTime();
+            if (!dt.isValid())
+                return QString();
+            return dt.date().toString(Qt::ISODate) + u'T' + dt.time().toString(Qt::ISODateWithMs);
+        }
     default:
         return v.toString();
     }

@@ -22,6 +22,12 @@ void TDBEdit::setValue(const QVariant& value)
     m_showing = false;
 }
 
+void TDBEdit::setReadOnly(bool readOnly)
+{
+    IDataAwareWidget::setReadOnly(readOnly);
+    setFocusPolicy(readOnly ? Qt::ClickFocus : Qt::StrongFocus);
+}
+
 void TDBEdit::displayField(TField* field)
 {
     m_showing = true;

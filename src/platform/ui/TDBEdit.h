@@ -17,8 +17,10 @@ public:
     void setValue(const QVariant& value) override;
 
     // The data-aware read-only flag (see IDataAwareWidget); isReadOnly() tells what is shown.
+    // A box that is read-only of its own (a name the form looks up) is left out of the Tab
+    // order; a click still reaches it, to copy its text.
     bool readOnly() const { return IDataAwareWidget::readOnly(); }
-    void setReadOnly(bool readOnly) { IDataAwareWidget::setReadOnly(readOnly); }
+    void setReadOnly(bool readOnly);
 
     std::function<void(TDBEdit*)> OnExit;
     std::function<void(TDBEdit*)> OnDblClick;

@@ -5,6 +5,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/ui/KeyKinds.h"
+#include "platform/ui/PickerKey.h"
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBGridColumns.h"
 #include "platform/ui/TDBGridDelegate.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionHeader>
 
 namespace {
 bool isEditing(const TDataSet* ds)
@@ -36,6 +39,13 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetTabl
     horizontalHeader()->setSectionsClickable(true);
 
     connect(m_model, &TDataSetTableModel::cursorMoved, this, &TDBGrid::onCursorMoved);
+    // A post from elsewhere (the navigator) takes the text of the open cell editor first,
+    // and the editor closes once the row is posted or cancelled.
+    connect(m_model, &TDataSetTableModel::updateDataRequested, this, &TDBGrid::commitOpenEditor);
+    connect(m_model, &TDataSetTableModel::editingChanged, this, [this](bool editing) {
+        if (!editing)
+            closeOpenEditor();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::applyColumnWidths);
     // A column whose look changed may have a new width (its own, or the font's measure).
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation, int first, int last) {
@@ -64,7 +74,17 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetTabl
     });
 
     columns()->setCharWidth(fontMetrics().averageCharWidth());
-    columns()->setTitleMeasure([this](const QString& title) { return horizontalHeader()->fontMetrics().horizontalAdvance(title) + 4; });
+    // The header's style adds its margins (and room for a sort arrow) around the text.
+    columns()->setTitleMeasure([this](const QString& title) {
+        QHeaderView* header = horizontalHeader();
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.text = title;
+        option.fontMetrics = header->fontMetrics();
+        option.orientation = Qt::Horizontal;
+        const QSize need = header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header);
+        return qMax(need.width(), header->fontMetrics().horizontalAdvance(title) + 8);
+    });
     setOptions(Options(Option::Editing) | Option::Titles | Option::Indicator | Option::ColumnResize | Option::ColLines
                | Option::RowLines | Option::Tabs | Option::ConfirmDelete | Option::CancelOnExit);
 }
@@ -183,6 +203,23 @@ void TDBGrid::editButtonClick()
 {
     if (OnEditButtonClick)
         UiErrors::guard([this] { OnEditButtonClick(this); });
+}
+
+bool TDBGrid::holdsEditor(const QWidget* editor) const
+{
+    return editor && state() == EditingState && !editor->isHidden() && indexWidget(currentIndex()) == editor;
+}
+
+void TDBGrid::commitOpenEditor()
+{
+    if (QWidget* editor = indexWidget(currentIndex()); holdsEditor(editor))
+        commitData(editor);
+}
+
+void TDBGrid::closeOpenEditor()
+{
+    if (QWidget* editor = indexWidget(currentIndex()); holdsEditor(editor))
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TDBGrid::onCursorMoved(int row)
@@ -316,6 +353,13 @@ bool TDBGrid::handleDataKey(QKeyEvent* event)
     if (!ds)
         return false;
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    // A column with a button opens its picker with Alt+Down; F2 keeps opening the cell's
+    // editor, where F2 again (or Alt+Down) opens the picker.
+    if (event->key() == Qt::Key_Down && PickerKey::matches(event) && currentIndex().isValid()
+        && m_model->hasEditButton(currentIndex().column())) {
+        editButtonClick();
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Escape:
         if (isEditing(ds)) {

@@ -103,6 +103,10 @@ public:
 
     CellColors cellColors(const CellInfo& info);
 
+    // True while editor is the open in-place editor of the current cell; false once the
+    // grid closes or lets it go (it is then hidden before it is deleted).
+    bool holdsEditor(const QWidget* editor) const;
+
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -110,9 +114,13 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // True while the grid sizes its header from the columns: resizes then are no user's.
+    bool applyingColumnWidths() const { return m_syncing; }
 
 private:
     void onCursorMoved(int row);
+    void commitOpenEditor();
+    void closeOpenEditor();
     void applyOptions();
     void applyColumnWidths();
     bool handleDataKey(QKeyEvent* event);

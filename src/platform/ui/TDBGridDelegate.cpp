@@ -2,6 +2,7 @@
 
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "platform/ui/PickerKey.h"
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/UiErrors.h"
@@ -136,8 +137,30 @@ void TDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     model->setData(index, text, Qt::EditRole);
 }
 
+QWidget* TDBGridDelegate::editorOf(QObject* object) const
+{
+    // The view knows the widget createEditor returned, a child of its viewport; the keys
+    // and the focus of a compound editor arrive at the line edit inside it.
+    auto* w = qobject_cast<QWidget*>(object);
+    while (w && w->parentWidget() && w->parentWidget() != m_grid->viewport())
+        w = w->parentWidget();
+    return w;
+}
+
 bool TDBGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    QWidget* editor = editorOf(object);
+    if (editor && editor != object) {
+        // Once the grid closed the editor (or let it go on a reset) the inner line edit
+        // still loses the focus: nothing is left to commit or close.
+        if (!m_grid->holdsEditor(editor))
+            return false;
+        if (event->type() == QEvent::KeyPress && dynamic_cast<EllipsisEditor*>(editor)
+            && PickerKey::matches(static_cast<QKeyEvent*>(event))) {
+            m_grid->editButtonClick();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (m_forwarding)
@@ -153,5 +176,5 @@ bool TDBGridDelegate::eventFilter(QObject* object, QEvent* event)
             return true;
         }
     }
-    return QStyledItemDelegate::eventFilter(object, event);
+    return QStyledItemDelegate::eventFilter(editor ? editor : object, event);
 }

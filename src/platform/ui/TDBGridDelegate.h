@@ -20,6 +20,8 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    QWidget* editorOf(QObject* object) const;
+
     TDBGrid* m_grid;
     bool m_forwarding = false;
 };

@@ -20,6 +20,7 @@ protected:
     void dataSetScrolled(int) override { m_model->onScrolled(); }
     void recordChanged(TField* field) override { m_model->onRecordChanged(field); }
     void editingChanged() override { m_model->onEditingChanged(); }
+    void updateData() override { emit m_model->updateDataRequested(); }
 
 private:
     TDataSetTableModel* m_model;

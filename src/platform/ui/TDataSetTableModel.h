@@ -64,6 +64,9 @@ signals:
     void cursorMoved(int row);
     // The dataset went into or out of edit or insert state.
     void editingChanged(bool editing);
+    // The dataset asks for the pending values of its controls (before a post): a cell
+    // editor still open writes its text now.
+    void updateDataRequested();
 
 private:
     class Link;

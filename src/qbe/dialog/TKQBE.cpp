@@ -247,12 +247,16 @@ void TKQBE::buildGeneralPage(QWidget* page)
     m_search = new QLineEdit(page);
     m_search->setObjectName(QStringLiteral("Edit1"));
     m_search->setPlaceholderText(QStringLiteral("Buscar campo"));
+    // Room for the placeholder in the user's font; the operator list gives way first.
+    m_search->setMinimumWidth(m_search->fontMetrics().horizontalAdvance(m_search->placeholderText()) + 24);
     searchRow->addWidget(m_search, 1);
     m_operators = new QComboBox(page);
     m_operators->setObjectName(QStringLiteral("KsCmbCodigo1"));
     for (const auto& [caption, code] : operators())
         m_operators->addItem(caption, code);
     m_operators->setCurrentIndex(-1);
+    m_operators->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_operators->setMinimumContentsLength(8);
     searchRow->addWidget(m_operators, 1);
     auto* picker = new TSpeedButton(page);
     picker->setObjectName(QStringLiteral("KsFchQBE"));
@@ -273,6 +277,8 @@ void TKQBE::buildGeneralPage(QWidget* page)
         connect(a, &QAction::triggered, this, [this, a] { setDateFormat(a->text().remove(u'&')); });
     }
     formatButton->setMenu(formatMenu);
+    // Its caption and menu arrow stay whole however narrow the dialog.
+    formatButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     searchRow->addWidget(formatButton);
     left->addLayout(searchRow);
 
@@ -284,10 +290,13 @@ void TKQBE::buildGeneralPage(QWidget* page)
     m_grid->verticalHeader()->setSectionsMovable(true);
     m_grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // The condition takes what the other columns leave, so the grid never scrolls sideways
+    // (an editor opening in a wider condition column would push the descriptions out of view).
     m_grid->setColumnWidth(ColLabel, 180);
-    m_grid->setColumnWidth(ColCondition, 260);
     m_grid->setColumnWidth(ColType, 40);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->horizontalHeader()->setSectionResizeMode(ColCondition, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setSectionResizeMode(ColField, QHeaderView::ResizeToContents);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     new QbeGridDelegate(m_grid);
     left->addWidget(m_grid, 1);

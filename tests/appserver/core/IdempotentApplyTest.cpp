@@ -120,6 +120,7 @@ TEST_P(IdempotentApply, IsRetriedOnlyOnce)
 
 TEST_P(IdempotentApply, RepeatedIdentityIsAnsweredFromTheRecordOfItsOwnUserOnly)
 {
+    grantCompany(QStringLiteral("CONSULTA"), company);
     auto tarvel = wireLogin();
     auto other = wireLogin(QStringLiteral("CONSULTA"), QStringLiteral("consulta"), 1);
     const QString id = QStringLiteral("5c0ffee0-0000-4000-8000-000000000001");

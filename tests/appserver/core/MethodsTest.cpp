@@ -74,8 +74,14 @@ TEST_P(Methods, ProgramLoginListsTheCompaniesOfTheUser)
     QVariantList args{loginInput(QStringLiteral("CONSULTA"), QStringLiteral("consulta")), QVariantList(), QString()};
     ASSERT_EQ(call({}, "ProgramLogin", args).toInt(), 0);
     const QVariantList o = args[1].toList();
-    EXPECT_EQ(o[LoginService::OutCompanyCodes].toString(), QStringLiteral("1,2"));
-    EXPECT_EQ(o[LoginService::OutCompanyNames].toString().split(u',').size(), 2);
+    // Other tests' companies (from 100) may be there too on the shared PostgreSQL schema.
+    QStringList demo;
+    const QStringList codes = o[LoginService::OutCompanyCodes].toString().split(u',');
+    for (const QString& c : codes)
+        if (c.toInt() < 100)
+            demo << c;
+    EXPECT_EQ(demo.join(u','), QStringLiteral("1,2"));
+    EXPECT_EQ(o[LoginService::OutCompanyNames].toString().split(u',').size(), codes.size());
 }
 
 TEST_P(Methods, ProgramLoginAsksForTheMenuLaunchWhenConfigured)

@@ -208,5 +208,13 @@ int ServerTestBase::freshCompany()
 {
     const int c = g_company.fetch_add(1);
     execDirect(QStringLiteral("INSERT INTO GN_EMPRE (COD_EMPR, NOM_EMPR) VALUES (?, ?)"), {c, QStringLiteral("Empresa de prueba %1").arg(c)});
+    // TARVEL and AUDITOR work in it as in company 1 (their rights hold for every company).
+    for (const char* user : {"TARVEL", "AUDITOR"})
+        grantCompany(QLatin1String(user), c);
     return c;
+}
+
+void ServerTestBase::grantCompany(const QString& user, int company)
+{
+    execDirect(QStringLiteral("INSERT INTO GN_UEMPR (COD_USUA, COD_EMPR) VALUES (?, ?)"), {user, company});
 }

@@ -59,8 +59,11 @@ protected:
     // One value from a statement the test runs directly (not as client SQL).
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     void execDirect(const QString& sql, const QVariantList& values = {});
-    // A company number no other test of this run uses (rows of their own on PostgreSQL).
+    // A company number no other test of this run uses (rows of their own on PostgreSQL),
+    // numbered from 100; TARVEL and AUDITOR have it among their companies.
     int freshCompany();
+    // Puts the company among the user's companies (GN_UEMPR).
+    void grantCompany(const QString& user, int company);
 
     ServerConfig m_config;
     std::shared_ptr<ServerCore> m_core;

@@ -115,6 +115,7 @@ TEST_P(WriteRightsOnTheWire, DemoUsersChangeCourseRecordsAsTheirLettersSay)
     // CONSULTA: consult and insert only, by its row for every company; company 2 also
     // edit; delete nowhere. Company 2 is only asked for a row that does not exist.
     const int own = freshCompany();
+    grantCompany(QStringLiteral("CONSULTA"), own);
     const int number = 999999;
     auto consulta = wireLogin(QStringLiteral("CONSULTA"), QStringLiteral("consulta"), 1);
     auto auditor = wireLogin(QStringLiteral("AUDITOR"), QStringLiteral("auditor"), 1);
@@ -175,6 +176,7 @@ TEST_P(WriteRightsOnTheWire, DemoUsersChangeCourseRecordsAsTheirLettersSay)
 TEST_P(WriteRightsOnTheWire, ClientStatementsNeedTheGroupLettersAndWriteOnlyTheirTable)
 {
     const int company = freshCompany();
+    grantCompany(QStringLiteral("CONSULTA"), company);
     execDirect(QStringLiteral("INSERT INTO BI_ZELCU (COD_EMPR, RMT_ZELC, COD_EMPL, MOD_ACAD, FEC_INIC) VALUES (?, 1, 9, '01', '2020-01-01 00:00:00.000')"),
                {company});
     auto tarvel = wireLogin();
@@ -232,6 +234,7 @@ TEST_P(WriteRightsOnTheWire, ClientStatementsNeedTheGroupLettersAndWriteOnlyThei
 TEST_P(WriteRightsOnTheWire, RunningNumbersAreDrawnOnlyWithTheInsertRight)
 {
     const int company = freshCompany();
+    grantCompany(QStringLiteral("CONSULTA"), company);
     auto auditor = wireLogin(QStringLiteral("AUDITOR"), QStringLiteral("auditor"), 1);
     auto consulta = wireLogin(QStringLiteral("CONSULTA"), QStringLiteral("consulta"), 1);
     QVariantList args{QVariantList{company, QStringLiteral("BI_ZELCU"), QStringLiteral("RMT_ZELC")}};

@@ -5,6 +5,7 @@
 #include "AppServerProcess.h"
 #include "support/TempDir.h"
 
+#include "appserver/schema/DatabaseUrl.h"
 #include "platform/core/Exception.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TDataSource.h"
@@ -12,10 +13,13 @@
 #include "platform/remote/RemoteAppServer.h"
 #include "platform/ui/TDBGrid.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <atomic>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -466,3 +470,124 @@ TEST(AppServerTest, PagesPastTheRowLimitOnPostgres)
 }
 
 } // namespace
+
+namespace {
+
+// A login of the shared test cluster without CREATEROLE, allowed to make schemas in the test
+// database, as a hosting administrator hands out. The test's own role (which has CREATEROLE)
+// is made a member so it can clear up after it.
+class RestrictedLogin {
+public:
+    explicit RestrictedLogin(const QString& adminConninfo)
+        : m_admin(DatabaseUrl::parse(adminConninfo)),
+          m_name(QStringLiteral("tarvel_nocr_%1").arg(QCoreApplication::applicationPid())),
+          m_schema(m_name + QStringLiteral("_s"))
+    {
+        m_db = m_admin.open(m_name + QStringLiteral("-admin"));
+        clear();
+        run(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'nocr' NOCREATEROLE NOCREATEDB").arg(m_name));
+        run(QStringLiteral("GRANT CREATE ON DATABASE %1 TO %2").arg(m_admin.parameters().value(QStringLiteral("dbname")), m_name));
+        run(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(m_name));
+    }
+    ~RestrictedLogin()
+    {
+        clear();
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name + QStringLiteral("-admin"));
+    }
+
+    QStringList serverArguments() const
+    {
+        const QMap<QString, QString>& p = m_admin.parameters();
+        return {QStringLiteral("--db"),
+                QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=nocr")
+                    .arg(p.value(QStringLiteral("host")), p.value(QStringLiteral("port"), QStringLiteral("5432")),
+                         p.value(QStringLiteral("dbname")), m_name),
+                QStringLiteral("--schema"), m_schema};
+    }
+    QString clientRole() const { return m_schema.toLower() + QStringLiteral("_client"); }
+
+    // What an administrator does for such a login: the client role, granted to it.
+    void prepareClientRole()
+    {
+        run(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(clientRole()));
+        run(QStringLiteral("GRANT %1 TO %2").arg(clientRole(), m_name));
+    }
+    void dropClientRole()
+    {
+        run(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(clientRole()));
+        run(QStringLiteral("DROP OWNED BY %1").arg(clientRole()));
+        run(QStringLiteral("DROP ROLE %1").arg(clientRole()));
+    }
+    int tableCount()
+    {
+        QSqlQuery q(m_db);
+        q.prepare(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = ?"));
+        q.addBindValue(m_schema);
+        return q.exec() && q.next() ? q.value(0).toInt() : -1;
+    }
+
+private:
+    void run(const QString& sql)
+    {
+        QSqlQuery q(m_db);
+        ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+    }
+    void clear()
+    {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(m_schema));
+        for (const QString& role : {clientRole(), m_name}) {
+            q.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+            q.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role));
+        }
+        q.exec(QStringLiteral("REVOKE CREATE ON DATABASE %1 FROM %2").arg(m_admin.parameters().value(QStringLiteral("dbname")), m_name));
+    }
+
+    DatabaseUrl m_admin;
+    QString m_name;
+    QString m_schema;
+    QSqlDatabase m_db;
+};
+
+} // namespace
+
+TEST(AppServerTest, LoginWithoutCreateRoleFailsWithTheReasonUnlessAnAdministratorPreparedTheRole)
+{
+    const QString pg = qEnvironmentVariable("TARVEL_TEST_PG");
+    if (pg.isEmpty())
+        GTEST_SKIP() << "TARVEL_TEST_PG is not set";
+    RestrictedLogin restricted(pg);
+    const QStringList db = restricted.serverArguments();
+
+    // Without the right, the schema is not made at all and the reason is printed.
+    QByteArray output;
+    EXPECT_EQ(AppServerProcess::run(db + QStringList{QStringLiteral("--init-db")}, &output), 1) << output.constData();
+    EXPECT_TRUE(output.contains("permission denied to create role")) << output.constData();
+    EXPECT_TRUE(output.contains("CREATEROLE")) << output.constData();
+    EXPECT_EQ(restricted.tableCount(), 0);
+
+    // With the role prepared and granted by an administrator the same login sets up the
+    // schema and serves.
+    restricted.prepareClientRole();
+    ASSERT_EQ(AppServerProcess::run(db + QStringList{QStringLiteral("--init-db")}, &output), 0) << output.constData();
+    EXPECT_GT(restricted.tableCount(), 0);
+    {
+        AppServerProcess server(db);
+        ASSERT_TRUE(server.waitListening()) << server.log().constData();
+        RemoteAppServer client(std::make_shared<HttpTransport>(QUrl(server.url())));
+        ASSERT_EQ(login(client), 0);
+        EXPECT_GT(courseRecords(client).rows.rowCount(), 0);
+        server.signal(SIGTERM);
+        EXPECT_EQ(server.waitExit(), 0);
+    }
+
+    // Tables without the client role, which the login cannot make: the server does not
+    // start listening on a database where every client statement would fail.
+    restricted.dropClientRole();
+    AppServerProcess server(db);
+    EXPECT_FALSE(server.waitListening());
+    EXPECT_EQ(server.waitExit(), 1);
+    EXPECT_TRUE(server.log().contains("permission denied to create role")) << server.log().constData();
+}

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -325,9 +326,22 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
     for (const char* name : {"LogRegistro1", "LogGeneral2", "Texto1", "MnuIExportXML", "Correo1", "GenerarReportes1",
                              "Imprimir3", "Imprimir1", "MnuIGnVexif"})
         EXPECT_FALSE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
-    for (const char* name : {"QBE1", "Copiar1", "Pegar1", "Ayuda1", "zzz1", "AcercadeTarveL1"})
+    for (const char* name : {"QBE1", "Copiar1", "Pegar1", "Ayuda1", "AcercadeTarveL1"})
         EXPECT_TRUE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
     EXPECT_FALSE(form->menuItem(QStringLiteral("Cortar1"))->isVisible());
+    // The calculator of "?" and the separator before it are there but hidden.
+    QAction* calculator = form->menuItem(QStringLiteral("zzz1"));
+    EXPECT_FALSE(calculator->isVisible());
+    const QList<QAction*> helpItems = form->findChild<QMenu*>(QStringLiteral("N1"))->actions();
+    const qsizetype at = helpItems.indexOf(calculator);
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(helpItems[at - 1]->isSeparator());
+    EXPECT_FALSE(helpItems[at - 1]->isVisible());
+    for (QAction* a : helpItems) {
+        if (a != calculator && !a->isSeparator()) {
+            EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
+        }
+    }
     for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnGraph", "SpdBttnReportes", "SpBAyuda",
                              "SpExportaExcel", "spAccessExport"})
         EXPECT_FALSE(form->speedButton(QString::fromLatin1(name))->isEnabled()) << name;

@@ -41,6 +41,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QHeaderView>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -298,6 +300,23 @@ TEST_F(CourseForm, ProfileGridColumns)
     for (int i = 0; i < fields.size(); ++i) {
         EXPECT_EQ((*cols)[i]->fieldName(), fields[i]);
         EXPECT_EQ((*cols)[i]->buttonStyle() == TColumn::ButtonStyle::Ellipsis, withButton.contains(fields[i])) << i;
+    }
+}
+
+// Every title of both grids shows whole: its section is at least the text's width in the
+// header's font with the style's margins on both sides.
+TEST_F(CourseForm, GridTitlesFitTheirColumns)
+{
+    for (TDBGrid* grid : {static_cast<TDBGrid*>(form->DBGFrm()), static_cast<TDBGrid*>(form->DBGPerfiles())}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        QHeaderView* header = grid->horizontalHeader();
+        const QFontMetrics fm = header->fontMetrics();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        ASSERT_GT(header->count(), 0);
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(i), fm.horizontalAdvance(title) + margins) << title.toStdString();
+        }
     }
 }
 

@@ -10,7 +10,9 @@
 
 #include "platform/core/Exception.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QTest>
@@ -125,7 +127,11 @@ TEST_F(DataAwareTest, ColumnWidthsFollowTheFieldTitleAndFont)
     grid.columns()->items(1)->setTitleCaption("Estudia actualmente");
     grid.setDataSource(source.get());
     const int cw = grid.fontMetrics().averageCharWidth();
-    const auto titleWidth = [&grid](const QString& t) { return grid.horizontalHeader()->fontMetrics().horizontalAdvance(t) + 4; };
+    const auto titleWidth = [&grid](const QString& t) { return grid.columns()->titleWidth(t); };
+    // A title is measured with the header's margins on both sides of its text.
+    const int margins = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid.horizontalHeader());
+    EXPECT_GE(titleWidth("Estudia actualmente"),
+              grid.horizontalHeader()->fontMetrics().horizontalAdvance("Estudia actualmente") + margins);
     const int expected[] = {qMax(20 * cw, titleWidth("NOM_CURS")) + 8, titleWidth("Estudia actualmente") + 8,
                             qMax(10 * cw, titleWidth("NUM_HORA")) + 8};
     ASSERT_GT(titleWidth("Estudia actualmente"), 4 * cw);
@@ -195,6 +201,111 @@ TEST_F(DataAwareTest, EllipsisOfAReadOnlyColumnStaysWithinReach)
     EXPECT_EQ(clicks, 1);
     EXPECT_FALSE(grid.model()->setData(cell, "OTRO"));
     EXPECT_EQ(field("NOM_CURS")->asString(), "ALGEBRA");
+}
+
+// The keyboard's way to a column's button: Alt+Down on the cell, F2 or Alt+Down inside its
+// editor; F2 on the cell still opens the editor.
+TEST_F(DataAwareTest, ButtonOfAColumnFromTheKeyboard)
+{
+    TDBGrid grid;
+    TColumn* c = grid.columns()->add();
+    c->setFieldName("NOM_CURS");
+    c->setButtonStyle(TColumn::ButtonStyle::Ellipsis);
+    grid.setDataSource(source.get());
+    int clicks = 0;
+    grid.OnEditButtonClick = [&](TDBGrid*) { ++clicks; };
+    grid.resize(400, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QApplication::setActiveWindow(&grid);
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+
+    QTest::keyClick(&grid, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(grid.currentIndex().row(), 0) << "Alt+Down does not move the row";
+    QTest::keyClick(&grid, Qt::Key_F2);
+    EXPECT_EQ(clicks, 1);
+    auto* line = grid.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), line);
+    QTest::keyClick(line, Qt::Key_F2);
+    QTest::keyClick(line, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(clicks, 3);
+}
+
+// The in-place editor and a post or a reopen that come from elsewhere (the navigator, the
+// form): the typed text goes into the row, the editor closes, and Qt hears of no editor it
+// does not know, for a plain cell and a cell with a button alike.
+TEST_F(DataAwareTest, EditorOpenWhenTheRowIsPostedOrTheDataReopened)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings << text;
+    });
+    TDBGrid grid;
+    grid.columns()->add()->setFieldName("NOM_CURS");
+    TColumn* button = grid.columns()->add();
+    button->setFieldName("OBS_ERVA");
+    button->setButtonStyle(TColumn::ButtonStyle::Ellipsis);
+    grid.setDataSource(source.get());
+    grid.resize(400, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QApplication::setActiveWindow(&grid);
+
+    enum class Then { Post, Cancel, Reset };
+    struct Case {
+        const char* label;
+        int column;
+        const char* field;
+        Then then;
+    };
+    const Case cases[] = {
+        {"plain cell, post", 0, "NOM_CURS", Then::Post},
+        {"cell with a button, post", 1, "OBS_ERVA", Then::Post},
+        {"plain cell, cancel", 0, "NOM_CURS", Then::Cancel},
+        {"cell with a button, cancel", 1, "OBS_ERVA", Then::Cancel},
+        {"plain cell, columns rebuilt", 0, "NOM_CURS", Then::Reset},
+        {"cell with a button, columns rebuilt", 1, "OBS_ERVA", Then::Reset},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        grid.setFocus();
+        grid.setCurrentIndex(grid.model()->index(0, c.column));
+        const QString before = field(c.field)->asString();
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QWidget* editor = grid.indexWidget(grid.currentIndex());
+        ASSERT_NE(editor, nullptr);
+        QPointer<QWidget> open(editor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("NUEVO"));
+        ASSERT_TRUE(editing());
+        switch (c.then) {
+        case Then::Post:
+            ds->post();
+            EXPECT_EQ(field(c.field)->asString(), "NUEVO");
+            break;
+        case Then::Cancel:
+            ds->cancel();
+            EXPECT_EQ(field(c.field)->asString(), before);
+            break;
+        case Then::Reset:
+            // The grid's columns change under the open editor: the view lets it go.
+            grid.columns()->items(c.column)->setVisible(false);
+            grid.columns()->items(c.column)->setVisible(true);
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(!open || !open->isVisible());
+        EXPECT_EQ(grid.indexWidget(grid.model()->index(0, c.column)), nullptr);
+        if (editing())
+            ds->cancel();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("does not belong to this view")).isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(DataAwareTest, DoubleClickRunsTheGridCommandWithoutStartingAnEdit)

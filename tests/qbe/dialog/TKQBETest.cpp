@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -409,6 +410,29 @@ TEST_F(TKQBETest, GridAidsSearchAndDoubleClicks)
         doubleClickCell(d, RowCurso, 1);
         doubleClickCell(d, RowCurso, 1);
         EXPECT_EQ(d->condition(RowCurso), QStringLiteral("NOM_CURSNOM_CURS"));
+    }, false);
+}
+
+// Typed into a condition at the dialog's smallest usual size, the grid does not scroll
+// sideways: the descriptions stay in view; the search box and the date format button keep
+// their texts whole.
+TEST_F(TKQBETest, TypingAConditionKeepsTheDescriptionsInView)
+{
+    run([&](TKQBE* d) {
+        d->resize(640, 480);
+        QApplication::processEvents();
+        QTableWidget* g = grid(d);
+        clickCell(d, RowCurso, 1);
+        typeIntoFocus(QStringLiteral("LIKE '%administracion de personal y nomina%'"));
+        QApplication::processEvents();
+        EXPECT_EQ(g->horizontalScrollBar()->value(), 0);
+        EXPECT_EQ(g->columnViewportPosition(0), 0) << "the description column is in view";
+        EXPECT_LE(g->columnViewportPosition(3) + g->columnWidth(3), g->viewport()->width()) << "every column fits";
+        auto* search = d->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+        EXPECT_GE(search->width(), search->fontMetrics().horizontalAdvance(search->placeholderText()));
+        auto* format = d->findChild<QToolButton*>(QStringLiteral("BtnFormatoFecha"));
+        EXPECT_GE(format->width(), format->sizeHint().width());
+        pressKey(Qt::Key_Escape);
     }, false);
 }
 

@@ -1,0 +1,540 @@
+// The course records program docked in the menu, driven as a clerk drives it: the keyboard
+// reaches the lookups, the calendar and the division picker, Esc takes back what was typed
+// in a box, the profile grid's cell editor closes cleanly on a post, and "Ayuda" opens the
+// help page the program installed.
+#include "MenuEnvironment.h"
+
+#include "menu/host/TMenuWindow.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/RecordingDialogService.h"
+#include "platform/core/SuitePaths.h"
+#include "support/EmbeddedDatabase.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The Qt warnings of the whole process (the module's included) while it lives.
+class WarningRecorder {
+public:
+    WarningRecorder()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&WarningRecorder::handle);
+    }
+    ~WarningRecorder()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList matching(const QString& part) const { return m_warnings.filter(part); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current && type == QtWarningMsg)
+            s_current->m_warnings << message;
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+    static inline WarningRecorder* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_warnings;
+};
+
+// The module's message boxes (its dialog service is the real one) are noted and closed.
+class MessageBoxWatch {
+public:
+    MessageBoxWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_timer.start(50);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_timer;
+};
+
+// Runs what a test does in the modal window that opens next, and tells what it found there.
+class NextModal {
+public:
+    explicit NextModal(std::function<void(QDialog*)> act)
+    {
+        QTimer::singleShot(0, [this, act = std::move(act)] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = dialog->objectName();
+            title = dialog->windowTitle();
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
+    QString seen;
+    QString title;
+};
+
+class DockedCourseForm : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { menutest::useTestFolders(); }
+
+    void SetUp() override
+    {
+        window = std::make_unique<TMenuWindow>(menutest::libraryFolder());
+        window->resize(1100, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(window->loginDirectly(LoginSettings::demo())) << window->lastError().toStdString();
+        openProgram();
+    }
+    void openProgram()
+    {
+        ASSERT_TRUE(window->openProgram(QStringLiteral("KBiZelcu"))) << window->lastError().toStdString();
+        form = window->programForm();
+        ASSERT_TRUE(form);
+        // Keys go to the active window: the menu, with the program docked in it.
+        QApplication::setActiveWindow(window.get());
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_EQ(form->window(), window.get());
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->closeProgram();
+        window.reset();
+    }
+
+    template <typename T = QWidget>
+    T* child(const char* name) const
+    {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(const char* navigator, const char* button)
+    {
+        auto* b = child<QWidget>(navigator)->findChild<QAbstractButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        ASSERT_TRUE(b->isEnabled()) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void focus(QWidget* w)
+    {
+        // A window that opened and closed took the activation with it.
+        QApplication::setActiveWindow(window.get());
+        w->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), w) << w->objectName().toStdString();
+    }
+    void type(const char* name, const QString& text)
+    {
+        auto* e = child<QLineEdit>(name);
+        ASSERT_NE(e, nullptr);
+        focus(e);
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    void showTab(const char* page)
+    {
+        auto* tabs = child<QTabWidget>("PgCtrlFrm");
+        tabs->setCurrentWidget(child<QWidget>(page));
+        QApplication::processEvents();
+    }
+    QString focusName() const
+    {
+        const QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QStringLiteral("<none>");
+    }
+
+    // A new course record of company 1 for an employee with a contract, a modality and a
+    // course that propose a profile row; posted through the navigator.
+    QVariantList insertRecord()
+    {
+        const QVariant employee = testsupport::embeddedValue(QStringLiteral(
+            "SELECT MIN(C.COD_EMPL) FROM NM_CONTR C, BI_EMPLE E WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' "
+            "AND E.COD_EMPR = C.COD_EMPR AND E.COD_EMPL = C.COD_EMPL"));
+        const QString modality = testsupport::embeddedValue(QStringLiteral(
+            "SELECT MIN(COD_MODI) FROM BI_DMODA WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' "
+            "AND COD_REQU IS NOT NULL AND COD_ESPE IS NOT NULL")).toString();
+        const QString course = testsupport::embeddedValue(QStringLiteral(
+            "SELECT MIN(COD_PROF) FROM BI_DMODA WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' "
+            "AND COD_MODI = ? AND COD_REQU IS NOT NULL AND COD_ESPE IS NOT NULL"), {modality}).toString();
+        EXPECT_TRUE(employee.isValid() && !modality.isEmpty() && !course.isEmpty());
+        click("KNvgdrFrm", "nav_insert");
+        type("DBEcod_empl", QString::number(employee.toLongLong()));
+        type("DBEmod_acad", modality);
+        type("DBECOD_PROF", course);
+        type("DBEfec_inic", QDate(2024, 3, 4).toString(QStringLiteral("dd/MM/yyyy")));
+        type("DBEnom_inst", QStringLiteral("Instituto del teclado"));
+        click("KNvgdrFrm", "nav_post");
+        const QVariant number = testsupport::embeddedValue(
+            QStringLiteral("SELECT MAX(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 1 AND COD_EMPL = ?"), {employee});
+        return {number, employee};
+    }
+
+    std::unique_ptr<TMenuWindow> window;
+    QPointer<QWidget> form;
+};
+
+// ---------------------------------------------------------------------------------------
+// Keyboard.
+
+TEST_F(DockedCourseForm, TabReachesThePickersAndSkipsTheNames)
+{
+    MessageBoxWatch boxes;
+    click("KNvgdrFrm", "nav_insert");
+    showTab("TbShBasicos");
+
+    // Each code box, then its picker; the names the program fills are left out.
+    const QList<QStringList> chains{
+        {"DBEcod_empl", "KPFldCod_empl"},
+        {"DBEmod_acad", "KPField2", "DBECOD_PROF", "KPField1", "DBEnom_curs"},
+        {"DBEfec_inic", "KsFecha1", "DBEfec_term", "KsFecha2"},
+    };
+    for (const QStringList& chain : chains) {
+        focus(child<QWidget>(chain.first().toLatin1().constData()));
+        for (qsizetype i = 1; i < chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(focusName(), chain[i]) << "after " << chain[i - 1].toStdString();
+        }
+    }
+    // From the picker of the identification, Tab passes over the three names.
+    focus(child<QWidget>("KPFldCod_empl"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    for (const char* name : {"DBEDtfNomEmpl", "DBEDtfApeEmpl", "DBEDtfCodInte"})
+        EXPECT_NE(focusName(), QString::fromLatin1(name));
+    // Backwards too.
+    focus(child<QWidget>("DBECOD_PROF"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focusName(), QStringLiteral("KPField2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(focusName(), QStringLiteral("DBEmod_acad"));
+
+    showTab("TbShAdicionales");
+    focus(child<QWidget>("DBELOC_CURS"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusName(), QStringLiteral("KsDivPol1"));
+    // A name box still takes a click, to copy its text.
+    QTest::mouseClick(child<QWidget>("DBEDtfPaisCurso"), Qt::LeftButton);
+    EXPECT_EQ(focusName(), QStringLiteral("DBEDtfPaisCurso"));
+    click("KNvgdrFrm", "nav_cancel");
+    EXPECT_EQ(boxes.texts, QStringList());
+}
+
+TEST_F(DockedCourseForm, KeysOnTheBoxesOpenTheirPickers)
+{
+    MessageBoxWatch boxes;
+    click("KNvgdrFrm", "nav_insert");
+    showTab("TbShBasicos");
+    for (const char* box : {"DBEcod_empl", "DBEmod_acad", "DBECOD_PROF", "DBEfec_inic", "DBEfec_term"})
+        EXPECT_TRUE(child<QWidget>(box)->toolTip().endsWith(QStringLiteral("(F2 o Alt+Abajo)")))
+            << box << ": " << child<QWidget>(box)->toolTip().toStdString();
+    EXPECT_EQ(child<QWidget>("DBEmod_acad")->toolTip(), QStringLiteral("Lupa (F2 o Alt+Abajo)"));
+    EXPECT_EQ(child<QWidget>("DBEcod_empl")->toolTip(), QStringLiteral("Lupa de Ayuda Empleados (F2 o Alt+Abajo)"));
+
+    struct Case {
+        const char* box;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* tab;
+        const char* window; // object name of the modal window
+    };
+    const Case cases[] = {
+        {"DBEmod_acad", Qt::Key_F2, Qt::NoModifier, "TbShBasicos", "Captura"},
+        {"DBECOD_PROF", Qt::Key_Down, Qt::AltModifier, "TbShBasicos", "Captura"},
+        {"DBEcod_empl", Qt::Key_F2, Qt::NoModifier, "TbShBasicos", "Captura"},
+        {"DBEfec_inic", Qt::Key_Down, Qt::AltModifier, "TbShBasicos", "TarvelDate"},
+        {"DBEfec_term", Qt::Key_F2, Qt::NoModifier, "TbShBasicos", "TarvelDate"},
+        {"DBEdto_curs", Qt::Key_F2, Qt::NoModifier, "TbShAdicionales", "FrmPolitica"},
+        {"DBEpai_curs", Qt::Key_Down, Qt::AltModifier, "TbShAdicionales", "FrmPolitica"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        showTab(c.tab);
+        auto* box = child<QLineEdit>(c.box);
+        focus(box);
+        NextModal modal([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        QTest::keyClick(box, c.key, c.modifiers);
+        EXPECT_EQ(modal.seen, QString::fromLatin1(c.window));
+    }
+    // A plain Down is the box's own: nothing opens.
+    NextModal none([](QDialog*) {});
+    QTest::keyClick(child<QLineEdit>("DBEpai_curs"), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(none.seen, QString());
+    click("KNvgdrFrm", "nav_cancel");
+    EXPECT_EQ(boxes.texts, QStringList());
+}
+
+TEST_F(DockedCourseForm, LookupOpensInItsSearchAndTheArrowsMoveTheList)
+{
+    MessageBoxWatch boxes;
+    const int modalities = testsupport::embeddedValue(
+        QStringLiteral("SELECT COUNT(*) FROM BI_MODAC WHERE COD_EMPR = 1 AND TIP_EDUC = 'N'")).toInt();
+    ASSERT_GE(modalities, 3);
+    const QString second = testsupport::embeddedValue(QStringLiteral(
+        "SELECT COD_MODI FROM BI_MODAC WHERE COD_EMPR = 1 AND TIP_EDUC = 'N' ORDER BY COD_MODI LIMIT 1 OFFSET 1")).toString();
+    click("KNvgdrFrm", "nav_insert");
+    showTab("TbShBasicos");
+    auto* code = child<QLineEdit>("DBEmod_acad");
+    focus(code);
+
+    QString focusAtOpen;
+    QList<int> rows;
+    NextModal modal([&](QDialog* d) {
+        // As the desktop activates a window that opens.
+        QApplication::setActiveWindow(d);
+        focusAtOpen = focusName();
+        auto* list = d->findChild<QAbstractItemView*>(QStringLiteral("DBGrid1"));
+        QWidget* search = QApplication::focusWidget();
+        rows << list->currentIndex().row();
+        QTest::keyClick(search, Qt::Key_Down);
+        rows << list->currentIndex().row();
+        QTest::keyClick(search, Qt::Key_Down);
+        rows << list->currentIndex().row();
+        QTest::keyClick(search, Qt::Key_Up);
+        rows << list->currentIndex().row();
+        QTest::keyClick(search, Qt::Key_End, Qt::ControlModifier);
+        rows << list->currentIndex().row();
+        QTest::keyClick(search, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(search, Qt::Key_Down);
+        rows << list->currentIndex().row();
+        EXPECT_EQ(QApplication::focusWidget(), search);
+        QTest::keyClick(search, Qt::Key_Return);
+    });
+    QTest::keyClick(code, Qt::Key_F2);
+    EXPECT_EQ(modal.seen, QStringLiteral("Captura"));
+    EXPECT_EQ(focusAtOpen, QStringLiteral("edtBusqueda"));
+    EXPECT_EQ(rows, (QList<int>{0, 1, 2, 1, modalities - 1, 1}));
+    // Enter took the second row into the record.
+    EXPECT_EQ(code->text(), second);
+    EXPECT_FALSE(child<QLineEdit>("DBEDtfModalidad")->text().isEmpty());
+    click("KNvgdrFrm", "nav_cancel");
+    EXPECT_EQ(boxes.texts, QStringList());
+}
+
+TEST_F(DockedCourseForm, EscapeTakesBackWhatWasTypedInThatBoxOnly)
+{
+    MessageBoxWatch boxes;
+    click("KNvgdrFrm", "nav_insert");
+    struct Case {
+        const char* box;
+        const char* tab;
+        QString kept;  // written to the record with Enter
+        QString typed; // typed over it, then taken back with Esc
+    };
+    const QList<Case> cases{
+        {"DBEnom_inst", "TbShBasicos", QStringLiteral("INSTITUTO"), QStringLiteral("OTRO INSTITUTO")},
+        {"DBEnum_hora", "TbShBasicos", QStringLiteral("40"), QStringLiteral("12")},
+        {"DBEfec_inic", "TbShBasicos", QStringLiteral("04/03/2024"), QStringLiteral("05/06/2024")},
+        {"DBEval_curs", "TbShAdicionales", QStringLiteral("1500"), QStringLiteral("900")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        showTab(c.tab);
+        type(c.box, c.kept);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        showTab(c.tab);
+        auto* box = child<QLineEdit>(c.box);
+        focus(box);
+        const QString before = box->text();
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        EXPECT_NE(box->text(), before);
+        QTest::keyClick(box, Qt::Key_Escape);
+        EXPECT_EQ(box->text(), before);
+        // The other boxes keep what was written to them.
+        for (const Case& other : cases) {
+            if (qstrcmp(other.box, c.box) != 0) {
+                EXPECT_NE(child<QLineEdit>(other.box)->text(), QString()) << other.box;
+            }
+        }
+    }
+    // The record is still being inserted: Esc in a box is not the navigator's cancel.
+    EXPECT_TRUE(child<QWidget>("KNvgdrFrm")->findChild<QAbstractButton*>(QStringLiteral("nav_post"))->isEnabled());
+    click("KNvgdrFrm", "nav_cancel");
+    EXPECT_EQ(boxes.texts, QStringList());
+}
+
+// ---------------------------------------------------------------------------------------
+// The profile grid's cell editor.
+
+TEST_F(DockedCourseForm, ProfileCellEditorClosesOnPostWithoutQtWarnings)
+{
+    MessageBoxWatch boxes;
+    const QVariantList key = insertRecord();
+    ASSERT_EQ(boxes.texts, QStringList());
+    showTab("TbShPerfiles");
+    auto* grid = child<QAbstractItemView>("DBGPerfiles");
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    const auto openEditor = [grid](int column) {
+        const QModelIndex cell = grid->model()->index(0, column);
+        grid->scrollTo(cell);
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        return grid->indexWidget(cell);
+    };
+
+    WarningRecorder warnings;
+    struct Case {
+        const char* label;
+        int column;
+        QString typed; // typed into the editor before the post; empty: nothing
+    };
+    const int requirement = grid->model()->columnCount() > 1 ? 1 : -1; // COD_REQU, with its button
+    const int obtained = grid->model()->columnCount() - 1;             // PUN_OBTE, a plain cell
+    ASSERT_GE(requirement, 0);
+    const Case cases[] = {
+        {"cell with a button", requirement, QString()},
+        {"plain cell, typed score", obtained, QStringLiteral("7")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QWidget* editor = openEditor(c.column);
+        ASSERT_NE(editor, nullptr) << "no editor in column " << c.column;
+        QPointer<QWidget> open(editor);
+        if (!c.typed.isEmpty()) {
+            QWidget* typing = QApplication::focusWidget();
+            ASSERT_TRUE(typing && (typing == editor || editor->isAncestorOf(typing)));
+            QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(typing, c.typed);
+        }
+        click("KNvgdrPerfiles", "nav_post");
+        QApplication::processEvents();
+        EXPECT_TRUE(!open || !open->isVisible()) << "the editor stays open after the post";
+        EXPECT_EQ(grid->indexWidget(grid->model()->index(0, c.column)), nullptr);
+        if (!c.typed.isEmpty()) {
+            const QString shown = grid->model()->index(0, c.column).data().toString();
+            EXPECT_TRUE(shown.startsWith(c.typed)) << shown.toStdString();
+        }
+    }
+    // Leaving the tab and the program afterwards stays quiet too.
+    showTab("TbShBasicos");
+    window->closeProgram();
+    const QStringList foreign = warnings.matching(QStringLiteral("does not belong to this view"));
+    EXPECT_TRUE(foreign.isEmpty()) << foreign.size() << " warnings, the first: " << foreign.value(0).toStdString();
+    EXPECT_EQ(boxes.texts, QStringList());
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT MAX(PUN_OBTE) FROM BI_DTPNF WHERE COD_EMPR = 1 AND RMT_ZELC = ? "
+                                                        "AND COD_EMPL = ?"),
+                                         key)
+                  .toInt(),
+              7);
+}
+
+// ---------------------------------------------------------------------------------------
+// Help.
+
+TEST_F(DockedCourseForm, AyudaFromTheMenuOpensTheInstalledHelpPage)
+{
+    // The desktop's opener is a script that notes what it was asked to open.
+    QTemporaryDir bin;
+    const QString opened = bin.filePath(QStringLiteral("opened.txt"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+
+    // The program's start installed the page and named its folder in help.ini.
+    const QString page = QDir(SuitePaths::home()).filePath(QStringLiteral("Ayudas/KBiZelcu.html"));
+    ASSERT_TRUE(QFile::exists(page)) << page.toStdString();
+    QFile ini(QDir(SuitePaths::home()).filePath(QStringLiteral("Version/help.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(ini.readAll()).contains(QStringLiteral("ServidorWeb=C:\\Tarvel")));
+
+    // "?" -> "Ayuda", with the mouse.
+    auto* bar = form->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto* help = form->findChild<QMenu*>(QStringLiteral("N1"));
+    ASSERT_NE(help, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(help->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([help] { return help->isVisible(); }));
+    QAction* ayuda = nullptr;
+    QStringList shown;
+    for (QAction* a : help->actions()) {
+        if (a->isVisible() && !a->isSeparator())
+            shown << a->text();
+        if (a->objectName() == QLatin1String("Ayuda1"))
+            ayuda = a;
+    }
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ayuda"), QStringLiteral("Acerca de TarveL")}));
+    ASSERT_NE(ayuda, nullptr);
+    MessageBoxWatch boxes;
+    QTest::mouseClick(help, Qt::LeftButton, Qt::NoModifier, help->actionGeometry(ayuda).center());
+    const bool started = QTest::qWaitFor([&] { return QFile::exists(opened); }, 5000);
+    qputenv("PATH", path);
+    ASSERT_TRUE(started) << boxes.texts.join(u'|').toStdString();
+    QFile record(opened);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(record.readAll()).trimmed(), QFileInfo(page).absoluteFilePath());
+    EXPECT_EQ(boxes.texts, QStringList());
+
+    QFile html(page);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(html.readAll());
+    for (const char* part : {"<title>Ayuda - Educación No Formal</title>", "Datos Básicos", "Datos Adicionales", "Perfiles",
+                             "Verificación", "F2</kbd> o <kbd>Alt</kbd>", "Query By Example", "Nueva Consulta",
+                             "Notas / Alertas", "Próximamente"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+}
+
+TEST_F(DockedCourseForm, AMissingPageIsInstalledAgainAndAnOwnPageIsKept)
+{
+    const QString page = QDir(SuitePaths::home()).filePath(QStringLiteral("Ayudas/KBiZelcu.html"));
+    ASSERT_TRUE(QFile::exists(page));
+    window->closeProgram();
+
+    // A page of the administrator's own survives the next start.
+    QFile own(page);
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    own.write("<html><body>Ayuda de la empresa</body></html>");
+    own.close();
+    openProgram();
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(own.readAll(), QByteArray("<html><body>Ayuda de la empresa</body></html>"));
+    own.close();
+    window->closeProgram();
+
+    // A removed page comes back at the next start.
+    ASSERT_TRUE(QFile::remove(page));
+    openProgram();
+    ASSERT_TRUE(QFile::exists(page));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(own.readAll().contains("<meta name=\"generator\" content=\"TarveL KBiZelcu\">"));
+}
+
+} // namespace
