@@ -2,6 +2,7 @@
 
 #include "appserver/core/ApplyJournal.h"
 #include "appserver/core/ClientSqlGuard.h"
+#include "appserver/core/KeysetPaging.h"
 #include "appserver/core/Logging.h"
 #include "appserver/core/LoginService.h"
 #include "appserver/core/PacketBuilder.h"
@@ -421,14 +422,49 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
             o.requiredFields.removeIf([&n](const QString& k) { return k.compare(n.column, Qt::CaseInsensitive) == 0; });
     }
 
-    const QVariantList values = SqlBinder(m_database->dialect()).byName(text.placeholders(), request.params);
+    const SqlBinder binder(m_database->dialect());
+    const QVariantList values = binder.byName(text.placeholders(), request.params);
+    KeysetPaging paging = KeysetPaging::of(text);
+    const bool packets = !o.metadataOnly && o.maxRows > 0;
+    if (!request.continuation.isEmpty() && (!packets || !paging.canPage()))
+        throw EDatabaseError(QStringLiteral("The rows of this statement cannot be continued: %1")
+                                 .arg(paging.canPage() ? QStringLiteral("no rows were asked for") : paging.reason()));
     QSqlDatabase db = m_database->connection();
     // A session's read runs in its company scope, the provider's own statement too.
     ClientSqlGuard guard(*m_database, db, ClientSqlGuard::Mode::Read, st.fromClient || scope.has_value(), scope ? &*scope : nullptr,
                          &text);
     o.onFailure = [&guard] { guard.rollback(); };
+    DataPacket packet;
+    // One packet of the statement in key order, after the continuation when there is one;
+    // false when the rows lack the key.
+    auto inKeyOrder = [&](const QVariantList& continuation) {
+        QVariantList bound = values;
+        if (!continuation.isEmpty())
+            bound += paging.continuationValues(binder, continuation);
+        packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), !continuation.isEmpty()), bound, o);
+        if (!paging.packetHasKey(packet))
+            return false;
+        if (packet.truncated)
+            packet.continuation = paging.continuationOf(packet);
+        return true;
+    };
     try {
-        DataPacket packet = PacketBuilder::run(db, text.positionalSql(), values, o);
+        if (!request.continuation.isEmpty()) {
+            if (!inKeyOrder(request.continuation))
+                throw EDatabaseError(QStringLiteral("The rows of this statement cannot be continued: %1").arg(paging.reason()));
+        } else if (!(packets && request.maxRows >= 0 && paging.canPage() && inKeyOrder({}))) {
+            // Most statements fit one packet: they run as written, and only one that does
+            // not is read again in key order, in packets.
+            packet = PacketBuilder::run(db, text.positionalSql(), values, o);
+            const bool more = packets && packet.truncated;
+            if (more && !(paging.canPage() && paging.packetHasKey(packet) && inKeyOrder({})) && o.maxRows == bound)
+                throw EDatabaseError(QStringLiteral("The query returns more than %1 rows, the most the server sends at once, "
+                                                    "and cannot be read in parts because %2. Narrow it with a condition "
+                                                    "(a company, an employee, a range of dates), or select the table's key "
+                                                    "without ORDER BY, GROUP BY or DISTINCT.")
+                                         .arg(bound)
+                                         .arg(paging.reason()));
+        }
         guard.commit();
         return packet;
     } catch (const EDatabaseError& e) {

@@ -15,6 +15,11 @@ struct DataPacket {
     RowStore rows; // its fields() are the packet's fields
     // More rows are available than the packet carries (bounded packets).
     bool truncated = false;
+    // Where the next packet starts, when the provider can go on: the key values of the
+    // packet's last row, to be sent back in DataRequest::continuation. The server keeps
+    // nothing between packets, so any server may serve the next one. Empty: no more rows
+    // can be fetched.
+    QVariantList continuation;
 
     const FieldDefs& fields() const { return rows.fields(); }
 };

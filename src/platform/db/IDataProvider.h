@@ -10,8 +10,12 @@ struct DataRequest {
     QString provider;
     QString commandText; // empty: the provider's own statement
     ParamValues params;
-    int maxRows = -1;    // -1: every row (the server may still bound the packet)
+    // Rows per packet: -1 every row up to the server's bound; past it the rows come in
+    // packets (DataPacket::continuation). 0: the fields only.
+    int maxRows = -1;
     bool metadataOnly = false;
+    // The continuation of the previous packet: the next packet starts after it.
+    QVariantList continuation;
 };
 
 struct ApplyRequest {

@@ -429,6 +429,48 @@ int RowStore::appendRowFrom(const RowStore& other, int row)
     return r;
 }
 
+void RowStore::appendRows(const RowStore& other)
+{
+    if (other.columnCount() != columnCount())
+        throw EDatabaseError(QStringLiteral("The rows have %1 fields instead of %2").arg(other.columnCount()).arg(columnCount()));
+    for (int col = 0; col < columnCount(); ++col)
+        if (other.m_columns[col].storage != m_columns[col].storage) {
+            for (int r = 0; r < other.rowCount(); ++r)
+                appendRowFrom(other, r);
+            return;
+        }
+    for (int col = 0; col < columnCount(); ++col) {
+        Column& c = m_columns[col];
+        const Column& src = other.m_columns[col];
+        c.nulls.insert(c.nulls.end(), src.nulls.begin(), src.nulls.end());
+        switch (c.storage) {
+        case Storage::Int:
+        case Storage::Wall:
+            c.ints.insert(c.ints.end(), src.ints.begin(), src.ints.end());
+            break;
+        case Storage::Double:
+            c.doubles.insert(c.doubles.end(), src.doubles.begin(), src.doubles.end());
+            break;
+        case Storage::Bytes:
+            c.bytes.insert(c.bytes.end(), src.bytes.begin(), src.bytes.end());
+            break;
+        case Storage::Text: {
+            if (c.arena.size() + src.arena.size() > std::numeric_limits<quint32>::max())
+                throw EOutOfMemory(QStringLiteral("Text storage of a column exceeds its limit"));
+            const quint32 shift = quint32(c.arena.size());
+            c.arena.insert(c.arena.end(), src.arena.begin(), src.arena.end());
+            c.text.reserve(c.text.size() + src.text.size());
+            for (TextRef t : src.text) {
+                t.offset += shift;
+                c.text.push_back(t);
+            }
+            break;
+        }
+        }
+    }
+    m_rowCount += other.rowCount();
+}
+
 void RowStore::copyValue(int row, int col, const RowStore& other, int otherRow)
 {
     if (other.isNull(otherRow, col)) {

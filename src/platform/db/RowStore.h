@@ -61,6 +61,8 @@ public:
     void setRowValues(int row, const QVariantList& values);
     // Appends a copy of a row of a store with the same field layout; returns its index.
     int appendRowFrom(const RowStore& other, int row);
+    // Appends copies of every row of a store with the same fields.
+    void appendRows(const RowStore& other);
     // Overwrites a row with a row of a store with the same field layout (texts reuse their
     // place when the new text fits).
     void assignRowFrom(int row, const RowStore& other, int otherRow);

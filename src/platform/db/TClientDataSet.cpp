@@ -58,18 +58,67 @@ void TClientDataSet::internalOpen()
     }
     if (!m_provider)
         databaseError(QStringLiteral("Missing data provider or data packet"));
+    DataPacket p = firstPacket();
+    const FieldDefs defs = p.fields();
+    openOn(defs, std::move(p.rows));
+    m_continuation = std::move(p.continuation);
+    m_log.reset(defs);
+}
+
+DataRequest TClientDataSet::dataRequest() const
+{
     DataRequest request;
     request.provider = m_providerName;
     request.commandText = m_commandText;
     request.params = m_params.toParamValues();
+    request.maxRows = m_packetRecords;
+    return request;
+}
+
+DataPacket TClientDataSet::firstPacket()
+{
+    DataRequest request = dataRequest();
     DataPacket p = m_provider->getData(request);
-    const FieldDefs defs = p.fields();
-    openOn(defs, std::move(p.rows));
-    m_log.reset(defs);
+    if (p.truncated && p.continuation.isEmpty() && m_packetRecords > 0) {
+        // The provider cannot continue these rows from a packet: all of them at once.
+        request.maxRows = -1;
+        p = m_provider->getData(request);
+    }
+    // Rows left behind without a way to fetch them would go unnoticed.
+    if (p.truncated && p.continuation.isEmpty() && m_packetRecords != 0)
+        databaseError(QStringLiteral("The provider sent %1 rows and cannot send the rest").arg(p.rows.rowCount()));
+    return p;
+}
+
+void TClientDataSet::checkSameFields(const DataPacket& p) const
+{
+    if (p.fields().size() != fieldDefs().size())
+        databaseError(QStringLiteral("The refreshed rows have other fields; reopen the dataset"));
+    for (int i = 0; i < p.fields().size(); ++i)
+        if (p.fields()[i].name.compare(fieldDefs()[i].name, Qt::CaseInsensitive) != 0
+            || RowStore::storageOf(p.fields()[i].type) != RowStore::storageOf(fieldDefs()[i].type))
+            databaseError(QStringLiteral("The refreshed rows have other fields; reopen the dataset"));
+}
+
+int TClientDataSet::getNextPacket()
+{
+    if (!active() || state() != TDataSetState::Browse || m_continuation.isEmpty() || !m_provider)
+        return 0;
+    DataRequest request = dataRequest();
+    request.continuation = m_continuation;
+    DataPacket p = m_provider->getData(request);
+    checkSameFields(p);
+    if (p.continuation == m_continuation)
+        databaseError(QStringLiteral("The provider sent the same packet again"));
+    m_continuation = std::move(p.continuation);
+    const int added = p.rows.rowCount();
+    appendFetchedRows(p.rows);
+    return added;
 }
 
 void TClientDataSet::internalClose()
 {
+    m_continuation.clear();
     m_log.clear();
     m_corrections.clear();
 }
@@ -132,6 +181,7 @@ void TClientDataSet::emptyDataSet()
     p.rows = RowStore(fieldDefs());
     const FieldDefs defs = fieldDefs();
     openOn(defs, std::move(p.rows));
+    m_continuation.clear();
     m_log.reset(defs);
     setCursorRow(-1);
     resync();
@@ -150,19 +200,11 @@ void TClientDataSet::internalRefresh()
     if (!keyFields.isEmpty() && activePhysicalRow() >= 0)
         keyValues = fieldValues(keyFields);
     const int oldRow = currentRow();
-    DataRequest request;
-    request.provider = m_providerName;
-    request.commandText = m_commandText;
-    request.params = m_params.toParamValues();
-    DataPacket p = m_provider->getData(request);
-    if (p.fields().size() != fieldDefs().size())
-        databaseError(QStringLiteral("The refreshed rows have other fields; reopen the dataset"));
-    for (int i = 0; i < p.fields().size(); ++i)
-        if (p.fields()[i].name.compare(fieldDefs()[i].name, Qt::CaseInsensitive) != 0
-            || RowStore::storageOf(p.fields()[i].type) != RowStore::storageOf(fieldDefs()[i].type))
-            databaseError(QStringLiteral("The refreshed rows have other fields; reopen the dataset"));
+    DataPacket p = firstPacket();
+    checkSameFields(p);
     const FieldDefs defs = fieldDefs();
     openOn(defs, std::move(p.rows));
+    m_continuation = std::move(p.continuation);
     m_log.reset(defs);
     setCursorRow(oldRow);
     if (!var::isEmpty(keyValues) && !isEmpty()) {

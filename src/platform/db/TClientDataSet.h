@@ -12,6 +12,12 @@
 //     qry->edit(); qry->fieldByName("NOM_CURS")->setAsString("Excel"); qry->post();
 //     int errors = qry->applyUpdates(-1);    // applyUpdates(ApplyRequest)
 //
+// Rows come from the provider in packets when there are more than one answer carries:
+// packetRecords() rows each (-1: as many as the server sends at once). With
+// fetchOnDemand() (the default) the next packet is fetched when a loop or a grid reaches
+// the last row fetched (see TDataSet::moreToFetch); getNextPacket() fetches one by hand.
+// The server keeps nothing between packets: each packet carries where the next starts.
+//
 // Setting the command text makes the parameters its ":NAME" placeholders, keeping the
 // values of the names that stay. Persistent fields made before open (calculated and
 // lookup fields among them) stay over close and open.
@@ -47,6 +53,16 @@ public:
     void setProviderName(const QString& name) { m_providerName = name; }
     TParams& params() { return m_params; }
     const TParams& params() const { return m_params; }
+    // Rows per packet; -1 (the default) every row the server sends at once, 0 the fields only.
+    int packetRecords() const { return m_packetRecords; }
+    void setPacketRecords(int rows) { m_packetRecords = rows < 0 ? -1 : rows; }
+    bool fetchOnDemand() const { return m_fetchOnDemand; }
+    void setFetchOnDemand(bool on) { m_fetchOnDemand = on; }
+    // Fetches the next packet, whatever fetchOnDemand says; returns the rows added (0 when
+    // every row is here).
+    int getNextPacket();
+    bool moreToFetch() const override { return m_fetchOnDemand && !m_continuation.isEmpty(); }
+    int fetchNextPacket() override { return getNextPacket(); }
     DataProviderPtr remoteServer() const { return m_provider; }
     void setRemoteServer(DataProviderPtr provider) { m_provider = std::move(provider); }
 
@@ -98,11 +114,18 @@ private:
     void mergeStored(int physicalRow, const QVariantList& values);
     int orderPositionFor(int physicalRow) const;
     void applyPendingLog();
+    DataRequest dataRequest() const;
+    // The first packet of the provider's rows.
+    DataPacket firstPacket();
+    void checkSameFields(const DataPacket& packet) const;
 
     QString m_commandText;
     QString m_providerName;
     TParams m_params;
     DataProviderPtr m_provider;
+    int m_packetRecords = -1;
+    bool m_fetchOnDemand = true;
+    QVariantList m_continuation; // where the next packet starts; empty: every row is here
     bool m_logChanges = true;
     ChangeLog m_log;
     std::optional<DataPacket> m_pendingPacket;

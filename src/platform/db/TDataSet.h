@@ -101,8 +101,16 @@ public:
     // 1-based position of the active record; -1 while inserting or when empty.
     int recNo() const;
     void setRecNo(int recNo);
-    // Rows in the dataset (a record being inserted is counted once posted).
+    // Rows in the dataset (a record being inserted is counted once posted); of a dataset
+    // whose rows come in packets, the rows fetched so far.
     int recordCount() const { return int(m_order.size()); }
+    // Rows that come in packets (a client dataset reading more rows than one answer of the
+    // server carries): more are still to be fetched as they are needed, and fetching the
+    // next packet (returns the rows added; 0 when none, or outside browse state). Moving
+    // past the last fetched row (next(), moveBy, a grid scrolled to its end), last(),
+    // setRecNo, locate, lookup and a local order fetch what they need first.
+    virtual bool moreToFetch() const { return false; }
+    virtual int fetchNextPacket() { return 0; }
     // 0-based row of the active record in the current order (the insert position while
     // inserting); -1 when there is none.
     int currentRow() const;
@@ -226,6 +234,9 @@ protected:
 
     // Binds the fields to defs (creating default fields) and takes the rows.
     void openOn(const FieldDefs& defs, RowStore rows);
+    // Adds rows fetched after open (the same fields) after the others, or in their place
+    // under a local order; the cursor stays on its record. Tells the links.
+    void appendFetchedRows(const RowStore& rows);
     // Physical row of the active record; -1 while inserting or when there is none.
     int activePhysicalRow() const;
     int physicalRowAt(int row) const { return m_order[size_t(row)]; }
@@ -255,6 +266,8 @@ private:
     friend class TField;
     friend class TDataSource;
 
+    // Fetches every packet still to come (browse state only).
+    void fetchRemaining();
     void adoptField(TField* f);
     void reindexFields();
     void destroyDefaultFields();

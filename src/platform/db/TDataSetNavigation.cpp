@@ -86,6 +86,9 @@ int TDataSet::moveBy(int distance)
     doEvent(BeforeScroll);
     if (!((distance > 0 && !m_eof) || (distance < 0 && !m_bof)))
         return 0;
+    if (distance > 0)
+        while (qint64(m_cur) + distance >= qint64(m_order.size()) && moreToFetch() && fetchNextPacket() > 0) {
+        }
     const int n = int(m_order.size());
     const int from = m_cur;
     m_bof = m_eof = false;
@@ -115,6 +118,37 @@ int TDataSet::moveBy(int distance)
     return moved;
 }
 
+void TDataSet::fetchRemaining()
+{
+    while (m_state == TDataSetState::Browse && moreToFetch() && fetchNextPacket() > 0) {
+    }
+}
+
+void TDataSet::appendFetchedRows(const RowStore& rows)
+{
+    if (rows.rowCount() == 0)
+        return;
+    const int keep = activePhysicalRow();
+    const int first = m_store.rowCount();
+    m_store.appendRows(rows);
+    m_alive.resize(size_t(m_store.rowCount()), 1);
+    m_order.reserve(m_order.size() + size_t(rows.rowCount()));
+    for (int r = first; r < m_store.rowCount(); ++r)
+        m_order.push_back(r);
+    if (!m_indexColumns.empty()) {
+        std::stable_sort(m_order.begin(), m_order.end(), [this](int a, int b) { return rowLess(a, b); });
+        if (keep >= 0)
+            m_cur = int(std::find(m_order.begin(), m_order.end(), keep) - m_order.begin());
+    }
+    if (m_cur < 0)
+        m_cur = 0;
+    if (m_cur < int(m_order.size()) - 1)
+        m_eof = false;
+    ++m_orderVersion;
+    ++m_dataVersion;
+    dataEvent(DataEvent::DataSetChange);
+}
+
 void TDataSet::first()
 {
     checkBrowseMode();
@@ -131,6 +165,7 @@ void TDataSet::last()
 {
     checkBrowseMode();
     doEvent(BeforeScroll);
+    fetchRemaining();
     m_cur = int(m_order.size()) - 1;
     m_eof = true;
     m_bof = m_order.empty();
@@ -142,6 +177,8 @@ void TDataSet::last()
 void TDataSet::setRecNo(int recNo)
 {
     checkBrowseMode();
+    while (recNo > int(m_order.size()) && moreToFetch() && fetchNextPacket() > 0) {
+    }
     if (m_order.empty() || recNo == this->recNo())
         return;
     doEvent(BeforeScroll);
@@ -262,6 +299,8 @@ void TDataSet::setIndexFieldNames(const QString& names)
         return;
     }
     checkBrowseMode();
+    // A local order takes every row.
+    fetchRemaining();
     const int phys = activePhysicalRow();
     const QString previous = m_indexFieldNames;
     m_indexFieldNames = names;
@@ -361,7 +400,11 @@ bool TDataSet::locate(const QString& keyFields, const QVariant& values, LocateOp
 {
     checkBrowseMode();
     doEvent(BeforeScroll);
-    const int row = findRow(keyFields, values, options);
+    int row = findRow(keyFields, values, options);
+    if (row < 0 && moreToFetch()) {
+        fetchRemaining();
+        row = findRow(keyFields, values, options);
+    }
     if (row < 0)
         return false;
     m_cur = row;
@@ -375,7 +418,11 @@ bool TDataSet::locate(const QString& keyFields, const QVariant& values, LocateOp
 QVariant TDataSet::lookup(const QString& keyFields, const QVariant& values, const QString& resultFields)
 {
     checkActive();
-    const int row = findRow(keyFields, values, {});
+    int row = findRow(keyFields, values, {});
+    if (row < 0 && moreToFetch()) {
+        fetchRemaining();
+        row = findRow(keyFields, values, {});
+    }
     if (row < 0)
         return var::null();
     const QVector<TField*> results = fieldList(resultFields);

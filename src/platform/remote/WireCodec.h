@@ -22,7 +22,8 @@
 // Records are arrays or maps keyed by small integers; decoders skip keys they do not
 // know, so a newer peer may add keys.
 //
-// Data packet: map { 0: field definitions, 1: truncated (bool), 2: rows }, fields before rows.
+// Data packet: map { 0: field definitions, 1: truncated (bool), 2: rows, [3: continuation
+// (array of key values)] }, fields before rows.
 //   field definition: [name, type name (fieldTypeName), size, required, provider flags, read-only]
 //   rows: array of rows, each an array with one value per field: null, or by the field's
 //   storage: integer (integers; Date, Time and DateTime as wall milliseconds), bool
@@ -31,7 +32,8 @@
 // ApplyResult: map { 0: error count, 1: rolled back, 2: rows },
 //   row: [delta index, applied, stored values, error message, error code, current values].
 // ParamValue: [name, type name, value].
-// DataRequest: map { 0: provider, 1: command text, 2: params, 3: max rows, 4: metadata only }.
+// DataRequest: map { 0: provider, 1: command text, 2: params, 3: max rows, 4: metadata only,
+//   [5: continuation of the previous packet] }.
 // ApplyRequest: map { 0: provider, 1: command text, 2: delta, 3: max errors }.
 #include "platform/db/DataPacket.h"
 #include "platform/db/IDataProvider.h"

@@ -664,6 +664,9 @@ DataPacket WireDecoder::readPacket()
                 fail(QStringLiteral("data packet rows come before its field definitions"));
             readRows(packet.rows);
             break;
+        case 3:
+            packet.continuation = readVariantList();
+            break;
         default:
             skip();
         }
@@ -808,6 +811,9 @@ DataRequest WireDecoder::readDataRequest()
             break;
         case 4:
             request.metadataOnly = readBool("the metadata-only flag");
+            break;
+        case 5:
+            request.continuation = readVariantList();
             break;
         default:
             skip();

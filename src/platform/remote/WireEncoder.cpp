@@ -206,7 +206,7 @@ void WireEncoder::writePacket(const DataPacket& packet)
 {
     const RowStore& rows = packet.rows;
     const int cols = rows.columnCount();
-    m_writer.startMap(3);
+    m_writer.startMap(packet.continuation.isEmpty() ? 3 : 4);
     m_writer.append(qint64(0));
     writeFieldDefs(rows.fields());
     m_writer.append(qint64(1));
@@ -220,6 +220,11 @@ void WireEncoder::writePacket(const DataPacket& packet)
         m_writer.endArray();
     }
     m_writer.endArray();
+    // Known once the rows are read: after them.
+    if (!packet.continuation.isEmpty()) {
+        m_writer.append(qint64(3));
+        writeVariantList(packet.continuation);
+    }
     m_writer.endMap();
 }
 
@@ -279,7 +284,7 @@ void WireEncoder::writeParams(const ParamValues& params)
 
 void WireEncoder::writeDataRequest(const DataRequest& request)
 {
-    m_writer.startMap(5);
+    m_writer.startMap(request.continuation.isEmpty() ? 5 : 6);
     m_writer.append(qint64(0));
     m_writer.append(QStringView(request.provider));
     m_writer.append(qint64(1));
@@ -290,6 +295,10 @@ void WireEncoder::writeDataRequest(const DataRequest& request)
     m_writer.append(qint64(request.maxRows));
     m_writer.append(qint64(4));
     m_writer.append(request.metadataOnly);
+    if (!request.continuation.isEmpty()) {
+        m_writer.append(qint64(5));
+        writeVariantList(request.continuation);
+    }
     m_writer.endMap();
 }
 

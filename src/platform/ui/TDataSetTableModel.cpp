@@ -225,11 +225,38 @@ void TDataSetTableModel::onActiveChanged() { resetAll(); }
 
 void TDataSetTableModel::onLayoutChanged() { resetAll(); }
 
+bool TDataSetTableModel::canFetchMore(const QModelIndex& parent) const
+{
+    TDataSet* ds = dataSet();
+    return !parent.isValid() && ds && ds->state() == TDataSetState::Browse && ds->moreToFetch();
+}
+
+void TDataSetTableModel::fetchMore(const QModelIndex& parent)
+{
+    TDataSet* ds = dataSet();
+    if (parent.isValid() || !ds || m_fetching)
+        return;
+    m_fetching = true;
+    try {
+        ds->fetchNextPacket();
+    } catch (...) {
+        m_fetching = false;
+        UiErrors::reportCurrent();
+        return;
+    }
+    m_fetching = false;
+}
+
 void TDataSetTableModel::onDataSetChanged()
 {
     const int newCount = computeRowCount();
     const int row = dataSet() ? dataSet()->currentRow() : -1;
-    if (newCount == m_rowCount + 1 && row >= 0 && row < newCount) {
+    if (m_fetching && newCount > m_rowCount && dataSet()->indexFieldNames().trimmed().isEmpty()) {
+        // A packet fetched for the view: without a local order its rows come after the others.
+        beginInsertRows(QModelIndex(), m_rowCount, newCount - 1);
+        m_rowCount = newCount;
+        endInsertRows();
+    } else if (newCount == m_rowCount + 1 && row >= 0 && row < newCount) {
         // One record inserted (or appended) at the cursor.
         beginInsertRows(QModelIndex(), row, row);
         m_rowCount = newCount;

@@ -52,6 +52,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // A view scrolled to the end fetches the dataset's next packet (TDataSet::moreToFetch).
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     // Writes the text of an edited cell to its field: moves the cursor to the row and puts
     // the dataset into edit first. Errors are reported through UiErrors; false then.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -87,4 +90,5 @@ private:
     int m_lastRow = -1;
     bool m_indicator = true;
     bool m_editingAllowed = true;
+    bool m_fetching = false; // rows the model fetches itself come after the others
 };

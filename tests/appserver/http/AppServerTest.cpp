@@ -7,13 +7,17 @@
 
 #include "appserver/schema/DatabaseUrl.h"
 #include "platform/core/Exception.h"
+#include "platform/db/TClientDataSet.h"
+#include "platform/db/TDataSource.h"
 #include "platform/remote/HttpTransport.h"
 #include "platform/remote/RemoteAppServer.h"
+#include "platform/ui/TDBGrid.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
@@ -379,6 +383,90 @@ TEST(AppServerTest, ApplyWhoseAnswerIsLostIsStoredOnceOnPostgres)
     QByteArray output;
     ASSERT_EQ(AppServerProcess::run(db + QStringList{QStringLiteral("--init-db")}, &output), 0) << output.constData();
     applyWithLostAnswer(db);
+}
+
+// A server whose row limit is far below company 1's course records: over HTTP a client
+// dataset reaches the last record by a loop and by a grid taken to its end, each record
+// once and in key order, and a statement that cannot be continued gets the message.
+void pagesPastTheRowLimit(const QStringList& db)
+{
+    constexpr int kLimit = 9;
+    TempDir dir;
+    const QString ini = dir.file(QStringLiteral("appserver.ini"));
+    writeFile(ini, "[server]\nmax_rows = " + QByteArray::number(kLimit) + "\n");
+    AppServerProcess process(db + QStringList{QStringLiteral("--config"), ini});
+    ASSERT_TRUE(process.waitListening()) << process.log().constData();
+    auto server = std::make_shared<RemoteAppServer>(std::make_shared<HttpTransport>(QUrl(process.url())));
+    ASSERT_EQ(login(*server), 0);
+
+    DataRequest count;
+    count.provider = QStringLiteral("DtsPTemporal");
+    count.commandText = QStringLiteral("SELECT COUNT(*) AS N FROM BI_ZELCU WHERE COD_EMPR = 1");
+    const int all = server->getData(count).rows.value(0, 0).toInt();
+    ASSERT_GT(all, 3 * kLimit);
+
+    auto open = [&](const QString& tail) {
+        auto ds = std::make_unique<TClientDataSet>();
+        ds->setRemoteServer(server);
+        ds->setProviderName(kProvider);
+        ds->setCommandText(kSelectAll + QStringLiteral(" WHERE COD_EMPR = 1") + tail);
+        ds->open();
+        return ds;
+    };
+    auto keyOf = [](TDataSet& ds) {
+        return std::pair<int, double>(ds.fieldByName(QStringLiteral("RMT_ZELC"))->asInteger(),
+                                      ds.fieldByName(QStringLiteral("COD_EMPL"))->asFloat());
+    };
+
+    auto loop = open({});
+    EXPECT_EQ(loop->recordCount(), kLimit);
+    std::vector<std::pair<int, double>> keys;
+    for (; !loop->eof(); loop->next())
+        keys.push_back(keyOf(*loop));
+    EXPECT_EQ(int(keys.size()), all);
+    EXPECT_TRUE(std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>()) == keys.end())
+        << "every record once, in key order";
+
+    auto shown = open({});
+    TDataSource source;
+    source.setDataSet(shown.get());
+    TDBGrid grid;
+    grid.setDataSource(&source);
+    grid.resize(500, 160);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    for (int i = 0; i < all && grid.model()->rowCount() < all; ++i) {
+        QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(grid.model()->rowCount(), all);
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(shown->recNo(), all);
+    EXPECT_EQ(keyOf(*shown), keys.back());
+
+    try {
+        open(QStringLiteral(" ORDER BY NOM_CURS"));
+        ADD_FAILURE() << "an ordered statement past the limit was opened";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("more than %1 rows").arg(kLimit))) << e.message().toStdString();
+    }
+}
+
+TEST(AppServerTest, PagesPastTheRowLimitOnSqlite)
+{
+    TempDir dir;
+    pagesPastTheRowLimit({QStringLiteral("--db"), QStringLiteral("sqlite:") + dir.file(QStringLiteral("t.db"))});
+}
+
+TEST(AppServerTest, PagesPastTheRowLimitOnPostgres)
+{
+    const QString pg = qEnvironmentVariable("TARVEL_TEST_PG");
+    if (pg.isEmpty())
+        GTEST_SKIP() << "TARVEL_TEST_PG is not set";
+    const QStringList db{QStringLiteral("--db"), pg, QStringLiteral("--schema"), QStringLiteral("tarvel_http_paging")};
+    QByteArray output;
+    ASSERT_EQ(AppServerProcess::run(db + QStringList{QStringLiteral("--init-db")}, &output), 0) << output.constData();
+    pagesPastTheRowLimit(db);
 }
 
 } // namespace

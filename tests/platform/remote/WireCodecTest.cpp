@@ -221,6 +221,7 @@ TEST(WireCodecPacket, EveryColumnTypeWithValuesEdgesAndNulls)
     DataPacket p;
     p.rows = RowStore(everyTypeFields());
     p.truncated = true;
+    p.continuation = {2, 41, 123456789.0};
     fillRow(p.rows, p.rows.appendRow(), 0);
     fillRow(p.rows, p.rows.appendRow(), 1);
     p.rows.appendRow(); // every column null
@@ -232,6 +233,7 @@ TEST(WireCodecPacket, EveryColumnTypeWithValuesEdgesAndNulls)
 
     const DataPacket back = WireCodec::decodePacket(WireCodec::encodePacket(p));
     EXPECT_TRUE(back.truncated);
+    EXPECT_EQ(back.continuation, p.continuation);
     expectSameStore(p.rows, back.rows);
     // An empty text is a value, not a null.
     EXPECT_FALSE(back.rows.isNull(1, 0));
@@ -359,13 +361,15 @@ TEST(WireCodecRequests, ParamsDataRequestAndApplyRequest)
     }
 
     DataRequest dr{QStringLiteral("DtsPBiZelcu"), QStringLiteral("SELECT * FROM BI_ZELCU WHERE CODIGO_EMPRESA = :EMPRESA"),
-                   params, 500, true};
+                   params, 500, true, {1, 25, 123456789.0}};
     const DataRequest db = WireCodec::decodeDataRequest(WireCodec::encodeDataRequest(dr));
     EXPECT_EQ(db.provider, dr.provider);
     EXPECT_EQ(db.commandText, dr.commandText);
     EXPECT_EQ(db.params.size(), 3);
     EXPECT_EQ(db.maxRows, 500);
     EXPECT_TRUE(db.metadataOnly);
+    EXPECT_EQ(db.continuation, dr.continuation);
+    EXPECT_TRUE(WireCodec::decodeDataRequest(WireCodec::encodeDataRequest(DataRequest{})).continuation.isEmpty());
 
     ApplyRequest ar;
     ar.provider = QStringLiteral("DtsPBiZelcu");
