@@ -6,9 +6,10 @@
 #include <QCborValue>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 
 namespace {
-constexpr int kTokenVersion = 2;
+constexpr int kTokenVersion = 3;
 constexpr auto kB64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 qint64 nowSecs(qint64 now) { return now >= 0 ? now : QDateTime::currentSecsSinceEpoch(); }
@@ -44,8 +45,12 @@ QString SessionTokens::issue(SessionClaims c, qint64 now) const
 {
     c.issuedAt = nowSecs(now);
     c.expiresAt = c.issuedAt + m_lifetime;
+    // Two logins of one user in the same second are two sessions, with caps of their own.
+    QByteArray id(12, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(id.begin(), id.end());
+    c.sessionId = QString::fromLatin1(id.toBase64(kB64));
     const QCborArray body{kTokenVersion, c.user, c.program, c.company, c.userType, c.issuedAt, c.expiresAt,
-                          c.userGeneration, c.userStamp};
+                          c.userGeneration, c.userStamp, c.sessionId};
     const QByteArray payload = QCborValue(body).toCbor().toBase64(kB64);
     return QString::fromLatin1(payload + '.' + sign(payload).toBase64(kB64));
 }
@@ -66,7 +71,7 @@ SessionClaims SessionTokens::verify(const QString& token, qint64 now) const
     if (!body)
         denied("Invalid session token");
     const QCborArray a = QCborValue::fromCbor(*body).toArray();
-    if (a.size() != 9 || a.at(0).toInteger() != kTokenVersion)
+    if (a.size() != 10 || a.at(0).toInteger() != kTokenVersion)
         denied("Invalid session token");
     SessionClaims c;
     c.user = a.at(1).toString();
@@ -77,6 +82,7 @@ SessionClaims SessionTokens::verify(const QString& token, qint64 now) const
     c.expiresAt = a.at(6).toInteger();
     c.userGeneration = int(a.at(7).toInteger());
     c.userStamp = a.at(8).toString();
+    c.sessionId = a.at(9).toString();
     if (c.user.isEmpty())
         denied("Invalid session token");
     if (nowSecs(now) >= c.expiresAt)

@@ -22,6 +22,8 @@ struct SessionClaims {
     // when the token was issued: a token of an older generation or password is refused.
     int userGeneration = 0;
     QString userStamp;
+    // Random per login: tells apart sessions of one user issued in the same second.
+    QString sessionId;
 };
 
 class SessionTokens {

@@ -266,6 +266,10 @@ TEST_P(Resolve, ManyWireClientsInsertingIntoOneCompanyGetDistinctNumbers)
 {
     const int company = freshCompany();
     constexpr int kClients = 16, kApplies = 12;
+    // Every client is the same user: more requests at once than one user may run by default.
+    ServerConfig parallel = config();
+    parallel.maxStatementsPerUser = kClients;
+    m_core = std::make_shared<ServerCore>(parallel);
     std::vector<std::shared_ptr<RemoteAppServer>> clients;
     for (int c = 0; c < kClients; ++c)
         clients.push_back(wireLogin());
