@@ -116,8 +116,11 @@ void TfrmFormaMaestro::buildDataComponents()
     m_dtsFrm->setName(QStringLiteral("dtsFrm"));
     m_dtsFrm->OnDataChange = [this](TDataSource*, TField* field) {
         dtsFrmDataChange();
-        if (!field)
+        if (!field) {
+            if (m_recordGuards)
+                m_recordGuards->showRecordCount();
             refreshFeatures();
+        }
     };
     m_dtsFrm->OnStateChange = [this](TDataSource*) { refreshFeatures(); };
 

@@ -234,7 +234,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     }
 
     TDataSet* ds = dataSet();
-    if (!ds || current.row() == ds->currentRow())
+    if (!ds || m_model->changingRows() || current.row() == ds->currentRow())
         return;
     try {
         ds->moveBy(current.row() - ds->currentRow());

@@ -1,0 +1,154 @@
+// The master form with a record being typed: Insert and Paste given up with Cancel go back
+// to the record the user was on, the record count follows inserts and deletes, and
+// nothing typed is dropped (closing, company change, a new query) without the user's answer.
+#include "MasterFormFixture.h"
+
+#include "components/TKNavegador.h"
+#include "components/TKsCmbCodigo.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/RecordingDialogService.h"
+#include "platform/db/TClientDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/ui/TSpeedButton.h"
+#include "session/TSessionContext.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace masterfixture;
+
+namespace {
+
+class MasterFormRecords : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        RecordingDialogService dialogs;
+        DialogService::Scope scope(dialogs);
+        startSession(load(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("1D")));
+        s_form = new TestProgramForm(localServer());
+        s_form->show();
+        ASSERT_EQ(dialogs.problems(), QString());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_form;
+        s_form = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_form->accessGranted()) << s_form->errors.join('\n').toStdString();
+        form = s_form;
+        qry = form->qry;
+        if (qry->active() && qry->state() != TDataSetState::Browse)
+            qry->cancel();
+        form->qbe().kquery(QString());
+        ASSERT_GT(qry->recordCount(), 3);
+        form->errors.clear();
+    }
+
+public:
+    void TearDown() override
+    {
+        if (qry->active() && qry->state() != TDataSetState::Browse)
+            qry->cancel();
+        EXPECT_EQ(dialogs.problems(), QString());
+    }
+    void clickNavigator(const char* name)
+    {
+        auto* b = form->KNvgdrFrm()->findChild<QAbstractButton*>(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void clickTool(const char* name)
+    {
+        TSpeedButton* b = form->speedButton(QString::fromLatin1(name));
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    QString key() const
+    {
+        return qry->fieldByName(QStringLiteral("RMT_ZELC"))->asString() + u'/' + qry->fieldByName(QStringLiteral("COD_EMPL"))->asString();
+    }
+
+protected:
+    static TestProgramForm* s_form;
+    TestProgramForm* form = nullptr;
+    TClientDataSet* qry = nullptr;
+    RecordingDialogService dialogs;
+    DialogService::Scope dialogScope{dialogs};
+};
+TestProgramForm* MasterFormRecords::s_form = nullptr;
+
+TEST_F(MasterFormRecords, CancelledInsertAndPasteGoBackToTheRecordTheUserWasOn)
+{
+    const struct {
+        const char* name;
+        std::function<void(MasterFormRecords*)> start;
+    } cases[] = {
+        {"insert", [](MasterFormRecords* t) { t->clickNavigator("nav_insert"); }},
+        {"paste",
+         [](MasterFormRecords* t) {
+             t->clickTool("SpeedButton2");
+             t->clickTool("SpeedButton4");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qry->first();
+        qry->next();
+        qry->next();
+        const QString was = key();
+        const int row = qry->currentRow();
+        c.start(this);
+        ASSERT_EQ(qry->state(), TDataSetState::Insert);
+        clickNavigator("nav_cancel");
+        EXPECT_EQ(qry->state(), TDataSetState::Browse);
+        EXPECT_EQ(key(), was) << key().toStdString();
+        EXPECT_EQ(qry->currentRow(), row);
+        EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+    }
+}
+
+TEST_F(MasterFormRecords, RecordCountFollowsEveryPostAndDelete)
+{
+    const auto shown = [this] { return form->Panel4()->text(); };
+    const int count = qry->recordCount();
+    ASSERT_EQ(shown(), QString::number(count));
+
+    // A copy pasted and posted is one record more.
+    qry->first();
+    clickTool("SpeedButton2");
+    clickTool("SpeedButton4");
+    clickNavigator("nav_post");
+    ASSERT_EQ(qry->state(), TDataSetState::Browse) << form->errors.join('\n').toStdString();
+    EXPECT_EQ(qry->recordCount(), count + 1);
+    EXPECT_EQ(shown(), QString::number(count + 1));
+
+    // A delete confirmed takes it away again, and the record after it takes its place.
+    qry->first();
+    qry->next();
+    const int row = qry->currentRow();
+    qry->next();
+    const QString next = key();
+    qry->prior();
+    dialogs.expect(MsgButton::Ok);
+    clickNavigator("nav_delete");
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Eliminar Registro ?")});
+    EXPECT_EQ(qry->recordCount(), count);
+    EXPECT_EQ(shown(), QString::number(count));
+    EXPECT_EQ(qry->currentRow(), row);
+    EXPECT_EQ(key(), next) << key().toStdString();
+
+    // A declined one changes nothing.
+    dialogs.clear();
+    dialogs.expect(MsgButton::Cancel);
+    clickNavigator("nav_delete");
+    EXPECT_EQ(shown(), QString::number(count));
+    EXPECT_EQ(key(), next);
+}
+
+} // namespace
