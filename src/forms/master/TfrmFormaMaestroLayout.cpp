@@ -150,7 +150,7 @@ void TfrmFormaMaestro::buildSecondRow(QWidget* pnlMenu, QBoxLayout* row)
     m_cmbEmpresa->setObjectName(QStringLiteral("cmbEmpresa"));
     m_cmbEmpresa->setFixedWidth(400);
     m_cmbEmpresa->setOwnerDrawn(QColor(0, 0, 128), m_cmbEmpresa->palette().color(QPalette::ToolTipBase), true);
-    connect(m_cmbEmpresa, &QComboBox::activated, this, [this] { UiErrors::guard([this] { cmbEmpresaChange(); }); });
+    connect(m_cmbEmpresa, &QComboBox::activated, this, [this] { UiErrors::guard([this] { companyChosen(); }); });
     row->addWidget(m_cmbEmpresa);
 
     // The quick filters' panel (features).

@@ -13,6 +13,8 @@
 #include "session/TSessionContext.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -75,6 +77,7 @@ public:
     }
 
 protected:
+    static TestProgramForm* form_() { return s_form; }
     static TestProgramForm* s_form;
     TestProgramForm* form = nullptr;
     TClientDataSet* qry = nullptr;
@@ -149,6 +152,60 @@ TEST_F(MasterFormRecords, RecordCountFollowsEveryPostAndDelete)
     clickNavigator("nav_delete");
     EXPECT_EQ(shown(), QString::number(count));
     EXPECT_EQ(key(), next);
+}
+
+// The company entries chosen as the user does, in the selector's list: the selector says
+// "activated" again when the entry shown is chosen once more.
+TEST_F(MasterFormRecords, ChoosingTheSameCompanyAgainChangesNothing)
+{
+    TKsCmbCodigo* combo = form->cmbEmpresa();
+    if (combo->indexOfCodigo(QStringLiteral("0")) < 0)
+        combo->addItemCodigo(QStringLiteral("Todas"), QStringLiteral("0"));
+    // Opens the selector's list with the mouse and chooses the company's entry with the keys.
+    const auto choose = [combo](const QString& code) {
+        form_()->activateWindow();
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        for (int row = list->currentIndex().row(), to = combo->indexOfCodigo(code); row != to; row += row < to ? 1 : -1)
+            QTest::keyClick(list, row < to ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_FALSE(list->window()->isVisible());
+        EXPECT_EQ(combo->codigo(), code);
+    };
+    const auto insertShown = [this] { return form->KNvgdrFrm()->visibleButtons().contains(TNavigateBtn::nbInsert); };
+    ASSERT_TRUE(insertShown());
+
+    // "0" twice: the insert button comes back with the next real company.
+    choose(QStringLiteral("0"));
+    EXPECT_EQ(form->applicationTag(), 0);
+    EXPECT_FALSE(insertShown());
+    choose(QStringLiteral("0"));
+    EXPECT_FALSE(insertShown());
+    choose(QStringLiteral("2"));
+    EXPECT_TRUE(insertShown());
+    EXPECT_EQ(form->applicationTag(), 2);
+
+    // The same real company again keeps the rows the user asked for.
+    form->qbe().kquery(QString());
+    const int rows = qry->recordCount();
+    ASSERT_GT(rows, 0);
+    const QString statement = qry->commandText();
+    qry->last();
+    const int row = qry->currentRow();
+    choose(QStringLiteral("2"));
+    EXPECT_EQ(qry->recordCount(), rows);
+    EXPECT_EQ(qry->commandText(), statement);
+    EXPECT_EQ(qry->currentRow(), row);
+
+    // The program's handler can still run the change twice: the button stays remembered.
+    combo->selectCodigo(QStringLiteral("0"));
+    form->cmbEmpresaChange();
+    form->cmbEmpresaChange();
+    combo->selectCodigo(QStringLiteral("1"));
+    form->cmbEmpresaChange();
+    EXPECT_TRUE(insertShown());
+    EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
 }
 
 } // namespace

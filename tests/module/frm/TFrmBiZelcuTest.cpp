@@ -30,10 +30,14 @@
 #include "platform/ui/TDBGridColumns.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
+#include "qbe/dialog/TKSDBQbe.h"
 #include "support/EmbeddedDatabase.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -827,3 +831,162 @@ TEST_F(CourseForm, DeletedRecordTakesItsProfileRows)
     EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 2 AND RMT_ZELC = ?"), {number}).toInt(), 0);
     EXPECT_EQ(profiles(), before - 2);
 }
+
+namespace {
+
+// A record being typed in the record view: nothing drops it without the user's answer.
+class CourseFormPendingChange : public CourseForm {
+protected:
+    void SetUp() override
+    {
+        CourseForm::SetUp();
+        openRecords(QStringLiteral("2"));
+        ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        stored = storedInstitution();
+    }
+    void TearDown() override
+    {
+        CourseForm::TearDown();
+        testsupport::embeddedValue(QStringLiteral("UPDATE BI_ZELCU SET NOM_INST = ? WHERE COD_EMPR = 2 AND RMT_ZELC = ?"),
+                                   {stored, number()});
+        if (!form->isVisible())
+            form->show();
+    }
+    // The record the tests type into: the company's first, with its profile rows.
+    static int number()
+    {
+        return testsupport::embeddedValue(QStringLiteral("SELECT MIN(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 2")).toInt();
+    }
+    static QString storedInstitution()
+    {
+        return testsupport::embeddedValue(QStringLiteral("SELECT NOM_INST FROM BI_ZELCU WHERE COD_EMPR = 2 AND RMT_ZELC = ?"),
+                                          {number()})
+            .toString();
+    }
+    // Types into the institution's edit as the user does, without leaving it.
+    QLineEdit* typeInstitution(const QString& text)
+    {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        auto* edit = form->findChild<QLineEdit*>(QStringLiteral("DBEnom_inst"));
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return nullptr;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        EXPECT_EQ(ds->state(), TDataSetState::Edit);
+        return edit;
+    }
+
+    QString stored;
+};
+
+TEST_F(CourseFormPendingChange, ClosingTheWindowAsksToSaveDiscardOrStay)
+{
+    struct Case {
+        const char* name;
+        MsgButton answer;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"stay", MsgButton::Cancel, false, false},
+        {"discard", MsgButton::No, true, false},
+        {"save", MsgButton::Yes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!form->isVisible())
+            form->show();
+        ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        const QString typed = QStringLiteral("INSTITUTO AL CERRAR ") + QString::fromLatin1(c.name).toUpper();
+        QLineEdit* edit = typeInstitution(typed);
+        ASSERT_NE(edit, nullptr);
+        dialogs.clear();
+        dialogs.expect(c.answer);
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_EQ(dialogs.calls().size(), 1);
+        EXPECT_EQ(dialogs.calls()[0].text, QStringLiteral("Desea Guardar los Cambios del Registro ?"));
+        EXPECT_EQ(dialogs.calls()[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+        EXPECT_EQ(storedInstitution(), c.saved ? typed : stored);
+        if (!c.closes) {
+            // Still typed, still editing.
+            EXPECT_EQ(edit->text(), typed);
+            EXPECT_EQ(ds->state(), TDataSetState::Edit);
+            ds->cancel();
+        } else {
+            EXPECT_EQ(ds->state(), TDataSetState::Browse);
+        }
+    }
+    EXPECT_EQ(dialogs.problems(), QString());
+
+    // Nothing typed: the window closes without a question.
+    form->show();
+    dialogs.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+TEST_F(CourseFormPendingChange, AnotherCompanyOrANewQueryAsksFirst)
+{
+    auto* combo = form->cmbEmpresa();
+    // Opens the selector's list with the mouse and chooses the company's entry with the keys.
+    const auto chooseCompany = [combo](const QString& code) {
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        for (int row = list->currentIndex().row(), to = companyIndex(combo, code); row != to; row += row < to ? 1 : -1)
+            QTest::keyClick(list, row < to ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_FALSE(list->window()->isVisible());
+    };
+    int queries = 0;
+    ModalRunner::DriverScope driver([&](QDialog* d) {
+        ++queries;
+        d->reject();
+        return int(QDialog::Rejected);
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        MsgButton answer;
+        bool goesOn; // the company changed, the query dialog opened
+    };
+    const Case cases[] = {
+        {"company, stay", [&] { chooseCompany(QStringLiteral("1")); }, MsgButton::Cancel, false},
+        {"company, discard", [&] { chooseCompany(QStringLiteral("1")); }, MsgButton::No, true},
+        {"query, stay", [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); }, MsgButton::Cancel, false},
+        {"query, save", [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); }, MsgButton::Yes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openRecords(QStringLiteral("2"));
+        ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        const QString typed = QStringLiteral("INSTITUTO ") + QString::fromLatin1(c.name).toUpper();
+        QLineEdit* edit = typeInstitution(typed);
+        ASSERT_NE(edit, nullptr);
+        dialogs.clear();
+        dialogs.expect(c.answer);
+        queries = 0;
+        c.act();
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Desea Guardar los Cambios del Registro ?")});
+        EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+        const bool company = QByteArray(c.name).startsWith("company");
+        if (company)
+            EXPECT_EQ(combo->codigo(), c.goesOn ? QStringLiteral("1") : QStringLiteral("2"));
+        else
+            EXPECT_EQ(queries, c.goesOn ? 1 : 0);
+        EXPECT_EQ(storedInstitution(), c.answer == MsgButton::Yes ? typed : stored);
+        if (!c.goesOn) {
+            EXPECT_EQ(edit->text(), typed);
+            EXPECT_EQ(ds->state(), TDataSetState::Edit);
+            ds->cancel();
+        }
+    }
+    EXPECT_EQ(dialogs.problems(), QString());
+}
+
+} // namespace
