@@ -36,6 +36,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), m_model(new TDataSetTabl
     horizontalHeader()->setSectionsClickable(true);
 
     connect(m_model, &TDataSetTableModel::cursorMoved, this, &TDBGrid::onCursorMoved);
+    connect(m_model, &TDataSetTableModel::recordToBeWritten, this, &TDBGrid::writeOpenEditor);
     connect(m_model, &QAbstractItemModel::modelReset, this, &TDBGrid::applyColumnWidths);
     // A column whose look changed may have a new width (its own, or the font's measure).
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this](Qt::Orientation orientation, int first, int last) {
@@ -185,6 +186,37 @@ void TDBGrid::editButtonClick()
         UiErrors::guard([this] { OnEditButtonClick(this); });
 }
 
+void TDBGrid::startEditingRecord()
+{
+    TDataSet* ds = dataSet();
+    if (!ds || isEditing(ds))
+        return;
+    TDataSource* source = dataSource();
+    try {
+        if (source && source->autoEdit()) {
+            const int row = currentIndex().row();
+            if (row >= 0 && ds->currentRow() != row)
+                ds->moveBy(row - ds->currentRow());
+            ds->edit();
+        }
+    } catch (...) {
+        UiErrors::reportCurrent();
+    }
+    if (isEditing(ds))
+        return;
+    auto* delegate = qobject_cast<TDBGridDelegate*>(itemDelegate());
+    if (QWidget* editor = delegate ? delegate->openEditor() : nullptr)
+        delegate->setEditorData(editor, currentIndex());
+}
+
+void TDBGrid::writeOpenEditor()
+{
+    auto* delegate = qobject_cast<TDBGridDelegate*>(itemDelegate());
+    QWidget* editor = delegate ? delegate->openEditor() : nullptr;
+    if (editor && state() == QAbstractItemView::EditingState)
+        commitData(editor);
+}
+
 void TDBGrid::onCursorMoved(int row)
 {
     if (row < 0 || m_model->columnCount() == 0)
@@ -262,6 +294,10 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         return false;
     // A cell that only offers its button opens read-only and leaves the record as it is.
     if (!m_model->canEditColumn(index.column()))
+        return QTableView::edit(index, trigger, event);
+    // The editor shown on every cell opens on the record as it is; the first change the
+    // user types puts it into edit (startEditingRecord).
+    if (trigger == CurrentChanged && !isEditing(ds))
         return QTableView::edit(index, trigger, event);
     if (!isEditing(ds)) {
         TDataSource* source = dataSource();

@@ -100,6 +100,10 @@ public:
     void editButtonClick();
     // Passes a typed character through OnKeyPress; false when it was discarded.
     bool filterKeyPress(QKeyEvent* event, QKeyEvent** replacement);
+    // The user changed the text of an editor the grid shows on every cell (always show
+    // editor): the record goes into edit now, as the data source allows; refused, the
+    // editor shows the record's value again.
+    void startEditingRecord();
 
     CellColors cellColors(const CellInfo& info);
 
@@ -113,6 +117,8 @@ protected:
 
 private:
     void onCursorMoved(int row);
+    // A cell being typed in gives its text to the field before the record is written.
+    void writeOpenEditor();
     void applyOptions();
     void applyColumnWidths();
     bool handleDataKey(QKeyEvent* event);

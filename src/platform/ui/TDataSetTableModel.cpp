@@ -22,6 +22,8 @@ protected:
     void dataSetScrolled(int) override { m_model->onScrolled(); }
     void recordChanged(TField* field) override { m_model->onRecordChanged(field); }
     void editingChanged() override { m_model->onEditingChanged(); }
+    // The record is about to be written: what a cell editor holds goes into its field.
+    void updateData() override { emit m_model->recordToBeWritten(); }
 
 private:
     TDataSetTableModel* m_model;

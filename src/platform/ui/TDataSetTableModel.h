@@ -60,6 +60,9 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
+    // The dataset writes its record (a post, or a question whether something was typed):
+    // an open cell editor gives its text first.
+    void recordToBeWritten();
     // The dataset's cursor is now at this row (-1: none).
     void cursorMoved(int row);
     // The dataset went into or out of edit or insert state.

@@ -27,6 +27,7 @@
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBCheckBox.h"
 #include "platform/ui/TDBEdit.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TDBGridColumns.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
@@ -986,6 +987,79 @@ TEST_F(CourseFormPendingChange, AnotherCompanyOrANewQueryAsksFirst)
             ds->cancel();
         }
     }
+    EXPECT_EQ(dialogs.problems(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// A profile row being typed when the course record moves: its rows close under it, and the
+// user says whether the row is saved or discarded.
+TEST_F(CourseFormPendingChange, AProfileRowBeingTypedIsSavedOrDiscardedWhenTheRecordMoves)
+{
+    TClientDataSet* profiles = s_dtm->QryBiDtpnf();
+    auto* tabs = child<QTabWidget>("PgCtrlFrm");
+    auto* grid = child<TDBGrid>("DBGPerfiles");
+    ASSERT_TRUE(tabs && grid);
+    ASSERT_TRUE(profiles->active() && !profiles->isEmpty());
+    profiles->first();
+    const QVariantList row{number(), profiles->fieldByName(QStringLiteral("COD_REQU"))->value(),
+                           profiles->fieldByName(QStringLiteral("COD_ESPE"))->value()};
+    const auto points = [&row] {
+        return testsupport::embeddedValue(QStringLiteral("SELECT PUN_OBTE FROM BI_DTPNF WHERE COD_EMPR = 2 AND RMT_ZELC = ? "
+                                                         "AND COD_REQU = ? AND COD_ESPE = ?"),
+                                          row)
+            .toDouble();
+    };
+    const double before = points();
+    // The row's requirement and specification are in force, so it may be saved.
+    const QString specification = testsupport::embeddedValue(
+        QStringLiteral("SELECT TIP_ESTA FROM AC_ESPEC WHERE COD_EMPR = 2 AND COD_REQU = ? AND COD_ESPE = ? AND TIP_APLI = 'AC'"),
+        {row[1], row[2]}).toString();
+    const QString requirement = testsupport::embeddedValue(
+        QStringLiteral("SELECT TIP_ESTA FROM AC_REQUI WHERE COD_EMPR = 2 AND COD_REQU = ? AND TIP_APLI = 'AC'"), {row[1]}).toString();
+    testsupport::embeddedValue(QStringLiteral("UPDATE AC_ESPEC SET TIP_ESTA = 'A' WHERE COD_EMPR = 2 AND COD_REQU = ? AND COD_ESPE = ?"),
+                               {row[1], row[2]});
+    testsupport::embeddedValue(QStringLiteral("UPDATE AC_REQUI SET TIP_ESTA = 'A' WHERE COD_EMPR = 2 AND COD_REQU = ?"), {row[1]});
+
+    tabs->setCurrentWidget(child<QWidget>("TbShPerfiles"));
+    for (MsgButton answer : {MsgButton::No, MsgButton::Yes}) {
+        SCOPED_TRACE(answer == MsgButton::Yes ? "save" : "discard");
+        ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        profiles->first();
+        // Showing the rows puts none of them into edit.
+        EXPECT_EQ(profiles->state(), TDataSetState::Browse);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        grid->setFocus();
+        grid->setSelectedField(profiles->fieldByName(QStringLiteral("PUN_OBTE")));
+        EXPECT_EQ(profiles->state(), TDataSetState::Browse);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("77"));
+        EXPECT_EQ(profiles->state(), TDataSetState::Edit);
+        dialogs.clear();
+        dialogs.expect(answer);
+        QTest::mouseClick(form->KNvgdrFrm()->button(TNavigateBtn::nbNext), Qt::LeftButton);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Desea Guardar los Cambios del Registro ?")});
+        ASSERT_EQ(dialogs.calls().size(), 1);
+        EXPECT_EQ(dialogs.calls()[0].buttons, MsgButtons::YesNo) << "the record has moved already";
+        EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+        form->errors.clear();
+        EXPECT_NE(ds->fieldByName(QStringLiteral("RMT_ZELC"))->asInteger(), number());
+        EXPECT_EQ(points(), answer == MsgButton::Yes ? 77.0 : before);
+    }
+    testsupport::embeddedValue(QStringLiteral("UPDATE BI_DTPNF SET PUN_OBTE = ? WHERE COD_EMPR = 2 AND RMT_ZELC = ? AND COD_REQU = ? "
+                                              "AND COD_ESPE = ?"),
+                               {before, row[0], row[1], row[2]});
+    testsupport::embeddedValue(QStringLiteral("UPDATE AC_ESPEC SET TIP_ESTA = ? WHERE COD_EMPR = 2 AND COD_REQU = ? AND COD_ESPE = ?"),
+                               {specification, row[1], row[2]});
+    testsupport::embeddedValue(QStringLiteral("UPDATE AC_REQUI SET TIP_ESTA = ? WHERE COD_EMPR = 2 AND COD_REQU = ?"),
+                               {requirement, row[1]});
+    tabs->setCurrentIndex(0);
     EXPECT_EQ(dialogs.problems(), QString());
 }
 
