@@ -197,6 +197,8 @@ QStringList CourseForm::s_startLabels;
 TEST_F(CourseForm, CaptionSizeAndProgram)
 {
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("GESTION ADMON. DE REC. HUMANOS - DovUdir - Educación No Formal"));
+    // Shown on its own, before a host gives it its place.
+    EXPECT_EQ(form->size(), QSize(784, 481));
     EXPECT_EQ(sessionContext().gStNombProg, QStringLiteral("KBiZelcu"));
     EXPECT_EQ(form->dtsFrm()->dataSet(), ds);
     EXPECT_EQ(form->gStSQLQryBiZelcu(), TDtmBiZelcu::mainStatement());
@@ -713,11 +715,15 @@ TEST_F(CourseFormLookups, ProfileLookupsOnlyWhileTheCourseRecordRests)
     EXPECT_TRUE(opened.isEmpty());
     ds->cancel();
 
+    // A course record with profile rows edits the current one.
+    ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"),
+                           testsupport::embeddedValue(QStringLiteral("SELECT MIN(RMT_ZELC) FROM BI_DTPNF WHERE COD_EMPR = 2"))));
+    ASSERT_EQ(profiles->state(), TDataSetState::Browse);
+    ASSERT_GT(profiles->recordCount(), 0);
     form->KPFldTipoClick();
     EXPECT_EQ(opened, QStringList{QStringLiteral("KPFldTipo")});
     EXPECT_EQ(sql, QStringLiteral("select COD_REGI,NOM_REGI from AC_TIPRG          |where  COD_EMPR = 2|  and  TIP_ESTA = 'A'|and    TIP_APLI = 'AC'"));
-    EXPECT_TRUE(profiles->state() == TDataSetState::Edit || profiles->state() == TDataSetState::Insert);
-    EXPECT_EQ(profiles->state() == TDataSetState::Insert, profiles->recordCount() == 0 || profiles->state() == TDataSetState::Insert);
+    EXPECT_EQ(profiles->state(), TDataSetState::Edit);
 
     struct Case {
         std::function<void(RecordingForm*)> click;
@@ -740,6 +746,23 @@ TEST_F(CourseFormLookups, ProfileLookupsOnlyWhileTheCourseRecordRests)
         }
         EXPECT_TRUE(opened.isEmpty());
     }
+    profiles->cancel();
+
+    // A course record without any starts a new one.
+    const int number = 90002;
+    const QVariant employee = testsupport::embeddedValue(QStringLiteral("SELECT MIN(COD_EMPL) FROM BI_ZELCU WHERE COD_EMPR = 2"));
+    testsupport::embeddedValue(QStringLiteral("INSERT INTO BI_ZELCU (COD_EMPR, RMT_ZELC, COD_EMPL, MOD_ACAD, NOM_CURS, FEC_INIC) "
+                                              "VALUES (2, ?, ?, '01', 'CURSO SIN PERFILES', '2021-03-09 00:00:00.000')"),
+                               {number, employee});
+    openRecords(QStringLiteral("2"));
+    ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number));
+    ASSERT_EQ(profiles->recordCount(), 0);
+    opened.clear();
+    form->KPFldTipoClick();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("KPFldTipo")});
+    EXPECT_EQ(profiles->state(), TDataSetState::Insert);
+    profiles->cancel();
+    testsupport::embeddedValue(QStringLiteral("DELETE FROM BI_ZELCU WHERE COD_EMPR = 2 AND RMT_ZELC = ?"), {number});
 }
 
 } // namespace
