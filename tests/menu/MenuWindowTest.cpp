@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -259,6 +260,10 @@ TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Return);
     };
+    // The count of the status line before the insert.
+    auto* count = form->findChild<QLabel*>(QStringLiteral("Panel4"));
+    ASSERT_NE(count, nullptr);
+    const int shown = count->text().toInt();
     click("nav_insert");
     type("DBEcod_empl", QString::number(employee.toLongLong()));
     type("DBEmod_acad", modality);
@@ -267,6 +272,7 @@ TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
     type("DBEnom_inst", QStringLiteral("Instituto de prueba"));
     click("nav_post");
     EXPECT_EQ(boxes.texts, QStringList());
+    EXPECT_EQ(count->text(), QString::number(shown + 1)) << "the record posted is counted";
     const int number = testsupport::embeddedValue(QStringLiteral("SELECT MAX(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
     ASSERT_GT(number, before);
     EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT ACT_USUA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ?"), {number}).toString(),

@@ -1,6 +1,7 @@
-// The master form with a record being typed: Insert and Paste given up with Cancel go back
-// to the record the user was on, the record count follows inserts and deletes, and
-// nothing typed is dropped (closing, company change, a new query) without the user's answer.
+// The master form's records as the user moves through them with the navigator, the tool
+// buttons and the company selector: Insert and Paste given up with Cancel go back to the
+// record the user was on, a delete leaves the record after it, the record count follows
+// every post and delete, and choosing the company shown again changes nothing.
 #include "MasterFormFixture.h"
 
 #include "components/TKNavegador.h"
