@@ -59,6 +59,10 @@ void TfrmFormaMaestro::buildLayout()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    // The window keeps the size it is given (its design size on its own, the host's place
+    // when docked): the tool bar rows need more than the course form's 784 pixels and are
+    // clipped, as in the suite, instead of widening the window.
+    root->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_menu = new QMenuBar(this);
     m_menu->setObjectName(QStringLiteral("MMnFrm"));

@@ -973,23 +973,38 @@ TEST_F(CourseFormPendingChange, AnotherCompanyOrANewQueryAsksFirst)
         d->reject();
         return int(QDialog::Rejected);
     });
+    const auto company = [combo] { return combo->codigo() == QStringLiteral("1"); };
+    const auto queried = [&queries] { return queries == 1; };
+    const auto pasted = [this] { return ds->state() == TDataSetState::Insert; };
+    const auto filtered = [this] { return ds->commandText().contains(QStringLiteral("ACT_HORA >=")); };
+    const auto auditFilter = [this] {
+        QTest::mouseClick(form->speedButton(QStringLiteral("SpFiltroFecha")), Qt::LeftButton);
+        QTest::mouseClick(form->SpFecFiltr(), Qt::LeftButton);
+    };
     struct Case {
         const char* name;
         std::function<void()> act;
         MsgButton answer;
-        bool goesOn; // the company changed, the query dialog opened
+        std::function<bool()> wentOn; // the company changed, the dialog opened, ...
+        bool goesOn;
     };
     const Case cases[] = {
-        {"company, stay", [&] { chooseCompany(QStringLiteral("1")); }, MsgButton::Cancel, false},
-        {"company, discard", [&] { chooseCompany(QStringLiteral("1")); }, MsgButton::No, true},
-        {"query, stay", [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); }, MsgButton::Cancel, false},
-        {"query, save", [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); }, MsgButton::Yes, true},
+        {"company, stay", [&] { chooseCompany(QStringLiteral("1")); }, MsgButton::Cancel, company, false},
+        {"company, discard", [&] { chooseCompany(QStringLiteral("1")); }, MsgButton::No, company, true},
+        {"query, stay", [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); }, MsgButton::Cancel, queried, false},
+        {"query, save", [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); }, MsgButton::Yes, queried, true},
+        {"paste, stay", [&] { QTest::mouseClick(form->speedButton(QStringLiteral("SpeedButton4")), Qt::LeftButton); },
+         MsgButton::Cancel, pasted, false},
+        {"paste, discard", [&] { QTest::mouseClick(form->speedButton(QStringLiteral("SpeedButton4")), Qt::LeftButton); },
+         MsgButton::No, pasted, true},
+        {"audit-date filter, stay", auditFilter, MsgButton::Cancel, filtered, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         openRecords(QStringLiteral("2"));
         ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
         const QString typed = QStringLiteral("INSTITUTO ") + QString::fromLatin1(c.name).toUpper();
+        const QString before = storedInstitution();
         QLineEdit* edit = typeInstitution(typed);
         ASSERT_NE(edit, nullptr);
         dialogs.clear();
@@ -998,17 +1013,14 @@ TEST_F(CourseFormPendingChange, AnotherCompanyOrANewQueryAsksFirst)
         c.act();
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Desea Guardar los Cambios del Registro ?")});
         EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
-        const bool company = QByteArray(c.name).startsWith("company");
-        if (company)
-            EXPECT_EQ(combo->codigo(), c.goesOn ? QStringLiteral("1") : QStringLiteral("2"));
-        else
-            EXPECT_EQ(queries, c.goesOn ? 1 : 0);
-        EXPECT_EQ(storedInstitution(), c.answer == MsgButton::Yes ? typed : stored);
+        EXPECT_EQ(c.wentOn(), c.goesOn);
+        EXPECT_EQ(storedInstitution(), c.answer == MsgButton::Yes ? typed : before);
         if (!c.goesOn) {
             EXPECT_EQ(edit->text(), typed);
             EXPECT_EQ(ds->state(), TDataSetState::Edit);
-            ds->cancel();
         }
+        if (ds->state() != TDataSetState::Browse)
+            ds->cancel();
     }
     EXPECT_EQ(dialogs.problems(), QString());
 }
@@ -1050,6 +1062,7 @@ TEST_F(CourseFormPendingChange, AProfileRowBeingTypedIsSavedOrDiscardedWhenTheRe
     for (MsgButton answer : {MsgButton::No, MsgButton::Yes}) {
         SCOPED_TRACE(answer == MsgButton::Yes ? "save" : "discard");
         ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        const int recordRow = ds->currentRow();
         profiles->first();
         // Showing the rows puts none of them into edit.
         EXPECT_EQ(profiles->state(), TDataSetState::Browse);
@@ -1066,13 +1079,15 @@ TEST_F(CourseFormPendingChange, AProfileRowBeingTypedIsSavedOrDiscardedWhenTheRe
         EXPECT_EQ(profiles->state(), TDataSetState::Edit);
         dialogs.clear();
         dialogs.expect(answer);
-        QTest::mouseClick(form->KNvgdrFrm()->button(TNavigateBtn::nbNext), Qt::LeftButton);
+        // The course record moves to its neighbour.
+        const bool last = recordRow == ds->recordCount() - 1;
+        QTest::mouseClick(form->KNvgdrFrm()->button(last ? TNavigateBtn::nbPrior : TNavigateBtn::nbNext), Qt::LeftButton);
         EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Desea Guardar los Cambios del Registro ?")});
         ASSERT_EQ(dialogs.calls().size(), 1);
         EXPECT_EQ(dialogs.calls()[0].buttons, MsgButtons::YesNo) << "the record has moved already";
         EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
         form->errors.clear();
-        EXPECT_NE(ds->fieldByName(QStringLiteral("RMT_ZELC"))->asInteger(), number());
+        EXPECT_EQ(ds->currentRow(), last ? recordRow - 1 : recordRow + 1);
         EXPECT_EQ(points(), answer == MsgButton::Yes ? 77.0 : before);
     }
     testsupport::embeddedValue(QStringLiteral("UPDATE BI_DTPNF SET PUN_OBTE = ? WHERE COD_EMPR = 2 AND RMT_ZELC = ? AND COD_REQU = ? "
