@@ -83,7 +83,7 @@ TMenuWindow::TMenuWindow(QString libraryFolder, QWidget* parent)
 
 TMenuWindow::~TMenuWindow()
 {
-    closeProgram();
+    unloadProgram();
 }
 
 void TMenuWindow::buildMenus()
@@ -103,8 +103,8 @@ void TMenuWindow::buildMenus()
     QMenu* session = menuBar()->addMenu(QStringLiteral("&Sesión"));
     QAction* change = session->addAction(QStringLiteral("Cambiar de &usuario..."));
     connect(change, &QAction::triggered, this, [this] {
-        closeProgram();
-        login(m_settings);
+        if (closeProgram())
+            login(m_settings);
     });
     session->addSeparator();
     QAction* quit = session->addAction(QStringLiteral("&Salir"));
@@ -154,7 +154,7 @@ void TMenuWindow::followProgram()
         return;
     // A form the module closed or destroyed by itself ends the program here too.
     if (!m_form || m_form->isHidden()) {
-        closeProgram();
+        unloadProgram();
         return;
     }
     const QString company = m_host->sessionValue(QStringLiteral("gStCodiEmpr"));
@@ -212,8 +212,10 @@ bool TMenuWindow::openProgram(const QString& code, const QString& initialFilter)
         showError(kTitle, m_lastError);
         return false;
     }
-    if (isProgramOpen())
-        closeProgram();
+    if (isProgramOpen() && !closeProgram()) {
+        m_lastError = QStringLiteral("El programa abierto sigue abierto: tiene un registro en edición.");
+        return false;
+    }
     const auto known = programs();
     const auto it = std::find_if(known.begin(), known.end(), [&](const Program& p) { return p.code == code; });
     if (it == known.end()) {
@@ -276,7 +278,16 @@ bool TMenuWindow::openProgram(const QString& code, const QString& initialFilter)
     return true;
 }
 
-void TMenuWindow::closeProgram()
+bool TMenuWindow::closeProgram()
+{
+    // The program's window is asked first: a record being typed may keep it open.
+    if (m_form && !m_form->close())
+        return false;
+    unloadProgram();
+    return true;
+}
+
+void TMenuWindow::unloadProgram()
 {
     m_follow.stop();
     m_programCompany.clear();
@@ -315,6 +326,9 @@ bool TMenuWindow::eventFilter(QObject* watched, QEvent* event)
 
 void TMenuWindow::closeEvent(QCloseEvent* event)
 {
-    closeProgram();
+    if (!closeProgram()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }

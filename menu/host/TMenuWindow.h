@@ -44,7 +44,9 @@ public:
     // Opens a program of the menu; false when it could not be loaded (the module's error
     // was shown). The initial filter goes to the module as its host criteria.
     bool openProgram(const QString& code, const QString& initialFilter = QString());
-    void closeProgram();
+    // Closes the open program: its window is asked first and may stay open (a record being
+    // typed that the user stays on); false then. True when no program is open any more.
+    bool closeProgram();
     bool isProgramOpen() const { return m_host && m_host->isLoaded(); }
     // The docked form of the open program, or null.
     QWidget* programForm() const { return m_form; }
@@ -60,9 +62,12 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Unloads the open program without asking its window (the module asks what it must).
+    void unloadProgram();
     void buildMenus();
     void updateSession();
     void showError(const QString& title, const QString& message);

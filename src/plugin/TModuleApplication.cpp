@@ -116,6 +116,10 @@ WId TModuleApplication::load(const HostLoadArguments& arguments)
 
 void TModuleApplication::unload()
 {
+    // The host may unload without closing the window first: a record being typed is then
+    // saved or discarded as the user says, never dropped unasked.
+    if (m_frmBiZelcu)
+        m_frmBiZelcu->closeForGood();
     destroy(m_frmBiZelcu, true);
     destroy(m_captura, false);
     destroy(m_frmSlArcon, true);

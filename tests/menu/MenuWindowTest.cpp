@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -259,6 +260,10 @@ TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
         QTest::keyClicks(e, text);
         QTest::keyClick(e, Qt::Key_Return);
     };
+    // The count of the status line before the insert.
+    auto* count = form->findChild<QLabel*>(QStringLiteral("Panel4"));
+    ASSERT_NE(count, nullptr);
+    const int shown = count->text().toInt();
     click("nav_insert");
     type("DBEcod_empl", QString::number(employee.toLongLong()));
     type("DBEmod_acad", modality);
@@ -267,6 +272,7 @@ TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
     type("DBEnom_inst", QStringLiteral("Instituto de prueba"));
     click("nav_post");
     EXPECT_EQ(boxes.texts, QStringList());
+    EXPECT_EQ(count->text(), QString::number(shown + 1)) << "the record posted is counted";
     const int number = testsupport::embeddedValue(QStringLiteral("SELECT MAX(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
     ASSERT_GT(number, before);
     EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT ACT_USUA FROM BI_ZELCU WHERE COD_EMPR = 1 AND RMT_ZELC = ?"), {number}).toString(),
@@ -293,6 +299,116 @@ TEST_F(MenuWindow, StampsNameTheUserOfTheSessionAfterAUserChange)
                   .toInt(),
               0);
     window.closeProgram();
+}
+
+
+// The module's question about a record being typed, answered with a click on one of its
+// buttons; the texts of the boxes are kept.
+class AnswerBoxes {
+public:
+    explicit AnswerBoxes(QStringList answers) : m_answers(std::move(answers))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            texts << box->text();
+            const QString answer = m_answers.isEmpty() ? QStringLiteral("Aceptar") : m_answers.takeFirst();
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == answer) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no button " << answer.toStdString() << " in " << box->text().toStdString();
+            box->reject();
+        });
+        m_timer.start(50);
+    }
+    QStringList texts;
+
+private:
+    QStringList m_answers;
+    QTimer m_timer;
+};
+
+TEST_F(MenuWindow, ARecordBeingTypedIsSavedDiscardedOrKeptAsTheUserAnswers)
+{
+    const QString question = QStringLiteral("Desea Guardar los Cambios del Registro ?");
+    AnswerBoxes boxes({QStringLiteral("Cancelar"), QStringLiteral("&No"), QStringLiteral("&Sí")});
+    TMenuWindow window(menutest::libraryFolder());
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(window.loginDirectly(LoginSettings::demo()));
+    QAction* open = window.findChild<QAction*>(QStringLiteral("ActKBiZelcu"));
+    ASSERT_NE(open, nullptr);
+
+    // Opens the program, asks for every record and types into the institution of the first.
+    QString stored;
+    const auto openAndType = [&](const QString& typed) -> QLineEdit* {
+        if (!window.isProgramOpen())
+            open->trigger();
+        QWidget* form = window.programForm();
+        EXPECT_TRUE(form) << window.lastError().toStdString();
+        if (!form)
+            return nullptr;
+        QTimer::singleShot(0, [] {
+            QWidget* qbe = QApplication::activeModalWidget();
+            ASSERT_TRUE(qbe && qbe->objectName() == QStringLiteral("KQBE"));
+            QTest::mouseClick(qbe->findChild<QAbstractButton*>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
+        });
+        QTest::mouseClick(form->findChild<QAbstractButton*>(QStringLiteral("DBQbe1")), Qt::LeftButton);
+        auto* edit = form->findChild<QLineEdit*>(QStringLiteral("DBEnom_inst"));
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return nullptr;
+        stored = edit->text();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, typed);
+        return edit;
+    };
+    const auto savedAs = [](const QString& typed) {
+        return testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE NOM_INST = ?"), {typed}).toInt();
+    };
+
+    // "Cerrar programa", and the user stays on the record.
+    const QString kept = QStringLiteral("INSTITUTO QUE SE QUEDA");
+    QLineEdit* edit = openAndType(kept);
+    ASSERT_NE(edit, nullptr);
+    window.findChild<QAction*>(QStringLiteral("ActCerrarPrograma"))->trigger();
+    EXPECT_EQ(boxes.texts, QStringList{question});
+    ASSERT_TRUE(window.isProgramOpen());
+    EXPECT_EQ(edit->text(), kept);
+    EXPECT_EQ(savedAs(kept), 0);
+
+    // The menu window closes: the change is discarded and the program goes.
+    QPointer<QWidget> form = window.programForm();
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(boxes.texts, (QStringList{question, question}));
+    EXPECT_FALSE(window.isProgramOpen());
+    EXPECT_FALSE(form);
+    EXPECT_EQ(savedAs(kept), 0);
+
+    // A user change: the record is saved first; the login that follows is cancelled.
+    window.show();
+    const QString saved = QStringLiteral("INSTITUTO GUARDADO AL CAMBIAR");
+    ASSERT_NE(openAndType(saved), nullptr);
+    QTimer loginWatch;
+    QObject::connect(&loginWatch, &QTimer::timeout, [&loginWatch] {
+        auto* login = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (login && login->objectName() == QStringLiteral("DlgLogin")) {
+            loginWatch.stop();
+            QTest::mouseClick(login->findChild<QAbstractButton*>(QStringLiteral("BtnCancelar")), Qt::LeftButton);
+        }
+    });
+    loginWatch.start(50);
+    menuAction(window, QStringLiteral("Cambiar de &usuario..."))->trigger();
+    EXPECT_EQ(boxes.texts, (QStringList{question, question, question}));
+    EXPECT_FALSE(window.isProgramOpen());
+    EXPECT_EQ(savedAs(saved), 1);
+    testsupport::embeddedValue(QStringLiteral("UPDATE BI_ZELCU SET NOM_INST = ? WHERE NOM_INST = ?"), {stored, saved});
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "platform/core/Exception.h"
 
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -220,9 +222,20 @@ TEST(TSessionContext, ModuleWideInstanceIsClearedToItsStartState)
 
 TEST(TSessionContext, SystemUserNameIsTheProcessOwner)
 {
+    // The owner of a file this process creates is the process's user, whatever the
+    // environment says.
+    QTemporaryFile file;
+    ASSERT_TRUE(file.open());
+    const QString owner = QFileInfo(file.fileName()).owner();
+    ASSERT_FALSE(owner.isEmpty());
+    const QByteArray user = qgetenv("USER");
+    const QByteArray logName = qgetenv("LOGNAME");
+    qputenv("USER", "otro_usuario");
+    qputenv("LOGNAME", "otro_usuario");
     const QString name = TSessionContext::systemUserName();
-    EXPECT_FALSE(name.isEmpty());
-    EXPECT_FALSE(name.contains(u'/'));
+    qputenv("USER", user);
+    qputenv("LOGNAME", logName);
+    EXPECT_EQ(name, owner);
 }
 
 } // namespace

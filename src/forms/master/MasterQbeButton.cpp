@@ -16,6 +16,8 @@ void MasterQbeButton::contribute(MasterFormHost& host)
     m_button->setObjectName(QStringLiteral("DBQbe1"));
     m_button->setPermiteFiltro(true);
     host.decorate(m_button);
+    // The new query closes the main dataset: a record being typed is settled first.
+    m_button->OnBeforeQuery = [this] { return m_form.resolvePendingChanges(); };
     // Connected after the button's own handler: the grid comes forward once the dialog ran.
     QObject::connect(m_button, &QToolButton::clicked, host.form(),
                      [this] { UiErrors::guard([this] { m_form.DBQbe1Click(); }); });

@@ -57,6 +57,9 @@ void MasterRecordCommands::paste()
 {
     TClientDataSet* ds = m_form.requireMainDataSet();
     const TSessionContext& s = sessionContext();
+    // A record being typed is saved or discarded as the user says, or the paste waits.
+    if (!m_form.resolvePendingChanges())
+        return;
     if (ds->state() == TDataSetState::Edit || ds->state() == TDataSetState::Insert)
         ds->cancel();
     ds->insert();

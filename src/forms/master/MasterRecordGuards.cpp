@@ -71,6 +71,13 @@ void MasterRecordGuards::dataChange()
     }
 }
 
+void MasterRecordGuards::showRecordCount()
+{
+    const TDataSet* ds = m_form.dtsFrm()->dataSet();
+    if (ds && ds->active())
+        m_form.Panel4()->setText(QString::number(ds->recordCount()));
+}
+
 void MasterRecordGuards::registerBeforePost(TDataSet* dataSet)
 {
     if (!dataSet)

@@ -25,6 +25,9 @@ public:
     void beforeInsert(TDataSet* dataSet);
     // The main data source's data change.
     void dataChange();
+    // After the rows changed (a post, a delete, a cancelled insert, a scroll): the record
+    // count of the status line.
+    void showRecordCount();
 
     // Keeps the dataset's before-post handler and puts beforePost in its place.
     void registerBeforePost(TDataSet* dataSet);

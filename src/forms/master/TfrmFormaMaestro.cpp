@@ -9,6 +9,7 @@
 #include "forms/master/MasterGlobals.h"
 #include "forms/master/MasterHelpMenu.h"
 #include "forms/master/MasterNotesButton.h"
+#include "forms/master/MasterPendingChanges.h"
 #include "forms/master/MasterQbeButton.h"
 #include "forms/master/MasterRecordCommands.h"
 #include "forms/master/MasterRecordGuards.h"
@@ -27,7 +28,9 @@
 #include "session/TSessionContext.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 TfrmFormaMaestro::TfrmFormaMaestro(QWidget* parent) : TFrmCliAncestro(parent)
 {
@@ -72,6 +75,9 @@ void TfrmFormaMaestro::addOwnFeatures()
     auto guards = std::make_unique<MasterRecordGuards>(*this);
     m_recordGuards = guards.get();
     m_features->addFeature(std::move(guards));
+    auto pending = std::make_unique<MasterPendingChanges>(*this);
+    m_pendingChanges = pending.get();
+    m_features->addFeature(std::move(pending));
     auto commands = std::make_unique<MasterRecordCommands>(*this);
     m_recordCommands = commands.get();
     m_features->addFeature(std::move(commands));
@@ -116,8 +122,11 @@ void TfrmFormaMaestro::buildDataComponents()
     m_dtsFrm->setName(QStringLiteral("dtsFrm"));
     m_dtsFrm->OnDataChange = [this](TDataSource*, TField* field) {
         dtsFrmDataChange();
-        if (!field)
+        if (!field) {
+            if (m_recordGuards)
+                m_recordGuards->showRecordCount();
             refreshFeatures();
+        }
     };
     m_dtsFrm->OnStateChange = [this](TDataSource*) { refreshFeatures(); };
 
@@ -367,8 +376,29 @@ void TfrmFormaMaestro::FormClose()
     }
 }
 
+bool TfrmFormaMaestro::resolvePendingChanges(bool mayStay)
+{
+    return m_pendingChanges->resolve(mayStay);
+}
+
+void TfrmFormaMaestro::closeForGood()
+{
+    const QScopedValueRollback forGood(m_closingForGood, true);
+    close();
+}
+
 void TfrmFormaMaestro::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    bool resolved = false;
+    UiErrors::guard([&] { resolved = resolvePendingChanges(!m_closingForGood); });
+    if (!resolved && !m_closingForGood) {
+        event->ignore();
+        return;
+    }
+    // The host closes the window before it unloads the program, which closes it again.
+    if (!m_formClosed) {
+        m_formClosed = true;
+        FormClose();
+    }
     TFrmCliAncestro::closeEvent(event);
 }

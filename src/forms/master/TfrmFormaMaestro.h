@@ -49,6 +49,7 @@ class MasterFeatureHost;
 class MasterFormHost;
 class MasterHelpMenu;
 class MasterNotesButton;
+class MasterPendingChanges;
 class MasterQbeButton;
 class MasterRecordCommands;
 class MasterRecordGuards;
@@ -189,6 +190,10 @@ public:
 
     // The company selector's change; a program form adds its own steps around this one.
     virtual void cmbEmpresaChange();
+    // The user chose an entry of the company selector: the change runs for another company
+    // than the one shown, once a record being typed was saved or discarded; staying on it
+    // keeps the company shown.
+    void companyChosen();
     // Dataset guards on the main dataset: each runs that event's whole guard chain (the
     // form's guard, the features', then the handler the dataset had before).
     void AfterOpenMaestro(TDataSet* dataSet);
@@ -254,6 +259,14 @@ public:
     static QStringList calculatorPrograms();
 
     void FormClose();
+    // A record being typed in the main dataset or a detail of the record view: asks
+    // whether to save it, discard it or stay (MasterPendingChanges). True when nothing is
+    // pending any more; false when the user stays on it.
+    bool resolvePendingChanges(bool mayStay = true);
+    // Closes the window when it must go whatever the user answers (the host unloads the
+    // program): a pending change is saved or discarded, never kept. Closing the window
+    // otherwise (close(), the host's own close) lets the user stay.
+    void closeForGood();
 
     // The main table of a dataset, as the program declared it (SClientDataSet's SMainTable).
     static QString mainTableOf(const TDataSet* dataSet);
@@ -358,6 +371,7 @@ private:
     // are owned by it.
     std::unique_ptr<MasterFeatureHost> m_features;
     MasterRecordGuards* m_recordGuards = nullptr;
+    MasterPendingChanges* m_pendingChanges = nullptr;
     MasterRecordCommands* m_recordCommands = nullptr;
     MasterQbeButton* m_qbeButton = nullptr;
     MasterSavedQueryFilter* m_savedQueryFilter = nullptr;
@@ -366,6 +380,11 @@ private:
     MasterHelpMenu* m_helpMenu = nullptr;
 
     bool m_started = false;
+    // The company the change last ran for; choosing it again changes nothing.
+    QString m_companyShown;
+    // FormClose ran for this showing of the window; closeForGood is closing it.
+    bool m_formClosed = false;
+    bool m_closingForGood = false;
     bool m_accessGranted = false;
     bool m_terminateRequested = false;
     int m_loginResult = -1;

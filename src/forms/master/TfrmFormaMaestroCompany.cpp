@@ -25,6 +25,26 @@ QColor fromSuiteColor(quint32 c)
 
 } // namespace
 
+void TfrmFormaMaestro::companyChosen()
+{
+    const QString code = m_cmbEmpresa->codigo().trimmed();
+    // The selector says so again when the entry shown is chosen once more.
+    if (code == m_companyShown)
+        return;
+    bool resolved = false;
+    try {
+        resolved = resolvePendingChanges();
+    } catch (...) {
+        m_cmbEmpresa->selectCodigo(m_companyShown);
+        throw;
+    }
+    if (!resolved) {
+        m_cmbEmpresa->selectCodigo(m_companyShown);
+        return;
+    }
+    cmbEmpresaChange();
+}
+
 void TfrmFormaMaestro::cmbEmpresaChange()
 {
     TSessionContext& s = sessionContext();
@@ -49,11 +69,13 @@ void TfrmFormaMaestro::cmbEmpresaChange()
         setStatusColors(code != s.gStEmpresaInicial);
     } else {
         m_appTag = 0;
-        const bool wasVisible = m_nav->visibleButtons().contains(TNavigateBtn::nbInsert);
-        component::setTag(m_nav, wasVisible ? 1 : 0);
+        // Hidden already (by an earlier "0"), the button keeps what was remembered then.
         TNavButtonSet v = m_nav->visibleButtons();
-        v.remove(TNavigateBtn::nbInsert);
-        m_nav->setVisibleButtons(v);
+        if (v.contains(TNavigateBtn::nbInsert)) {
+            component::setTag(m_nav, 1);
+            v.remove(TNavigateBtn::nbInsert);
+            m_nav->setVisibleButtons(v);
+        }
         if (!s.gBoFiltroInicial && qbe().dataset())
             qbe().kquery(qbe().tag() == 1 ? QStringLiteral(" AND 1=0") : QStringLiteral(" WHERE 1=0"));
     }
@@ -61,6 +83,7 @@ void TfrmFormaMaestro::cmbEmpresaChange()
     QVariantList args{QVariant(QVariantList{m_appTag})};
     appServer()->call(QStringLiteral("AsignaEmpresa"), args);
     reloadVexflags();
+    m_companyShown = code;
     m_features->companyChanged(code);
 }
 

@@ -59,6 +59,10 @@ void TfrmFormaMaestro::buildLayout()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
+    // The window keeps the size it is given (its design size on its own, the host's place
+    // when docked): the tool bar rows need more than the course form's 784 pixels and are
+    // clipped, as in the suite, instead of widening the window.
+    root->setSizeConstraint(QLayout::SetNoConstraint);
 
     m_menu = new QMenuBar(this);
     m_menu->setObjectName(QStringLiteral("MMnFrm"));
@@ -154,7 +158,7 @@ void TfrmFormaMaestro::buildSecondRow(QWidget* pnlMenu, QBoxLayout* row)
     m_cmbEmpresa->setObjectName(QStringLiteral("cmbEmpresa"));
     m_cmbEmpresa->setFixedWidth(400);
     m_cmbEmpresa->setOwnerDrawn(QColor(0, 0, 128), m_cmbEmpresa->palette().color(QPalette::ToolTipBase), true);
-    connect(m_cmbEmpresa, &QComboBox::activated, this, [this] { UiErrors::guard([this] { cmbEmpresaChange(); }); });
+    connect(m_cmbEmpresa, &QComboBox::activated, this, [this] { UiErrors::guard([this] { companyChosen(); }); });
     row->addWidget(m_cmbEmpresa);
 
     // The quick filters' panel (features).

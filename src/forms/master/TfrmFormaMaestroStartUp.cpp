@@ -50,6 +50,7 @@ QString removeAll(QString text, const QStringList& words)
 void TfrmFormaMaestro::showEvent(QShowEvent* event)
 {
     TFrmCliAncestro::showEvent(event);
+    m_formClosed = false;
     startOnce();
 }
 

@@ -222,6 +222,29 @@ void TDBGrid::closeOpenEditor()
         closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void TDBGrid::startEditingRecord()
+{
+    TDataSet* ds = dataSet();
+    if (!ds || isEditing(ds))
+        return;
+    TDataSource* source = dataSource();
+    try {
+        if (source && source->autoEdit()) {
+            const int row = currentIndex().row();
+            if (row >= 0 && ds->currentRow() != row)
+                ds->moveBy(row - ds->currentRow());
+            ds->edit();
+        }
+    } catch (...) {
+        UiErrors::reportCurrent();
+    }
+    if (isEditing(ds))
+        return;
+    auto* delegate = qobject_cast<TDBGridDelegate*>(itemDelegate());
+    if (QWidget* editor = delegate ? delegate->openEditor() : nullptr)
+        delegate->setEditorData(editor, currentIndex());
+}
+
 void TDBGrid::onCursorMoved(int row)
 {
     if (row < 0 || m_model->columnCount() == 0)
@@ -271,7 +294,7 @@ void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& prev
     }
 
     TDataSet* ds = dataSet();
-    if (!ds || current.row() == ds->currentRow())
+    if (!ds || m_model->changingRows() || current.row() == ds->currentRow())
         return;
     try {
         ds->moveBy(current.row() - ds->currentRow());
@@ -299,6 +322,10 @@ bool TDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         return false;
     // A cell that only offers its button opens read-only and leaves the record as it is.
     if (!m_model->canEditColumn(index.column()))
+        return QTableView::edit(index, trigger, event);
+    // The editor shown on every cell opens on the record as it is; the first change the
+    // user types puts it into edit (startEditingRecord).
+    if (trigger == CurrentChanged && !isEditing(ds))
         return QTableView::edit(index, trigger, event);
     if (!isEditing(ds)) {
         TDataSource* source = dataSource();

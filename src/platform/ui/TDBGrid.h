@@ -100,6 +100,10 @@ public:
     void editButtonClick();
     // Passes a typed character through OnKeyPress; false when it was discarded.
     bool filterKeyPress(QKeyEvent* event, QKeyEvent** replacement);
+    // The user changed the text of an editor the grid shows on every cell (always show
+    // editor): the record goes into edit now, as the data source allows; refused, the
+    // editor shows the record's value again.
+    void startEditingRecord();
 
     CellColors cellColors(const CellInfo& info);
 

@@ -107,7 +107,11 @@ QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
         line->setFrame(false);
         line->setReadOnly(!model->canEditColumn(index.column()));
         line->installEventFilter(const_cast<TDBGridDelegate*>(this));
+        QObject::connect(line, &QLineEdit::textEdited, m_grid, [grid = m_grid] { grid->startEditingRecord(); });
     }
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        QObject::connect(combo, &QComboBox::activated, m_grid, [grid = m_grid] { grid->startEditingRecord(); });
+    m_editor = editor;
     return editor;
 }
 

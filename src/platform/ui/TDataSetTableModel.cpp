@@ -9,6 +9,8 @@
 #include "platform/ui/TDBGridColumns.h"
 #include "platform/ui/UiErrors.h"
 
+#include <QScopedValueRollback>
+
 class TDataSetTableModel::Link : public TDataLink {
 public:
     explicit Link(TDataSetTableModel* model) : m_model(model) {}
@@ -258,11 +260,13 @@ void TDataSetTableModel::onDataSetChanged()
         endInsertRows();
     } else if (newCount == m_rowCount + 1 && row >= 0 && row < newCount) {
         // One record inserted (or appended) at the cursor.
+        const QScopedValueRollback changing(m_changingRows, true);
         beginInsertRows(QModelIndex(), row, row);
         m_rowCount = newCount;
         endInsertRows();
     } else if (newCount == m_rowCount - 1 && m_lastRow >= 0 && m_lastRow < m_rowCount) {
         // The record at the old cursor was deleted (or an insert was cancelled).
+        const QScopedValueRollback changing(m_changingRows, true);
         beginRemoveRows(QModelIndex(), m_lastRow, m_lastRow);
         m_rowCount = newCount;
         endRemoveRows();

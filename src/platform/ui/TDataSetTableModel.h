@@ -36,6 +36,9 @@ public:
 
     // The dataset's cursor as a model row; -1 when closed or empty.
     int currentRow() const;
+    // While rows go in or out for a record inserted, cancelled or deleted: the view moves
+    // its current index with them, which is not the user choosing another record.
+    bool changingRows() const { return m_changingRows; }
     // Shows the record indicator (current, editing, inserting) in the vertical header.
     void setIndicator(bool on);
     // Whether cells may be edited in place (the grid's editing option and read-only flag).
@@ -88,6 +91,7 @@ private:
     QVector<int> m_visible; // model column -> index in m_columns
     int m_rowCount = 0;
     int m_lastRow = -1;
+    bool m_changingRows = false;
     bool m_indicator = true;
     bool m_editingAllowed = true;
     bool m_fetching = false; // rows the model fetches itself come after the others

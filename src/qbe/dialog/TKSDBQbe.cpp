@@ -37,6 +37,8 @@ QWidget* TKSDBQbe::ownerForm() const
 
 bool TKSDBQbe::execute()
 {
+    if (OnBeforeQuery && !OnBeforeQuery())
+        return false;
     m_query.prepare();
     QbeDialogArgs args;
     args.opensWhere = m_query.opensWhere();

@@ -72,6 +72,9 @@ public:
 
     // The click: the dialog, then the run; false when the dialog was cancelled.
     bool execute();
+    // Asked before the dialog opens; false keeps it closed (the form's record being typed,
+    // which the user stays on).
+    std::function<bool()> OnBeforeQuery;
 
 private:
     void onClicked();

@@ -415,8 +415,8 @@ TEST_F(MasterFormCommands, NotesButtonInItsPlace)
     ASSERT_NE(notas, nullptr);
     EXPECT_EQ(notas->objectName(), QStringLiteral("NotasTarvel"));
     EXPECT_EQ(notas->size(), QSize(28, 28));
-    EXPECT_TRUE(notas->glyphName() == QStringLiteral("NOTAS") || notas->glyphName() == QStringLiteral("NOTASB"))
-        << notas->glyphName().toStdString();
+    // The form has no notes (MasterFormNotes shows one lighting it).
+    EXPECT_EQ(notas->glyphName(), QStringLiteral("NOTAS"));
     EXPECT_EQ(notas->numGlyphs(), 2);
     EXPECT_FALSE(notas->icon().isNull());
     EXPECT_EQ(notas->hint(), QStringLiteral("Notas Registro de Cursos"));
@@ -437,6 +437,45 @@ TEST_F(MasterFormCommands, NotesButtonInItsPlace)
     EXPECT_EQ(form->PD()->text(), notas->hint());
     notas->OnMouseLeave();
     EXPECT_EQ(form->PD()->text(), TfrmFormaMaestro::idleHint());
+}
+
+// The start-up lights the notes button when the form has notes: a form name without any
+// starts on "NOTAS"; once a note is written for it (through the server, as the notes window
+// does), the next start shows "NOTASB".
+TEST(MasterFormNotes, TheButtonLightsWhenTheFormHasNotes)
+{
+    RecordingDialogService dialogs;
+    DialogService::Scope scope(dialogs);
+    const QString name = QStringLiteral("FrmConNotas");
+    for (bool withNote : {false, true}) {
+        SCOPED_TRACE(withNote ? "with a note" : "without notes");
+        startSession(load(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("1D")));
+        TestProgramForm form(localServer());
+        form.setObjectName(name);
+        form.show();
+        ASSERT_TRUE(form.accessGranted()) << form.errors.join('\n').toStdString();
+        EXPECT_EQ(form.NotasTarvel()->forma(), name);
+        EXPECT_EQ(form.NotasTarvel()->glyphName(), withNote ? QStringLiteral("NOTASB") : QStringLiteral("NOTAS"));
+        if (withNote)
+            break;
+        TClientDataSet notes;
+        notes.setRemoteServer(form.DCOMCnction()->provider());
+        notes.setProviderName(QStringLiteral("DtsPGnNotas"));
+        notes.setCommandText(QStringLiteral("SELECT * FROM GN_NOTAS WHERE FOR_NOTA = :F"));
+        notes.params().paramByName(QStringLiteral("F")).setAsString(name);
+        notes.open();
+        notes.append();
+        notes.fieldByName(QStringLiteral("FOR_NOTA"))->setAsString(name);
+        notes.fieldByName(QStringLiteral("RMT_NOTA"))->setAsInteger(1);
+        notes.fieldByName(QStringLiteral("ALE_NOTA"))->setAsString(QStringLiteral("N"));
+        notes.fieldByName(QStringLiteral("TIP_ALER"))->setAsString(QStringLiteral("U"));
+        notes.fieldByName(QStringLiteral("TEM_NOTA"))->setAsString(QStringLiteral("Revisar los cursos"));
+        notes.fieldByName(QStringLiteral("USU_NOTA"))->setAsString(QStringLiteral("TARVEL"));
+        notes.fieldByName(QStringLiteral("FEC_NOTA"))->setAsDateTime(QDateTime(QDate(2024, 5, 2), QTime(9, 0)));
+        notes.post();
+        ASSERT_EQ(notes.applyUpdates(0), 0);
+    }
+    EXPECT_EQ(dialogs.problems(), QString());
 }
 
 // ---------------------------------------------------------------------------------------

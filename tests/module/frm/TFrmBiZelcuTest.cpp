@@ -27,13 +27,18 @@
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBCheckBox.h"
 #include "platform/ui/TDBEdit.h"
+#include "platform/ui/TDBGrid.h"
 #include "platform/ui/TDBGridColumns.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
+#include "qbe/dialog/TKSDBQbe.h"
 #include "support/EmbeddedDatabase.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -194,6 +199,8 @@ QStringList CourseForm::s_startLabels;
 TEST_F(CourseForm, CaptionSizeAndProgram)
 {
     EXPECT_EQ(form->windowTitle(), QString::fromUtf8("GESTION ADMON. DE REC. HUMANOS - DovUdir - Educación No Formal"));
+    // Shown on its own, before a host gives it its place.
+    EXPECT_EQ(form->size(), QSize(784, 481));
     EXPECT_EQ(sessionContext().gStNombProg, QStringLiteral("KBiZelcu"));
     EXPECT_EQ(form->dtsFrm()->dataSet(), ds);
     EXPECT_EQ(form->gStSQLQryBiZelcu(), TDtmBiZelcu::mainStatement());
@@ -727,11 +734,15 @@ TEST_F(CourseFormLookups, ProfileLookupsOnlyWhileTheCourseRecordRests)
     EXPECT_TRUE(opened.isEmpty());
     ds->cancel();
 
+    // A course record with profile rows edits the current one.
+    ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"),
+                           testsupport::embeddedValue(QStringLiteral("SELECT MIN(RMT_ZELC) FROM BI_DTPNF WHERE COD_EMPR = 2"))));
+    ASSERT_EQ(profiles->state(), TDataSetState::Browse);
+    ASSERT_GT(profiles->recordCount(), 0);
     form->KPFldTipoClick();
     EXPECT_EQ(opened, QStringList{QStringLiteral("KPFldTipo")});
     EXPECT_EQ(sql, QStringLiteral("select COD_REGI,NOM_REGI from AC_TIPRG          |where  COD_EMPR = 2|  and  TIP_ESTA = 'A'|and    TIP_APLI = 'AC'"));
-    EXPECT_TRUE(profiles->state() == TDataSetState::Edit || profiles->state() == TDataSetState::Insert);
-    EXPECT_EQ(profiles->state() == TDataSetState::Insert, profiles->recordCount() == 0 || profiles->state() == TDataSetState::Insert);
+    EXPECT_EQ(profiles->state(), TDataSetState::Edit);
 
     struct Case {
         std::function<void(RecordingForm*)> click;
@@ -754,6 +765,23 @@ TEST_F(CourseFormLookups, ProfileLookupsOnlyWhileTheCourseRecordRests)
         }
         EXPECT_TRUE(opened.isEmpty());
     }
+    profiles->cancel();
+
+    // A course record without any starts a new one.
+    const int number = 90002;
+    const QVariant employee = testsupport::embeddedValue(QStringLiteral("SELECT MIN(COD_EMPL) FROM BI_ZELCU WHERE COD_EMPR = 2"));
+    testsupport::embeddedValue(QStringLiteral("INSERT INTO BI_ZELCU (COD_EMPR, RMT_ZELC, COD_EMPL, MOD_ACAD, NOM_CURS, FEC_INIC) "
+                                              "VALUES (2, ?, ?, '01', 'CURSO SIN PERFILES', '2021-03-09 00:00:00.000')"),
+                               {number, employee});
+    openRecords(QStringLiteral("2"));
+    ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number));
+    ASSERT_EQ(profiles->recordCount(), 0);
+    opened.clear();
+    form->KPFldTipoClick();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("KPFldTipo")});
+    EXPECT_EQ(profiles->state(), TDataSetState::Insert);
+    profiles->cancel();
+    testsupport::embeddedValue(QStringLiteral("DELETE FROM BI_ZELCU WHERE COD_EMPR = 2 AND RMT_ZELC = ?"), {number});
 }
 
 } // namespace
@@ -846,3 +874,250 @@ TEST_F(CourseForm, DeletedRecordTakesItsProfileRows)
     EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_DTPNF WHERE COD_EMPR = 2 AND RMT_ZELC = ?"), {number}).toInt(), 0);
     EXPECT_EQ(profiles(), before - 2);
 }
+
+namespace {
+
+// A record being typed in the record view: nothing drops it without the user's answer.
+class CourseFormPendingChange : public CourseForm {
+protected:
+    void SetUp() override
+    {
+        CourseForm::SetUp();
+        openRecords(QStringLiteral("2"));
+        ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        stored = storedInstitution();
+    }
+    void TearDown() override
+    {
+        CourseForm::TearDown();
+        testsupport::embeddedValue(QStringLiteral("UPDATE BI_ZELCU SET NOM_INST = ? WHERE COD_EMPR = 2 AND RMT_ZELC = ?"),
+                                   {stored, number()});
+        if (!form->isVisible())
+            form->show();
+    }
+    // The record the tests type into: the company's first, with its profile rows.
+    static int number()
+    {
+        return testsupport::embeddedValue(QStringLiteral("SELECT MIN(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 2")).toInt();
+    }
+    static QString storedInstitution()
+    {
+        return testsupport::embeddedValue(QStringLiteral("SELECT NOM_INST FROM BI_ZELCU WHERE COD_EMPR = 2 AND RMT_ZELC = ?"),
+                                          {number()})
+            .toString();
+    }
+    // Types into the institution's edit as the user does, without leaving it.
+    QLineEdit* typeInstitution(const QString& text)
+    {
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form));
+        auto* edit = form->findChild<QLineEdit*>(QStringLiteral("DBEnom_inst"));
+        EXPECT_NE(edit, nullptr);
+        if (!edit)
+            return nullptr;
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        EXPECT_EQ(ds->state(), TDataSetState::Edit);
+        return edit;
+    }
+
+    QString stored;
+};
+
+TEST_F(CourseFormPendingChange, ClosingTheWindowAsksToSaveDiscardOrStay)
+{
+    struct Case {
+        const char* name;
+        MsgButton answer;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"stay", MsgButton::Cancel, false, false},
+        {"discard", MsgButton::No, true, false},
+        {"save", MsgButton::Yes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!form->isVisible())
+            form->show();
+        ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        const QString typed = QStringLiteral("INSTITUTO AL CERRAR ") + QString::fromLatin1(c.name).toUpper();
+        QLineEdit* edit = typeInstitution(typed);
+        ASSERT_NE(edit, nullptr);
+        dialogs.clear();
+        dialogs.expect(c.answer);
+        EXPECT_EQ(form->close(), c.closes);
+        ASSERT_EQ(dialogs.calls().size(), 1);
+        EXPECT_EQ(dialogs.calls()[0].text, QStringLiteral("Desea Guardar los Cambios del Registro ?"));
+        EXPECT_EQ(dialogs.calls()[0].buttons, MsgButtons::YesNoCancel);
+        EXPECT_EQ(form->isVisible(), !c.closes);
+        EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+        EXPECT_EQ(storedInstitution(), c.saved ? typed : stored);
+        if (!c.closes) {
+            // Still typed, still editing.
+            EXPECT_EQ(edit->text(), typed);
+            EXPECT_EQ(ds->state(), TDataSetState::Edit);
+            ds->cancel();
+        } else {
+            EXPECT_EQ(ds->state(), TDataSetState::Browse);
+        }
+    }
+    EXPECT_EQ(dialogs.problems(), QString());
+
+    // Nothing typed: the window closes without a question.
+    form->show();
+    dialogs.clear();
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+TEST_F(CourseFormPendingChange, AnotherCompanyOrANewQueryAsksFirst)
+{
+    auto* combo = form->cmbEmpresa();
+    // Opens the selector's list with the mouse and chooses the company's entry with the keys.
+    const auto chooseCompany = [combo](const QString& code) {
+        QTest::mouseClick(combo, Qt::LeftButton);
+        QAbstractItemView* list = combo->view();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        for (int row = list->currentIndex().row(), to = companyIndex(combo, code); row != to; row += row < to ? 1 : -1)
+            QTest::keyClick(list, row < to ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(list, Qt::Key_Return);
+        ASSERT_FALSE(list->window()->isVisible());
+    };
+    int queries = 0;
+    ModalRunner::DriverScope driver([&](QDialog* d) {
+        ++queries;
+        d->reject();
+        return int(QDialog::Rejected);
+    });
+    const auto company = [combo] { return combo->codigo() == QStringLiteral("1"); };
+    const auto queried = [&queries] { return queries == 1; };
+    const auto pasted = [this] { return ds->state() == TDataSetState::Insert; };
+    const auto filtered = [this] { return ds->commandText().contains(QStringLiteral("ACT_HORA >=")); };
+    const auto auditFilter = [this] {
+        QTest::mouseClick(form->speedButton(QStringLiteral("SpFiltroFecha")), Qt::LeftButton);
+        QTest::mouseClick(form->SpFecFiltr(), Qt::LeftButton);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        MsgButton answer;
+        std::function<bool()> wentOn; // the company changed, the dialog opened, ...
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {"company, stay", [&] { chooseCompany(QStringLiteral("1")); }, MsgButton::Cancel, company, false},
+        {"company, discard", [&] { chooseCompany(QStringLiteral("1")); }, MsgButton::No, company, true},
+        {"query, stay", [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); }, MsgButton::Cancel, queried, false},
+        {"query, save", [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); }, MsgButton::Yes, queried, true},
+        {"paste, stay", [&] { QTest::mouseClick(form->speedButton(QStringLiteral("SpeedButton4")), Qt::LeftButton); },
+         MsgButton::Cancel, pasted, false},
+        {"paste, discard", [&] { QTest::mouseClick(form->speedButton(QStringLiteral("SpeedButton4")), Qt::LeftButton); },
+         MsgButton::No, pasted, true},
+        {"audit-date filter, stay", auditFilter, MsgButton::Cancel, filtered, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openRecords(QStringLiteral("2"));
+        ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        const QString typed = QStringLiteral("INSTITUTO ") + QString::fromLatin1(c.name).toUpper();
+        const QString before = storedInstitution();
+        QLineEdit* edit = typeInstitution(typed);
+        ASSERT_NE(edit, nullptr);
+        dialogs.clear();
+        dialogs.expect(c.answer);
+        queries = 0;
+        c.act();
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Desea Guardar los Cambios del Registro ?")});
+        EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+        EXPECT_EQ(c.wentOn(), c.goesOn);
+        EXPECT_EQ(storedInstitution(), c.answer == MsgButton::Yes ? typed : before);
+        if (!c.goesOn) {
+            EXPECT_EQ(edit->text(), typed);
+            EXPECT_EQ(ds->state(), TDataSetState::Edit);
+        }
+        if (ds->state() != TDataSetState::Browse)
+            ds->cancel();
+    }
+    EXPECT_EQ(dialogs.problems(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// A profile row being typed when the course record moves: its rows close under it, and the
+// user says whether the row is saved or discarded.
+TEST_F(CourseFormPendingChange, AProfileRowBeingTypedIsSavedOrDiscardedWhenTheRecordMoves)
+{
+    TClientDataSet* profiles = s_dtm->QryBiDtpnf();
+    auto* tabs = child<QTabWidget>("PgCtrlFrm");
+    auto* grid = child<TDBGrid>("DBGPerfiles");
+    ASSERT_TRUE(tabs && grid);
+    ASSERT_TRUE(profiles->active() && !profiles->isEmpty());
+    profiles->first();
+    const QVariantList row{number(), profiles->fieldByName(QStringLiteral("COD_REQU"))->value(),
+                           profiles->fieldByName(QStringLiteral("COD_ESPE"))->value()};
+    const auto points = [&row] {
+        return testsupport::embeddedValue(QStringLiteral("SELECT PUN_OBTE FROM BI_DTPNF WHERE COD_EMPR = 2 AND RMT_ZELC = ? "
+                                                         "AND COD_REQU = ? AND COD_ESPE = ?"),
+                                          row)
+            .toDouble();
+    };
+    const double before = points();
+    // The row's requirement and specification are in force, so it may be saved.
+    const QString specification = testsupport::embeddedValue(
+        QStringLiteral("SELECT TIP_ESTA FROM AC_ESPEC WHERE COD_EMPR = 2 AND COD_REQU = ? AND COD_ESPE = ? AND TIP_APLI = 'AC'"),
+        {row[1], row[2]}).toString();
+    const QString requirement = testsupport::embeddedValue(
+        QStringLiteral("SELECT TIP_ESTA FROM AC_REQUI WHERE COD_EMPR = 2 AND COD_REQU = ? AND TIP_APLI = 'AC'"), {row[1]}).toString();
+    testsupport::embeddedValue(QStringLiteral("UPDATE AC_ESPEC SET TIP_ESTA = 'A' WHERE COD_EMPR = 2 AND COD_REQU = ? AND COD_ESPE = ?"),
+                               {row[1], row[2]});
+    testsupport::embeddedValue(QStringLiteral("UPDATE AC_REQUI SET TIP_ESTA = 'A' WHERE COD_EMPR = 2 AND COD_REQU = ?"), {row[1]});
+
+    tabs->setCurrentWidget(child<QWidget>("TbShPerfiles"));
+    for (MsgButton answer : {MsgButton::No, MsgButton::Yes}) {
+        SCOPED_TRACE(answer == MsgButton::Yes ? "save" : "discard");
+        ASSERT_TRUE(ds->locate(QStringLiteral("RMT_ZELC"), number()));
+        const int recordRow = ds->currentRow();
+        profiles->first();
+        // Showing the rows puts none of them into edit.
+        EXPECT_EQ(profiles->state(), TDataSetState::Browse);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+        grid->setFocus();
+        grid->setSelectedField(profiles->fieldByName(QStringLiteral("PUN_OBTE")));
+        EXPECT_EQ(profiles->state(), TDataSetState::Browse);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("77"));
+        EXPECT_EQ(profiles->state(), TDataSetState::Edit);
+        dialogs.clear();
+        dialogs.expect(answer);
+        // The course record moves to its neighbour.
+        const bool last = recordRow == ds->recordCount() - 1;
+        QTest::mouseClick(form->KNvgdrFrm()->button(last ? TNavigateBtn::nbPrior : TNavigateBtn::nbNext), Qt::LeftButton);
+        EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("Desea Guardar los Cambios del Registro ?")});
+        ASSERT_EQ(dialogs.calls().size(), 1);
+        EXPECT_EQ(dialogs.calls()[0].buttons, MsgButtons::YesNo) << "the record has moved already";
+        EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+        form->errors.clear();
+        EXPECT_EQ(ds->currentRow(), last ? recordRow - 1 : recordRow + 1);
+        EXPECT_EQ(points(), answer == MsgButton::Yes ? 77.0 : before);
+    }
+    testsupport::embeddedValue(QStringLiteral("UPDATE BI_DTPNF SET PUN_OBTE = ? WHERE COD_EMPR = 2 AND RMT_ZELC = ? AND COD_REQU = ? "
+                                              "AND COD_ESPE = ?"),
+                               {before, row[0], row[1], row[2]});
+    testsupport::embeddedValue(QStringLiteral("UPDATE AC_ESPEC SET TIP_ESTA = ? WHERE COD_EMPR = 2 AND COD_REQU = ? AND COD_ESPE = ?"),
+                               {specification, row[1], row[2]});
+    testsupport::embeddedValue(QStringLiteral("UPDATE AC_REQUI SET TIP_ESTA = ? WHERE COD_EMPR = 2 AND COD_REQU = ?"),
+                               {requirement, row[1]});
+    tabs->setCurrentIndex(0);
+    EXPECT_EQ(dialogs.problems(), QString());
+}
+
+} // namespace

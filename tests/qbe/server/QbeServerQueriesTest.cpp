@@ -12,7 +12,10 @@
 #include "qbe/dialog/TKSDBQbe.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <functional>
@@ -252,6 +255,55 @@ TEST_P(QbeServerQueriesTest, TypedConditionsAndOrderSelectAndSortTheRows)
         });
         EXPECT_EQ(found(), c.found) << ds->commandText().toStdString();
     }
+}
+
+// Operators chosen from the dialog's list, by keyboard, for the row being worked on; the
+// value typed after them completes the condition the server runs.
+TEST_P(QbeServerQueriesTest, OperatorsChosenFromTheListSelectTheRows)
+{
+    execDirect(QStringLiteral("UPDATE BI_ZELCU SET OBS_ERVA = 'Con observaciones' WHERE COD_EMPR = 1 AND COD_EMPL = 9900004"));
+    struct Case {
+        const char* field;
+        int listIndex; // in the operator list
+        QString typedAfter;
+        QString condition; // the row, as the dialog shows it
+        Found found;
+    };
+    const Case cases[] = {
+        {"NUM_HORA", 3, QStringLiteral("50"), QStringLiteral(">= 50"), {9900005, 9900006, 9900007}},
+        {"NUM_HORA", 4, QStringLiteral("20"), QStringLiteral("< 20"), {9900001}},
+        {"OBS_ERVA", 7, QString(), QStringLiteral("IS NOT NULL"), {9900004}},
+        {"OBS_ERVA", 6, QString(), QStringLiteral("IS NULL"), {9900001, 9900002, 9900003, 9900005, 9900006, 9900007}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.condition.toStdString());
+        clickQbe([&](TKQBE* d) {
+            // The dialog remembers the last run's conditions: cleared first.
+            qbehand::clickWidget(d->findChild<QPushButton*>(QStringLiteral("BtnLimpiar")));
+            qbehand::clickCell(grid(d), rowOf(d, "NOM_CURS"), 1);
+            qbehand::typeIntoFocus(QStringLiteral("QBE FECHAS%"));
+            qbehand::clickCell(grid(d), rowOf(d, c.field), 1);
+            auto* list = d->findChild<QComboBox*>(QStringLiteral("KsCmbCodigo1"));
+            ASSERT_NE(list, nullptr);
+            list->setFocus();
+            while (list->currentIndex() != c.listIndex)
+                QTest::keyClick(list, list->currentIndex() < c.listIndex ? Qt::Key_Down : Qt::Key_Up);
+            if (!c.typedAfter.isEmpty()) {
+                // The cell is current already: F2 opens its editor on the operator.
+                qbehand::clickCell(grid(d), rowOf(d, c.field), 1);
+                if (!qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+                ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                QTest::keyClicks(QApplication::focusWidget(), c.typedAfter);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            EXPECT_EQ(d->condition(rowOf(d, c.field)), c.condition);
+            qbehand::clickWidget(d->findChild<QPushButton*>(QStringLiteral("BtnAceptar")));
+        });
+        EXPECT_EQ(sorted(found()), c.found) << ds->commandText().toStdString();
+    }
+    EXPECT_EQ(dialogs.problems(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QbeServerQueriesTest, ::testing::ValuesIn(qbeTestEngines()), qbeEngineName);
