@@ -8,13 +8,11 @@
 // --open opens a program once logged in.
 #include "menu/host/TMenuWindow.h"
 #include "platform/ui/QtDialogService.h"
+#include "platform/ui/SessionLocale.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 int main(int argc, char** argv)
 {
@@ -22,11 +20,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("tarvel-menu"));
     QApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
     QtDialogService::install();
-    // The suite speaks Spanish: Qt's own texts too ("Mostrar detalles...", the file dialogs).
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    // The suite speaks Spanish, Qt's own texts too ("Mostrar los detalles...", the file
+    // dialogs), with the workstation's number formats.
+    SessionLocale::install();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("TARVEL HCM: menú de programas"));

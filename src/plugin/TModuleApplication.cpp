@@ -10,6 +10,7 @@
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/QtDialogService.h"
+#include "platform/ui/SessionLocale.h"
 
 #include <QApplication>
 #include <QThread>
@@ -92,6 +93,7 @@ WId TModuleApplication::load(const HostLoadArguments& arguments)
     sessionContext().clear();
     sessionContext().applyLoad(arguments);
     ensureDialogService();
+    SessionLocale::install();
 
     m_dtmBiZelcu = new TDtmBiZelcu(this);
     m_dtmGnLibre = new TDtmGnLibre(this);

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <QCoreApplication>
 
 TClientDataSet::TClientDataSet(QObject* owner) : TDataSet(owner) {}
 
@@ -57,7 +58,7 @@ void TClientDataSet::internalOpen()
         return;
     }
     if (!m_provider)
-        databaseError(QStringLiteral("Missing data provider or data packet"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Missing data provider or data packet"));
     DataRequest request;
     request.provider = m_providerName;
     request.commandText = m_commandText;
@@ -92,7 +93,7 @@ void TClientDataSet::createDataSet()
         }
     }
     if (defs.isEmpty())
-        databaseError(QStringLiteral("Field definitions missing"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Field definitions missing"));
     DataPacket p;
     p.rows = RowStore(defs);
     m_pendingPacket = std::move(p);
@@ -140,7 +141,7 @@ void TClientDataSet::emptyDataSet()
 void TClientDataSet::internalRefresh()
 {
     if (m_log.count() > 0)
-        databaseError(QStringLiteral("Must apply updates before refreshing data"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Must apply updates before refreshing data"));
     if (!m_provider)
         return;
     // Keep the active record by its key when the rows come back.
@@ -156,11 +157,11 @@ void TClientDataSet::internalRefresh()
     request.params = m_params.toParamValues();
     DataPacket p = m_provider->getData(request);
     if (p.fields().size() != fieldDefs().size())
-        databaseError(QStringLiteral("The refreshed rows have other fields; reopen the dataset"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "The refreshed rows have other fields; reopen the dataset"));
     for (int i = 0; i < p.fields().size(); ++i)
         if (p.fields()[i].name.compare(fieldDefs()[i].name, Qt::CaseInsensitive) != 0
             || RowStore::storageOf(p.fields()[i].type) != RowStore::storageOf(fieldDefs()[i].type))
-            databaseError(QStringLiteral("The refreshed rows have other fields; reopen the dataset"));
+            databaseError(QCoreApplication::translate("TClientDataSet", "The refreshed rows have other fields; reopen the dataset"));
     const FieldDefs defs = fieldDefs();
     openOn(defs, std::move(p.rows));
     m_log.reset(defs);
@@ -299,7 +300,7 @@ void TClientDataSet::revertRow(int physicalRow)
 void TClientDataSet::setReconcileValue(const QString& fieldName, const QVariant& value)
 {
     if (!m_reconciling)
-        databaseError(QStringLiteral("Reconcile values can only be set while reconciling"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Reconcile values can only be set while reconciling"));
     fieldByName(fieldName);
     m_corrections.insert(fieldName.toUpper(), value);
 }
@@ -310,7 +311,7 @@ int TClientDataSet::applyUpdates(int maxErrors)
     if (m_log.isEmpty())
         return 0;
     if (!m_provider)
-        databaseError(QStringLiteral("Missing data provider or data packet"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Missing data provider or data packet"));
     ApplyRequest request;
     request.provider = m_providerName;
     request.commandText = m_commandText;
@@ -514,13 +515,13 @@ void TClientDataSet::saveToFile(const QString& fileName) const
     const QByteArray xml = saveToXml();
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EFCreateError(QCoreApplication::translate("TClientDataSet", "Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
 }
 
 void TClientDataSet::loadFromFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EFOpenError(QCoreApplication::translate("TClientDataSet", "Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
     loadFromXml(f.readAll());
 }

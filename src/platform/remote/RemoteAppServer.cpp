@@ -4,12 +4,13 @@
 #include "platform/remote/EConnectionLost.h"
 
 #include <QUuid>
+#include <QCoreApplication>
 
 RemoteAppServer::RemoteAppServer(TransportPtr transport, const WireLimits& limits)
     : m_transport(std::move(transport)), m_limits(limits)
 {
     if (!m_transport)
-        throw ERemoteError(QStringLiteral("The application server connection has no transport"));
+        throw ERemoteError(QCoreApplication::translate("RemoteAppServer", "The application server connection has no transport"));
 }
 
 WireResponse RemoteAppServer::exchange(const WireRequest& request)
