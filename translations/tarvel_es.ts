@@ -1,15 +1,15 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="es" sourcelanguage="en">
 <context>
     <name>HttpTransport</name>
     <message>
-        <source>'%1' is not an http:// or https:// address of an application server</source>
-        <translation>'%1' no es una dirección http:// o https:// de un servidor de aplicaciones</translation>
+        <source>&apos;%1&apos; is not an http:// or https:// address of an application server</source>
+        <translation>&apos;%1&apos; no es una dirección http:// o https:// de un servidor de aplicaciones</translation>
     </message>
     <message>
-        <source>The file '%1' holds no CA certificate</source>
-        <translation>El archivo '%1' no contiene un certificado de autoridad</translation>
+        <source>The file &apos;%1&apos; holds no CA certificate</source>
+        <translation>El archivo &apos;%1&apos; no contiene un certificado de autoridad</translation>
     </message>
     <message>
         <source>The application server at %1 did not answer within %2 seconds</source>
@@ -115,8 +115,8 @@
 <context>
     <name>RowStore</name>
     <message>
-        <source>'%1' is not a valid value for field '%2' (%3)</source>
-        <translation>'%1' no es un valor válido para el campo '%2' (%3)</translation>
+        <source>&apos;%1&apos; is not a valid value for field &apos;%2&apos; (%3)</source>
+        <translation>&apos;%1&apos; no es un valor válido para el campo &apos;%2&apos; (%3)</translation>
     </message>
     <message>
         <source>Text storage of a column exceeds its limit</source>
@@ -196,12 +196,12 @@
         <translation>Los valores de reconciliación solo se asignan mientras se reconcilia</translation>
     </message>
     <message>
-        <source>Cannot create file "%1". %2</source>
-        <translation>No es posible crear el archivo "%1". %2</translation>
+        <source>Cannot create file &quot;%1&quot;. %2</source>
+        <translation>No es posible crear el archivo &quot;%1&quot;. %2</translation>
     </message>
     <message>
-        <source>Cannot open file "%1". %2</source>
-        <translation>No es posible abrir el archivo "%1". %2</translation>
+        <source>Cannot open file &quot;%1&quot;. %2</source>
+        <translation>No es posible abrir el archivo &quot;%1&quot;. %2</translation>
     </message>
 </context>
 <context>
@@ -223,28 +223,28 @@
         <translation>La consulta no está en modo de edición o inserción</translation>
     </message>
     <message>
-        <source>Field '%1' must have a value</source>
-        <translation>El campo '%1' debe tener un valor</translation>
+        <source>Field &apos;%1&apos; must have a value</source>
+        <translation>El campo &apos;%1&apos; debe tener un valor</translation>
     </message>
     <message>
         <source>Cannot perform this operation on an empty dataset</source>
         <translation>No es posible realizar esta operación en una consulta sin registros</translation>
     </message>
     <message>
-        <source>Field '%1' not found</source>
-        <translation>No se encontró el campo '%1'</translation>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>No se encontró el campo &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>Type mismatch for field '%1', expecting: %2 actual: %3</source>
-        <translation>El tipo del campo '%1' no corresponde: se esperaba %2 y es %3</translation>
+        <source>Type mismatch for field &apos;%1&apos;, expecting: %2 actual: %3</source>
+        <translation>El tipo del campo &apos;%1&apos; no corresponde: se esperaba %2 y es %3</translation>
     </message>
     <message>
-        <source>Field '%1' cannot be modified</source>
-        <translation>El campo '%1' no se puede modificar</translation>
+        <source>Field &apos;%1&apos; cannot be modified</source>
+        <translation>El campo &apos;%1&apos; no se puede modificar</translation>
     </message>
     <message>
-        <source>Field '%1' cannot be used in an index</source>
-        <translation>El campo '%1' no se puede usar en un índice</translation>
+        <source>Field &apos;%1&apos; cannot be used in an index</source>
+        <translation>El campo &apos;%1&apos; no se puede usar en un índice</translation>
     </message>
     <message>
         <source>Record not found</source>
@@ -254,68 +254,68 @@
 <context>
     <name>TField</name>
     <message>
-        <source>Field '%1' has no dataset</source>
-        <translation>El campo '%1' no pertenece a una consulta</translation>
+        <source>Field &apos;%1&apos; has no dataset</source>
+        <translation>El campo &apos;%1&apos; no pertenece a una consulta</translation>
     </message>
     <message>
-        <source>%1 is not a valid value for field '%2'. The allowed range is %3 to %4</source>
-        <translation>%1 no es un valor válido para el campo '%2'. El rango permitido es de %3 a %4</translation>
+        <source>%1 is not a valid value for field &apos;%2&apos;. The allowed range is %3 to %4</source>
+        <translation>%1 no es un valor válido para el campo &apos;%2&apos;. El rango permitido es de %3 a %4</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer for field '%2'</source>
-        <translation>'%1' no es un número entero válido para el campo '%2'</translation>
+        <source>&apos;%1&apos; is not a valid integer for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; no es un número entero válido para el campo &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>'%1' is not a valid number for field '%2'</source>
-        <translation>'%1' no es un número válido para el campo '%2'</translation>
+        <source>&apos;%1&apos; is not a valid number for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; no es un número válido para el campo &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>'%1' is not a valid yes/no value for field '%2'</source>
-        <translation>'%1' no es un valor Sí/No válido para el campo '%2'</translation>
+        <source>&apos;%1&apos; is not a valid yes/no value for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; no es un valor Sí/No válido para el campo &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>'%1' is not a valid date and time for field '%2'</source>
-        <translation>'%1' no es una fecha y hora válida para el campo '%2'</translation>
+        <source>&apos;%1&apos; is not a valid date and time for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; no es una fecha y hora válida para el campo &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>'%1' is not a valid date for field '%2'</source>
-        <translation>'%1' no es una fecha válida para el campo '%2'</translation>
+        <source>&apos;%1&apos; is not a valid date for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; no es una fecha válida para el campo &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>'%1' is not a valid time for field '%2'</source>
-        <translation>'%1' no es una hora válida para el campo '%2'</translation>
+        <source>&apos;%1&apos; is not a valid time for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; no es una hora válida para el campo &apos;%2&apos;</translation>
     </message>
     <message>
         <source>Could not convert a value of type (%1) into type (%2)</source>
         <translation>No es posible convertir un valor de tipo (%1) al tipo (%2)</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer</source>
-        <translation>'%1' no es un número entero válido</translation>
+        <source>&apos;%1&apos; is not a valid integer</source>
+        <translation>&apos;%1&apos; no es un número entero válido</translation>
     </message>
     <message>
         <source>Could not convert a value of type (%1) into an integer</source>
         <translation>No es posible convertir un valor de tipo (%1) en un número entero</translation>
     </message>
     <message>
-        <source>'%1' is not a valid number</source>
-        <translation>'%1' no es un número válido</translation>
+        <source>&apos;%1&apos; is not a valid number</source>
+        <translation>&apos;%1&apos; no es un número válido</translation>
     </message>
     <message>
         <source>Could not convert a value of type (%1) into a number</source>
         <translation>No es posible convertir un valor de tipo (%1) en un número</translation>
     </message>
     <message>
-        <source>'%1' is not a valid date and time</source>
-        <translation>'%1' no es una fecha y hora válida</translation>
+        <source>&apos;%1&apos; is not a valid date and time</source>
+        <translation>&apos;%1&apos; no es una fecha y hora válida</translation>
     </message>
     <message>
         <source>Could not convert a value of type (%1) into a date</source>
         <translation>No es posible convertir un valor de tipo (%1) en una fecha</translation>
     </message>
     <message>
-        <source>'%1' is not a valid yes/no value</source>
-        <translation>'%1' no es un valor Sí/No válido</translation>
+        <source>&apos;%1&apos; is not a valid yes/no value</source>
+        <translation>&apos;%1&apos; no es un valor Sí/No válido</translation>
     </message>
     <message>
         <source>Could not convert a value of type (%1) into a yes/no value</source>
@@ -325,8 +325,8 @@
 <context>
     <name>TParams</name>
     <message>
-        <source>Parameter '%1' not found</source>
-        <translation>No se encontró el parámetro '%1'</translation>
+        <source>Parameter &apos;%1&apos; not found</source>
+        <translation>No se encontró el parámetro &apos;%1&apos;</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "appserver/core/Resolver.h"
 
+#include "appserver/core/DatabaseMessage.h"
 #include "appserver/core/Logging.h"
 #include "appserver/core/PacketBuilder.h"
 #include "appserver/core/RunningNumbers.h"
@@ -40,10 +41,7 @@ int nativeCode(const QSqlError& e)
     return ok ? code : 0;
 }
 
-QString databaseMessage(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
+QString databaseMessage(const QSqlError& e) { return DatabaseMessage::forUser(e); }
 
 bool isZeroOrNull(const QVariant& v)
 {

@@ -2,6 +2,7 @@
 
 #include "appserver/core/ClientSqlGuard.h"
 #include "appserver/core/Database.h"
+#include "appserver/core/DatabaseMessage.h"
 #include "appserver/core/Logging.h"
 #include "appserver/core/LoginService.h"
 #include "appserver/core/ServerCore.h"
@@ -103,7 +104,7 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
         ClientSqlGuard guard(database, db, writes ? ClientSqlGuard::Mode::Write : ClientSqlGuard::Mode::Read);
         QSqlQuery q(db);
         if (!q.prepare(text.positionalSql()) || (SqlBinder::bindAll(q, values), !q.exec())) {
-            const QString message = guard.explain(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+            const QString message = guard.explain(DatabaseMessage::forUser(q.lastError()));
             // The prepared statement can only be freed outside the failed transaction.
             guard.rollback();
             q.finish();

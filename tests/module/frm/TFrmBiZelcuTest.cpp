@@ -23,6 +23,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TParam.h"
 #include "platform/db/TParams.h"
+#include "platform/ui/FieldInput.h"
 #include "platform/ui/IDataAwareWidget.h"
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/SessionLocale.h"
@@ -446,7 +447,7 @@ TEST_F(CourseForm, EndDateBeforeStartDateIsRefused)
             } catch (const Exception& e) {
                 EXPECT_EQ(e.message(), QStringLiteral("Fecha de terminación no puede ser menor a Fecha inicial. "));
             }
-            EXPECT_TRUE(form->DBEfec_term()->text().isEmpty());
+            EXPECT_TRUE(FieldInput::text(form->DBEfec_term()).isEmpty()) << "only the blank mask is left";
             EXPECT_TRUE(end->isNull());
         } else {
             EXPECT_NO_THROW(form->DBEfec_termExit());
