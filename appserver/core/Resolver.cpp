@@ -11,10 +11,10 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdlib>
-#include <QCoreApplication>
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "platform/core/Exception.h"
 #include "platform/remote/WireMessages.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QMutexLocker>
 #include <optional>
-#include <QCoreApplication>
 
 namespace {
 

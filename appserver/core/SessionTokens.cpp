@@ -2,9 +2,9 @@
 
 #include "platform/core/Exception.h"
 
-#include <QCoreApplication>
 #include <QCborArray>
 #include <QCborValue>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 

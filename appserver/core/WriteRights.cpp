@@ -1,4 +1,5 @@
 #include "appserver/core/WriteRights.h"
+
 #include <QCoreApplication>
 
 namespace {

@@ -5,9 +5,9 @@
 #include "platform/core/WallClock.h"
 #include "platform/db/WallDateTimeCache.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <limits>
-#include <QCoreApplication>
 
 RowStore::RowStore(FieldDefs fields) : m_fields(std::move(fields))
 {

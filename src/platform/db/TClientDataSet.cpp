@@ -4,10 +4,10 @@
 #include "platform/core/Variant.h"
 #include "platform/db/XmlDataPacket.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
-#include <QCoreApplication>
 
 TClientDataSet::TClientDataSet(QObject* owner) : TDataSet(owner) {}
 

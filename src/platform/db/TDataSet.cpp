@@ -7,6 +7,7 @@
 #include "platform/core/Exception.h"
 #include "platform/db/TDataSet_p.h"
 #include "platform/db/TDataSource.h"
+
 #include <QCoreApplication>
 
 using datasetimpl::isEditState;

@@ -21,8 +21,8 @@
 #include "platform/db/TWideMemoField.h"
 #include "platform/db/TDataSet_p.h"
 
-#include <numeric>
 #include <QCoreApplication>
+#include <numeric>
 
 using datasetimpl::isEditState;
 using datasetimpl::splitNames;

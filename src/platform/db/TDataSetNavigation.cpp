@@ -6,8 +6,8 @@
 #include "platform/core/Variant.h"
 #include "platform/db/TDataSet_p.h"
 
-#include <algorithm>
 #include <QCoreApplication>
+#include <algorithm>
 
 using datasetimpl::splitNames;
 

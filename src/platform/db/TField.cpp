@@ -8,8 +8,8 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/WallDateTimeCache.h"
 
-#include <QCoreApplication>
 
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 

@@ -1,6 +1,7 @@
 #include "platform/db/TParams.h"
 
 #include "platform/core/Exception.h"
+
 #include <QCoreApplication>
 
 namespace {

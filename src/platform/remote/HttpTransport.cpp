@@ -3,11 +3,11 @@
 #include "platform/core/Exception.h"
 #include "platform/remote/EConnectionLost.h"
 
+#include <QCoreApplication>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
 #include <QTcpSocket>
-#include <QCoreApplication>
 
 namespace {
 constexpr qsizetype kMaxHeaderLine = 8 * 1024;

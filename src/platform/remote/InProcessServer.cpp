@@ -2,11 +2,11 @@
 
 #include "platform/core/Exception.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <utility>
-#include <QCoreApplication>
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/remote/LocalTransport.h"
 
 #include "platform/core/Exception.h"
+
 #include <QCoreApplication>
 
 QByteArray LocalTransport::roundTrip(const QByteArray& request)

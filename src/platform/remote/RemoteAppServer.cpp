@@ -3,8 +3,8 @@
 #include "platform/core/Exception.h"
 #include "platform/remote/EConnectionLost.h"
 
-#include <QUuid>
 #include <QCoreApplication>
+#include <QUuid>
 
 RemoteAppServer::RemoteAppServer(TransportPtr transport, const WireLimits& limits)
     : m_transport(std::move(transport)), m_limits(limits)

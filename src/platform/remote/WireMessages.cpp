@@ -2,6 +2,7 @@
 
 #include "platform/remote/WireDecoder.h"
 #include "platform/remote/WireEncoder.h"
+
 #include <QCoreApplication>
 
 // Request:  map { 0: version, 1: kind, 2: session token,
