@@ -10,6 +10,7 @@
 #include "appserver/schema/DatabaseUrl.h"
 #include "platform/core/Exception.h"
 #include "platform/core/LocalTimeZone.h"
+#include "platform/core/Translations.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -106,6 +107,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel-appserver"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+    // The errors the server sends to its users are in their language; its own log stays English.
+    Translations::install();
 
     QCommandLineParser parser;
     AppServerOptions::declare(parser);

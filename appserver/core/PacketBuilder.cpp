@@ -1,6 +1,7 @@
 #include "appserver/core/PacketBuilder.h"
 
 #include "appserver/core/AnswerLimit.h"
+#include "appserver/core/DatabaseMessage.h"
 
 #include "appserver/core/Logging.h"
 #include "appserver/schema/SchemaDescription.h"
@@ -465,7 +466,7 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
     QSqlQuery q(db);
     q.setForwardOnly(true);
     auto fail = [&](const QSqlError& e) {
-        const QString message = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        const QString message = DatabaseMessage::forUser(e);
         if (o.onFailure)
             o.onFailure();
         q.finish();

@@ -1,5 +1,6 @@
 #include "appserver/core/Resolver.h"
 
+#include "appserver/core/DatabaseMessage.h"
 #include "appserver/core/Logging.h"
 #include "appserver/core/PacketBuilder.h"
 #include "appserver/core/RunningNumbers.h"
@@ -10,6 +11,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,7 +32,8 @@ private:
     QVariantList m_current;
 };
 
-const QString kNotFound = QStringLiteral("Record not found or changed by another user");
+// Translated when raised: the server's language is installed after static initialisation.
+QString notFound() { return QCoreApplication::translate("Resolver", "Record not found or changed by another user"); }
 
 int nativeCode(const QSqlError& e)
 {
@@ -39,10 +42,7 @@ int nativeCode(const QSqlError& e)
     return ok ? code : 0;
 }
 
-QString databaseMessage(const QSqlError& e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
+QString databaseMessage(const QSqlError& e) { return DatabaseMessage::forUser(e); }
 
 bool isZeroOrNull(const QVariant& v)
 {
@@ -202,7 +202,7 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
         for (const QString& k : keys) {
             const int f = fieldIndex(k);
             if (f < 0 || f >= row.oldValues.size())
-                throw RowFailure(QStringLiteral("The key field %1 is missing from the changes").arg(k), 0);
+                throw RowFailure(QCoreApplication::translate("Resolver", "The key field %1 is missing from the changes").arg(k), 0);
             values << row.oldValues[f];
         }
         return values;
@@ -239,12 +239,12 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
     // The row was changed or deleted since the client read it: the failure carries the row
     // as it is now, so the client's reconcile handler can show or merge it.
     auto conflict = [&](const QVariantList& keyValues, const QVariantList& fallback) {
-        RowFailure e(kNotFound, 0);
+        RowFailure e(notFound(), 0);
         e.setCurrentValues(reread(table, keys, keyValues, delta, fallback));
         return e;
     };
     if (keys.isEmpty() && row.kind != UpdateKind::Insert)
-        throw RowFailure(QStringLiteral("Table %1 has no key: rows can only be added").arg(table.name), 0);
+        throw RowFailure(QCoreApplication::translate("Resolver", "Table %1 has no key: rows can only be added").arg(table.name), 0);
 
     switch (row.kind) {
     case UpdateKind::Modify: {
@@ -272,7 +272,7 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
         if (sets.isEmpty()) {
             out.storedValues = reread(table, keys, oldKeys, delta, merged);
             if (out.storedValues.isEmpty())
-                throw RowFailure(kNotFound, 0);
+                throw RowFailure(notFound(), 0);
             return;
         }
         QStringList where{keyWhere(oldKeys, bound)};
@@ -317,7 +317,7 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
             for (const QString& s : rule.scope) {
                 const int sf = fieldIndex(s);
                 if (sf < 0 || var::isNullOrEmpty(values[sf]))
-                    throw RowFailure(QStringLiteral("%1 is needed to number %2").arg(s, rule.column), 0);
+                    throw RowFailure(QCoreApplication::translate("Resolver", "%1 is needed to number %2").arg(s, rule.column), 0);
                 scopeValues << values[sf];
             }
             RunningNumbers numbering(m_db);
@@ -327,7 +327,7 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
                 ? numbering.nextForCompany(scopeValues.value(0).toInt(), table.name, rule.column)
                 : numbering.nextWithin(table.name, rule.column, rule.scope, scopeValues, rule.parentTable);
             if (f < 0)
-                throw RowFailure(QStringLiteral("The field %1 is missing from the changes").arg(rule.column), 0);
+                throw RowFailure(QCoreApplication::translate("Resolver", "The field %1 is missing from the changes").arg(rule.column), 0);
             values[f] = n;
         }
         QStringList columns;
@@ -342,7 +342,7 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
             bound << binder.prepare(c->type, values[f]);
         }
         if (columns.isEmpty())
-            throw RowFailure(QStringLiteral("The new row has no values"), 0);
+            throw RowFailure(QCoreApplication::translate("Resolver", "The new row has no values"), 0);
         execRow(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table.name, columns.join(u','), marks.join(u',')), bound);
         QVariantList keyValues;
         for (const QString& k : keys) {
@@ -364,7 +364,7 @@ void Resolver::deleteDependents(const TableDesc& table, const Delta& delta, cons
         for (const QString& column : dependent.columns) {
             const int f = indexOfField(delta.fields, column);
             if (f < 0 || f >= row.oldValues.size() || var::isEmpty(row.oldValues[f]))
-                throw RowFailure(QStringLiteral("The field %1 is missing from the changes").arg(column), 0);
+                throw RowFailure(QCoreApplication::translate("Resolver", "The field %1 is missing from the changes").arg(column), 0);
             const QVariant& value = row.oldValues[f];
             if (var::isNull(value)) {
                 parts << column + QStringLiteral(" IS NULL");

@@ -16,6 +16,7 @@
 #include "platform/core/Exception.h"
 #include "platform/remote/WireMessages.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QSqlError>
@@ -70,7 +71,7 @@ const TableDesc& mainTableOf(const ProviderDef& p, const QString& commandText, Q
         throw EDatabaseError(QStringLiteral("Provider %1 does not allow changes").arg(p.name));
     const TableDesc* t = schema.table(table);
     if (!t || schema.isPrivateTable(t->name))
-        throw EAccessDenied(QStringLiteral("Changes to %1 are not allowed").arg(table));
+        throw EAccessDenied(QCoreApplication::translate("ServerCore", "Changes to %1 are not allowed").arg(table));
     if (name)
         *name = t->name;
     return *t;
@@ -259,9 +260,10 @@ void ServerCore::requireWrite(const SessionClaims& claims, const QString& table,
     if (need == WriteRights::Need::Framework)
         return;
     if (need == WriteRights::Need::Never)
-        throw EAccessDenied(QStringLiteral("No client right allows rows to be %1 %2").arg(QLatin1String(done), table));
+        throw EAccessDenied(QCoreApplication::translate("ServerCore", "No client right allows rows to be %1 %2")
+                                .arg(QCoreApplication::translate("ServerCore", done), table));
     if (!WriteRights::grants(letters, need))
-        throw EAccessDenied(QStringLiteral("User %1 lacks the %2 right on program %3 in company %4 (table %5)")
+        throw EAccessDenied(QCoreApplication::translate("ServerCore", "User %1 lacks the %2 right on program %3 in company %4 (table %5)")
                                 .arg(claims.user, WriteRights::nameOf(need), claims.program)
                                 .arg(company)
                                 .arg(table));
@@ -271,8 +273,10 @@ void ServerCore::checkStatementRights(const SessionClaims& claims, const QString
 {
     const WriteRights::Rule* rule = WriteRights::rule(target, claims.program);
     if (!rule)
-        throw EAccessDenied(QStringLiteral("Program %1 does not write table %2").arg(claims.program, target));
-    const char* done = keyword == QLatin1String("INSERT") ? "added to" : keyword == QLatin1String("UPDATE") ? "changed in" : "deleted from";
+        throw EAccessDenied(QCoreApplication::translate("ServerCore", "Program %1 does not write table %2").arg(claims.program, target));
+    const char* done = keyword == QLatin1String("INSERT")   ? QT_TRANSLATE_NOOP("ServerCore", "added to")
+                       : keyword == QLatin1String("UPDATE") ? QT_TRANSLATE_NOOP("ServerCore", "changed in")
+                                                            : QT_TRANSLATE_NOOP("ServerCore", "deleted from");
     const WriteRights::Need need = rule->needOfStatement(keyword);
     requireWrite(claims, rule->table, need, company, need == WriteRights::Need::Framework ? QString() : effectiveLetters(claims, company), done);
 }
@@ -283,11 +287,11 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
     const TableDesc& table = mainTableOf(p, request.commandText);
     const WriteRights::Rule* rule = WriteRights::rule(table.name, claims.program);
     if (!rule)
-        throw EAccessDenied(QStringLiteral("Program %1 does not write table %2").arg(claims.program, table.name));
+        throw EAccessDenied(QCoreApplication::translate("ServerCore", "Program %1 does not write table %2").arg(claims.program, table.name));
     // Each field once: a second COD_EMPR (or key) field could carry what the check never saw.
     for (int f = 0; f < request.delta.fields.size(); ++f)
         if (indexOfField(request.delta.fields, request.delta.fields[f].name) != f)
-            throw EAccessDenied(QStringLiteral("The changes name the field %1 twice").arg(request.delta.fields[f].name));
+            throw EAccessDenied(QCoreApplication::translate("ServerCore", "The changes name the field %1 twice").arg(request.delta.fields[f].name));
     const int companyField = indexOfField(request.delta.fields, u"COD_EMPR");
     // Rows of a table kept per company name their company, and it is one of the session's.
     const bool perCompany = table.column(u"COD_EMPR") != nullptr;

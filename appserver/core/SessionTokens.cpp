@@ -4,6 +4,7 @@
 
 #include <QCborArray>
 #include <QCborValue>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -26,7 +27,7 @@ bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
 
 [[noreturn]] void denied(const char* why)
 {
-    throw EAccessDenied(QString::fromLatin1(why));
+    throw EAccessDenied(QCoreApplication::translate("SessionTokens", why));
 }
 } // namespace
 
@@ -58,21 +59,21 @@ QString SessionTokens::issue(SessionClaims c, qint64 now) const
 SessionClaims SessionTokens::verify(const QString& token, qint64 now) const
 {
     if (token.isEmpty())
-        denied("No session: log in first");
+        denied(QT_TRANSLATE_NOOP("SessionTokens", "No session: log in first"));
     const QByteArray raw = token.toLatin1();
     const qsizetype dot = raw.indexOf('.');
     if (dot <= 0 || raw.size() > 4096)
-        denied("Invalid session token");
+        denied(QT_TRANSLATE_NOOP("SessionTokens", "Invalid session token"));
     const QByteArray payload = raw.left(dot);
     const auto mac = QByteArray::fromBase64Encoding(raw.mid(dot + 1), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!mac || !constantTimeEqual(*mac, sign(payload)))
-        denied("Invalid session token");
+        denied(QT_TRANSLATE_NOOP("SessionTokens", "Invalid session token"));
     const auto body = QByteArray::fromBase64Encoding(payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!body)
-        denied("Invalid session token");
+        denied(QT_TRANSLATE_NOOP("SessionTokens", "Invalid session token"));
     const QCborArray a = QCborValue::fromCbor(*body).toArray();
     if (a.size() != 10 || a.at(0).toInteger() != kTokenVersion)
-        denied("Invalid session token");
+        denied(QT_TRANSLATE_NOOP("SessionTokens", "Invalid session token"));
     SessionClaims c;
     c.user = a.at(1).toString();
     c.program = a.at(2).toString();
@@ -84,8 +85,8 @@ SessionClaims SessionTokens::verify(const QString& token, qint64 now) const
     c.userStamp = a.at(8).toString();
     c.sessionId = a.at(9).toString();
     if (c.user.isEmpty())
-        denied("Invalid session token");
+        denied(QT_TRANSLATE_NOOP("SessionTokens", "Invalid session token"));
     if (nowSecs(now) >= c.expiresAt)
-        denied("The session has expired: log in again");
+        denied(QT_TRANSLATE_NOOP("SessionTokens", "The session has expired: log in again"));
     return c;
 }

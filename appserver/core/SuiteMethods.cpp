@@ -2,6 +2,7 @@
 
 #include "appserver/core/ClientSqlGuard.h"
 #include "appserver/core/Database.h"
+#include "appserver/core/DatabaseMessage.h"
 #include "appserver/core/Logging.h"
 #include "appserver/core/LoginService.h"
 #include "appserver/core/ServerCore.h"
@@ -106,7 +107,7 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
                              scope ? &*scope : nullptr, &text);
         QSqlQuery q(db);
         if (!q.prepare(text.positionalSql()) || (SqlBinder::bindAll(q, values), !q.exec())) {
-            const QString message = guard.explain(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+            const QString message = guard.explain(DatabaseMessage::forUser(q.lastError()));
             // The prepared statement can only be freed outside the failed transaction.
             guard.rollback();
             q.finish();

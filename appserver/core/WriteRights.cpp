@@ -1,5 +1,7 @@
 #include "appserver/core/WriteRights.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using Need = WriteRights::Need;
@@ -160,15 +162,15 @@ QString WriteRights::nameOf(Need need)
     case Need::Consult:
         return QStringLiteral("consult");
     case Need::Edit:
-        return QStringLiteral("edit");
+        return QCoreApplication::translate("WriteRights", "edit");
     case Need::Insert:
-        return QStringLiteral("insert");
+        return QCoreApplication::translate("WriteRights", "insert");
     case Need::Delete:
-        return QStringLiteral("delete");
+        return QCoreApplication::translate("WriteRights", "delete");
     case Need::UpdateGeneral:
-        return QStringLiteral("update general");
+        return QCoreApplication::translate("WriteRights", "update general");
     case Need::DeleteGeneral:
-        return QStringLiteral("delete general");
+        return QCoreApplication::translate("WriteRights", "delete general");
     default:
         return QString();
     }

@@ -36,7 +36,8 @@ QString ErrorReport::headline() const
 QString ErrorReport::text() const
 {
     QStringList lines;
-    lines << QStringLiteral("Fecha y hora: ") + time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    lines << QStringLiteral("Fecha y hora: ")
+            + (timeText.isEmpty() ? time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : timeText);
     lines << QStringLiteral("Programa: ") + program;
     if (!user.isEmpty())
         lines << QStringLiteral("Usuario: ") + user;

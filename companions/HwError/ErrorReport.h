@@ -6,6 +6,8 @@
 class ErrorReport {
 public:
     QDateTime time;
+    // The time as the user's session writes it; the report writes time itself when empty.
+    QString timeText;
     QString program;
     QString user;
     QString formTitle;

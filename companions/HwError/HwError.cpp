@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -83,12 +84,14 @@ TARVEL_COMPANION_EXPORT void PGnMostrarError(void* window, const char16_t* formT
         report.formTitle = fromWide(formTitle);
         report.kind = fromWide(kind);
         // Fields are read only as far as the caller's structure carries them.
-        if (error && error->size >= sizeof(HwErrorInfo)) {
+        if (error && error->size >= offsetof(HwErrorInfo, timeText)) {
             report.className = fromWide(error->className);
             report.message = fromWide(error->message);
             report.program = fromWide(error->program);
             report.user = fromWide(error->user);
         }
+        if (error && error->size >= offsetof(HwErrorInfo, timeText) + sizeof(error->timeText))
+            report.timeText = fromWide(error->timeText);
         if (report.program.isEmpty())
             report.program = applicationName();
 

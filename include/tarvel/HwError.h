@@ -28,6 +28,9 @@ typedef struct HwErrorInfo {
     const char16_t* message;    /* its message */
     const char16_t* program;    /* program code; the application name when null or empty */
     const char16_t* user;       /* user code; left out of the report when null or empty */
+    const char16_t* timeText;   /* when it happened, as the session writes dates and times
+                                   ("25/12/2026 02:22:37"); the report writes its own time
+                                   when null or empty (or the structure ends before it) */
 } HwErrorInfo;
 
 /* window: the form (its QObject*), parent of the message box, or null.

@@ -12,6 +12,7 @@
 #include "menu/host/TMenuWindow.h"
 #include "platform/core/LocalTimeZone.h"
 #include "platform/ui/QtDialogService.h"
+#include "platform/ui/SessionLocale.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -122,8 +123,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     setIdentity();
     QtDialogService::install();
-    QTranslator qtTexts;
-    installSpanishQtTexts(qtTexts);
+    // The suite speaks Spanish, Qt's own texts too ("Mostrar los detalles...", the file
+    // dialogs), with the workstation's number formats.
+    SessionLocale::install();
 
     QCommandLineParser parser;
     o.declare(parser);

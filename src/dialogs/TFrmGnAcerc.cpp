@@ -107,6 +107,13 @@ QString TFrmGnAcerc::noticeText(int year)
     return QStringLiteral("Copyright © %1 TARVEL HCM. Todos los derechos reservados.").arg(year);
 }
 
+QString TFrmGnAcerc::dateText(const QString& text)
+{
+    const FormatSettings& fs = FormatSettings::current();
+    const QDateTime dt = fs.parseDateTime(text);
+    return dt.isValid() ? fs.formatDateTime(dt) : text;
+}
+
 QString TFrmGnAcerc::programTitle(const QString& appName)
 {
     const qsizetype dash = appName.lastIndexOf(QLatin1Char('-'));
@@ -132,8 +139,8 @@ void TFrmGnAcerc::fill()
         m_lblArchivo->setText(QCoreApplication::applicationFilePath().toLower());
     }
 
-    m_lblFechaCliente->setText(m_clientDate);
-    m_lblFechaServidor->setText(m_serverDate);
+    m_lblFechaCliente->setText(dateText(m_clientDate));
+    m_lblFechaServidor->setText(dateText(m_serverDate));
     m_nVersionCliente->setText(m_clientVersion);
     m_nVersionServidor->setText(m_serverVersion);
 

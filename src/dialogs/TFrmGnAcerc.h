@@ -34,6 +34,9 @@ public:
     static QString libreText(qint64 mb);
     // The notice line for a year.
     static QString noticeText(int year);
+    // A date (or date and time) as the suite writes it, in the session's date format; a text
+    // that reads as neither stays as it is.
+    static QString dateText(const QString& text);
     // The program title: the last piece of a "Suite - Program" name, trimmed.
     static QString programTitle(const QString& appName);
 

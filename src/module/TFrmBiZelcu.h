@@ -148,6 +148,7 @@ private:
 
     // ---- Record view (TFrmBiZelcuLayout.cpp) ----
     void buildRecordView();
+    static void pairLabelsWithBoxes(QWidget* view);
     QWidget* buildEmployeeStrip(QWidget* parent);
     QWidget* buildBasicTab();
     QWidget* buildStudyChecks(QWidget* parent);

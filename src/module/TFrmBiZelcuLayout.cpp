@@ -50,6 +50,30 @@ void TFrmBiZelcu::buildRecordView()
     m_tabs->addTab(buildProfileTab(), QStringLiteral("Perfiles"));
     m_tabs->addTab(buildVerificationTab(), QString::fromUtf8("Verificación"));
     layout->addWidget(m_tabs, 1);
+    pairLabelsWithBoxes(view);
+}
+
+// Each caption stands for the box beside it (or under it, in the employee strip): the
+// box's messages name the field as the caption does ("Intensidad").
+void TFrmBiZelcu::pairLabelsWithBoxes(QWidget* view)
+{
+    for (QGridLayout* g : view->findChildren<QGridLayout*>()) {
+        auto boxAt = [g](int row, int column) -> TDBEdit* {
+            QLayoutItem* item = row < g->rowCount() && column < g->columnCount() ? g->itemAtPosition(row, column) : nullptr;
+            return item ? qobject_cast<TDBEdit*>(item->widget()) : nullptr;
+        };
+        for (int i = 0; i < g->count(); ++i) {
+            auto* caption = qobject_cast<QLabel*>(g->itemAt(i)->widget());
+            if (!caption || caption->buddy())
+                continue;
+            int row = 0, column = 0, rows = 0, columns = 0;
+            g->getItemPosition(i, &row, &column, &rows, &columns);
+            if (TDBEdit* box = boxAt(row, column + columns))
+                caption->setBuddy(box);
+            else if (TDBEdit* below = boxAt(row + rows, column))
+                caption->setBuddy(below);
+        }
+    }
 }
 
 QWidget* TFrmBiZelcu::buildEmployeeStrip(QWidget* parent)

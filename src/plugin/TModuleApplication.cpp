@@ -11,6 +11,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/LocalTimeZone.h"
 #include "platform/ui/QtDialogService.h"
+#include "platform/ui/SessionLocale.h"
 
 #include <QApplication>
 #include <QThread>
@@ -95,6 +96,7 @@ WId TModuleApplication::load(const HostLoadArguments& arguments)
     sessionContext().clear();
     sessionContext().applyLoad(arguments);
     ensureDialogService();
+    SessionLocale::install();
 
     m_dtmBiZelcu = new TDtmBiZelcu(this);
     m_dtmGnLibre = new TDtmGnLibre(this);

@@ -1,7 +1,9 @@
 #include "session/THwErrorLibrary.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
+#include "platform/db/FormatSettings.h"
 
 #include "tarvel/HwError.h"
 
@@ -56,6 +58,11 @@ bool THwErrorLibrary::pgnMostrarError(QObject* form, const QString& formTitle, c
     info.message = TCompanionLibrary::wide(message);
     info.program = TCompanionLibrary::wide(program);
     info.user = TCompanionLibrary::wide(user);
+    // The report dates the error as the rest of the program writes dates.
+    const FormatSettings& fs = FormatSettings::current();
+    const QDateTime now = Clock::now();
+    const QString time = fs.formatDate(now.date()) + u' ' + fs.formatTime(now.time());
+    info.timeText = TCompanionLibrary::wide(time);
     show(form, TCompanionLibrary::wide(formTitle), TCompanionLibrary::wide(kind), 0,
          kind == QLatin1String("G") ? nullptr : &info);
     return true;

@@ -59,7 +59,7 @@ protected:
 
     static HwErrorInfo info(const char16_t* className, const char16_t* message)
     {
-        return HwErrorInfo{sizeof(HwErrorInfo), className, message, u"KBiZelcu", u"ADMIN"};
+        return HwErrorInfo{sizeof(HwErrorInfo), className, message, u"KBiZelcu", u"ADMIN", nullptr};
     }
 
     static QAbstractButton* buttonWithText(QMessageBox* box, const QString& text)

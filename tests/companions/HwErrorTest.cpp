@@ -34,7 +34,7 @@ protected:
     static HwErrorInfo info(const char16_t* className, const char16_t* message, const char16_t* program,
                             const char16_t* user)
     {
-        return HwErrorInfo{sizeof(HwErrorInfo), className, message, program, user};
+        return HwErrorInfo{sizeof(HwErrorInfo), className, message, program, user, nullptr};
     }
 
     TempDir m_dir;
@@ -62,6 +62,14 @@ TEST_F(HwError, ReportCarriesWhatSupportNeeds)
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(logFile()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
+}
+
+TEST_F(HwError, ReportDatesTheErrorAsTheSessionDoes)
+{
+    HwErrorInfo error = info(u"EConvertError", u"'abc' no es un número válido", u"KBiZelcu", u"ANA");
+    error.timeText = u"25/12/2026 02:22:37";
+    show(nullptr, u"Cursos", u"C", 0, &error);
+    EXPECT_EQ(log().section(u'\n', 0, 0), QStringLiteral("Fecha y hora: 25/12/2026 02:22:37"));
 }
 
 TEST_F(HwError, KindLetterIsExplained)
@@ -117,7 +125,7 @@ TEST_F(HwError, MissingPartsAreLeftOutOrFilledIn)
          {"Programa: " + QCoreApplication::applicationName() + "\n", "Clase: Exception\n"},
          {"Usuario:"}},
         // A caller built against a shorter structure: nothing past its size is read.
-        {"shorter structure", u"X", true, HwErrorInfo{4, u"Exception", u"falló", u"KBiZelcu", u"ANA"},
+        {"shorter structure", u"X", true, HwErrorInfo{4, u"Exception", u"falló", u"KBiZelcu", u"ANA", nullptr},
          {"Mensaje: \n"},
          {"Clase:", "Usuario:", "falló"}},
         {"suite line breaks", u"X", true, info(u"Exception", u"TarveL\rNo Existe Usuario\r\nfin", u"P", nullptr),

@@ -128,6 +128,30 @@ TEST(TFrmGnAcerc, ShowsTheProgramVersionsAndWorkstation)
     EXPECT_EQ(shownCount, 1);
 }
 
+// The host hands its file date over as "yyyy-MM-dd HH:mm:ss": the box shows it, the server's
+// date and the figures in the session's formats (the workstation's Colombian Spanish).
+TEST(TFrmGnAcerc, HostDateAndFiguresInTheSessionFormats)
+{
+    const FormatSettings saved = FormatSettings::current();
+    FormatSettings fs = saved.withNumbersOf(QLocale(QLocale::Spanish, QLocale::Colombia));
+    fs.dateFormat = QStringLiteral("dd/MM/yyyy");
+    FormatSettings::setCurrent(fs);
+    TFrmGnAcerc about;
+    about.setWorkstationInfo(WorkstationInfo{24678060, 42, 51234});
+    about.pGnAcercade(QStringLiteral("Cursos"), QStringLiteral("KBiZelcu"), QStringLiteral("9.4.0"),
+                      QStringLiteral("25/12/2026"), QStringLiteral("1.0.0"), QStringLiteral("2026-12-25 02:22:37"));
+    ModalRunner::DriverScope driver([&](QDialog* d) {
+        EXPECT_EQ(text(d, "LblFechaCliente"), QStringLiteral("25/12/2026 02:22:37"));
+        EXPECT_EQ(text(d, "LblFechaServidor"), QStringLiteral("25/12/2026"));
+        EXPECT_EQ(text(d, "LblMemoriaTotal"), QStringLiteral("24.678.060 KB"));
+        EXPECT_EQ(text(d, "lblLibre"), QStringLiteral("51.234 MB libres"));
+        return int(QDialog::Accepted);
+    });
+    ModalRunner::run(&about);
+    EXPECT_EQ(TFrmGnAcerc::dateText(QStringLiteral("no es fecha")), QStringLiteral("no es fecha"));
+    FormatSettings::setCurrent(saved);
+}
+
 TEST(TFrmGnAcerc, WithoutFileNameShowsTheRunningProgram)
 {
     TFrmGnAcerc about;

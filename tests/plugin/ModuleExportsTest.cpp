@@ -3,6 +3,7 @@
 #include "plugin/ModuleLibrary.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -260,6 +261,15 @@ TEST_F(LoadedModule, HandsOutTheCourseRecordsFormAndFillsTheSession)
             EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
         }
     }
+}
+
+// A host that speaks no Spanish of its own gets the module's texts in Spanish once it loads
+// it: the module installs its translation (and Qt's) in the host's application.
+TEST_F(LoadedModule, BringsItsSpanishTextsIntoTheHost)
+{
+    EXPECT_EQ(QCoreApplication::translate("TField", "'%1' is not a valid number for field '%2'"),
+              QString::fromUtf8("'%1' no es un número válido para el campo '%2'"));
+    EXPECT_EQ(QCoreApplication::translate("QMessageBox", "Show Details..."), QStringLiteral("Mostrar los detalles..."));
 }
 
 TEST_F(LoadedModule, ResizeCallsLimitTheForm)

@@ -8,6 +8,7 @@
 #include "session/THwrGraficaLibrary.h"
 #include "session/THwsrLocalLibrary.h"
 
+#include "platform/core/Clock.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
 #include "platform/core/LibraryLoader.h"
@@ -80,7 +81,7 @@ std::vector<Call> calls()
                                             QStringLiteral("KBiZelcu"), QStringLiteral("ADMIN"));
          },
          "PGnMostrarError|FrmBiZelcu|Educación No Formal|D|0|" + infoSize
-             + "|EDatabaseError|clave duplicada|KBiZelcu|ADMIN"},
+             + "|EDatabaseError|clave duplicada|KBiZelcu|ADMIN|25/12/2026 02:22:37"},
         {"ErrorWithoutObject", kErrorMessage,
          [](Wrappers& w, Objects&) {
              return w.error.pgnMostrarError(nullptr, QStringLiteral("Cursos"), QStringLiteral("G"), QString(),
@@ -208,6 +209,8 @@ TEST_F(CompanionLibraries, LibraryWithoutTheFunctionDoesNothing)
 TEST_F(CompanionLibraries, FunctionsGetTheirArgumentsInOrder)
 {
     useCompanions(QStringLiteral(TARVEL_PROBE_COMPANIONS));
+    // The error's time goes in the session's date format.
+    Clock::Scope fixed(QDateTime(QDate(2026, 12, 25), QTime(2, 22, 37)));
     for (const Call& call : calls()) {
         SCOPED_TRACE(call.name);
         Wrappers w;

@@ -8,6 +8,7 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TParams.h"
+#include "platform/ui/FieldInput.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
 
@@ -60,8 +61,9 @@ void MasterAuditDateFilter::build()
     m_end = new QLineEdit(m_panel);
     m_end->setObjectName(QStringLiteral("EdtFecFfil"));
     m_end->setGeometry(92, 2, 87, 22);
+    // Date boxes: only a date of the session's format can be typed.
     for (QLineEdit* e : {m_start, m_end})
-        e->setMaxLength(10);
+        e->setInputMask(FieldInput::dateMask(FormatSettings::current().dateFormat));
     m_run = new TSpeedButton(m_panel);
     m_run->setObjectName(QStringLiteral("SpFecFiltr"));
     m_run->setGeometry(182, 2, 23, 22);
@@ -169,7 +171,11 @@ bool MasterAuditDateFilter::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty() && !acceptsDateKey(key->text().at(0)))
+        // Only typed characters are checked: editing keys and shortcuts (Ctrl+A, Delete,
+        // Ctrl+V) work as in every box.
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (typed && !acceptsDateKey(key->text().at(0)))
             return true;
     } else if (event->type() == QEvent::FocusOut) {
         auto* edit = static_cast<QLineEdit*>(watched);

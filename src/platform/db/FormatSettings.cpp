@@ -123,6 +123,29 @@ const FormatSettings& FormatSettings::current() { return currentSettings(); }
 
 void FormatSettings::setCurrent(const FormatSettings& settings) { currentSettings() = settings; }
 
+FormatSettings FormatSettings::withNumbersOf(const QLocale& locale) const
+{
+    FormatSettings fs = *this;
+    const QString point = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    if (point.size() == 1)
+        fs.decimalSeparator = point.at(0);
+    // A locale that does not group (or groups with more than one character) keeps no
+    // separator that could be taken for its decimal point.
+    fs.thousandSeparator = group.size() == 1 && group.at(0) != fs.decimalSeparator ? group.at(0) : QChar();
+    return fs;
+}
+
+QLocale FormatSettings::workstationLocale()
+{
+    const QLocale system = QLocale::system();
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::Spanish, QLocale::Colombia);
+    return system;
+}
+
+void FormatSettings::useWorkstationNumbers() { setCurrent(current().withNumbersOf(workstationLocale())); }
+
 QString FormatSettings::formatDate(const QDate& d) const { return QLocale::c().toString(d, dateFormat); }
 
 QString FormatSettings::formatTime(const QTime& t) const { return QLocale::c().toString(t, timeFormat); }

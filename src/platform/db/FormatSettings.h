@@ -13,6 +13,7 @@
 // missing year is the current one.
 #include <QChar>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 struct FormatSettings {
@@ -25,6 +26,16 @@ struct FormatSettings {
 
     static const FormatSettings& current();
     static void setCurrent(const FormatSettings& settings);
+
+    // The number formats of a locale (its decimal and thousands separators), the other
+    // formats as they are here.
+    FormatSettings withNumbersOf(const QLocale& locale) const;
+    // The locale whose number formats the workstation's user chose (LC_ALL, LC_NUMERIC,
+    // LANG), Colombian Spanish when none is chosen (the C locale): "3,4", "24.678.060".
+    static QLocale workstationLocale();
+    // Makes the workstation's number formats current; programs call it at start-up and the
+    // module when a host loads it. The date format stays the session's.
+    static void useWorkstationNumbers();
 
     QString formatDate(const QDate& d) const;
     QString formatTime(const QTime& t) const;

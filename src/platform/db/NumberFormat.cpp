@@ -36,7 +36,7 @@ QString groupDigits(const QString& digits, QChar sep)
     const qsizetype n = digits.size();
     out.reserve(n + n / 3);
     for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
+        if (i > 0 && (n - i) % 3 == 0 && !sep.isNull())
             out.append(sep);
         out.append(digits[i]);
     }
@@ -190,21 +190,55 @@ QString NumberFormat::currency(double value, const FormatSettings& fs)
 
 bool NumberFormat::parse(const QString& text, const FormatSettings& fs, double* out)
 {
-    QString t = text.trimmed();
+    const QString t = text.trimmed();
     if (t.isEmpty())
         return false;
-    if (fs.decimalSeparator != QLatin1Char('.')) {
-        if (t.contains(QLatin1Char('.')) && fs.thousandSeparator == QLatin1Char('.'))
-            return false;
-        t.replace(fs.decimalSeparator, QLatin1Char('.'));
+    const QChar dec = fs.decimalSeparator;
+    const QChar group = fs.thousandSeparator;
+    // '.' reads as the decimal point too where it cannot be a thousands separator.
+    const bool pointIsDecimal = dec != QLatin1Char('.') && group != QLatin1Char('.');
+    QString plain;
+    plain.reserve(t.size());
+    qsizetype i = 0;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+'))
+        plain.append(t[i++]);
+    // The integer part: digits, grouped by threes when it holds a separator at all.
+    int digits = 0;
+    int sinceGroup = 0;
+    bool grouped = false;
+    for (; i < t.size(); ++i) {
+        const QChar ch = t[i];
+        if (ch.isDigit() && ch.unicode() < 128) {
+            plain.append(ch);
+            ++digits;
+            ++sinceGroup;
+        } else if (ch == group && !group.isNull() && ch != dec) {
+            if (digits == 0 || (grouped ? sinceGroup != 3 : sinceGroup > 3))
+                return false;
+            grouped = true;
+            sinceGroup = 0;
+        } else {
+            break;
+        }
     }
-    for (QChar ch : t) {
-        const char c = ch.toLatin1();
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
+    if (grouped && sinceGroup != 3)
+        return false;
+    if (i < t.size() && (t[i] == dec || (pointIsDecimal && t[i] == QLatin1Char('.')))) {
+        plain.append(QLatin1Char('.'));
+        ++i;
+    }
+    // The fraction and exponent: digits, one 'E' with an optional sign.
+    for (; i < t.size(); ++i) {
+        const QChar ch = t[i];
+        const char c = ch.unicode() < 128 ? ch.toLatin1() : '\0';
+        if (!((c >= '0' && c <= '9') || c == 'e' || c == 'E' || c == '-' || c == '+'))
             return false;
+        if (grouped && (c == 'e' || c == 'E'))
+            return false;
+        plain.append(QLatin1Char(c));
     }
     bool ok = false;
-    const double d = t.toDouble(&ok);
+    const double d = plain.toDouble(&ok);
     if (ok)
         *out = d;
     return ok;

@@ -20,7 +20,9 @@ public:
     static QString general(double value, const FormatSettings& fs, int precision = 15);
     // Fixed decimals with thousands grouping and the currency string in front.
     static QString currency(double value, const FormatSettings& fs);
-    // Reads a number written with the session's decimal separator (or '.'), an optional
-    // sign and exponent; no grouping. False when the text is not a number.
+    // Reads a number written with the session's decimal separator (or '.' where '.' is not
+    // the thousands separator), an optional sign and exponent, and thousands separators in
+    // their places ("24.678.060,5" with ',' and '.'; "1.23,4" is refused). False when the
+    // text is not a number.
     static bool parse(const QString& text, const FormatSettings& fs, double* out);
 };

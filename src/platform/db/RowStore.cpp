@@ -5,6 +5,7 @@
 #include "platform/core/WallClock.h"
 #include "platform/db/WallDateTimeCache.h"
 
+#include <QCoreApplication>
 #include <QStringDecoder>
 #include <limits>
 
@@ -139,7 +140,7 @@ QVariant RowStore::value(int row, int col) const
 namespace {
 [[noreturn]] void convertError(const QVariant& v, const FieldDef& f)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid value for field '%2' (%3)")
+    throw EConvertError(QCoreApplication::translate("RowStore", "'%1' is not a valid value for field '%2' (%3)")
                             .arg(v.toString(), f.name, fieldTypeName(f.type)));
 }
 
@@ -294,7 +295,7 @@ void RowStore::setDouble(int row, int col, double v)
 RowStore::TextRef RowStore::appendToArena(Column& c, QStringView v)
 {
     if (c.arena.size() + size_t(v.size()) > std::numeric_limits<quint32>::max())
-        throw EOutOfMemory(QStringLiteral("Text storage of a column exceeds its limit"));
+        throw EOutOfMemory(QCoreApplication::translate("RowStore", "Text storage of a column exceeds its limit"));
     TextRef ref{quint32(c.arena.size()), quint32(v.size()), quint32(v.size())};
     c.arena.insert(c.arena.end(), v.utf16(), v.utf16() + v.size());
     return ref;
@@ -327,7 +328,7 @@ void RowStore::setUtf8(int row, int col, const char* data, qsizetype len)
     }
     const size_t start = c.arena.size();
     if (start + size_t(len) > std::numeric_limits<quint32>::max())
-        throw EOutOfMemory(QStringLiteral("Text storage of a column exceeds its limit"));
+        throw EOutOfMemory(QCoreApplication::translate("RowStore", "Text storage of a column exceeds its limit"));
     // UTF-16 never needs more units than UTF-8 has bytes.
     c.arena.resize(start + size_t(len));
     char16_t* out = c.arena.data() + start;

@@ -15,7 +15,7 @@ QVariant TBooleanField::parseText(const QString& text) const
         return QVariant(false);
     if (!m_true.isEmpty() && m_true.startsWith(text, Qt::CaseInsensitive))
         return QVariant(true);
-    invalidValue("boolean", text);
+    invalidValue(ValueKind::Boolean, text);
 }
 
 QString TBooleanField::formatValue(const QVariant& typed, TextMode) const { return typed.toBool() ? m_true : m_false; }

@@ -4,6 +4,7 @@
 #include "platform/core/Variant.h"
 #include "platform/db/XmlDataPacket.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
@@ -57,7 +58,7 @@ void TClientDataSet::internalOpen()
         return;
     }
     if (!m_provider)
-        databaseError(QStringLiteral("Missing data provider or data packet"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Missing data provider or data packet"));
     DataPacket p = firstPacket();
     const FieldDefs defs = p.fields();
     openOn(defs, std::move(p.rows));
@@ -86,18 +87,18 @@ DataPacket TClientDataSet::firstPacket()
     }
     // Rows left behind without a way to fetch them would go unnoticed.
     if (p.truncated && p.continuation.isEmpty() && m_packetRecords != 0)
-        databaseError(QStringLiteral("The provider sent %1 rows and cannot send the rest").arg(p.rows.rowCount()));
+        databaseError(QCoreApplication::translate("TClientDataSet", "The provider sent %1 rows and cannot send the rest").arg(p.rows.rowCount()));
     return p;
 }
 
 void TClientDataSet::checkSameFields(const DataPacket& p) const
 {
     if (p.fields().size() != fieldDefs().size())
-        databaseError(QStringLiteral("The refreshed rows have other fields; reopen the dataset"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "The refreshed rows have other fields; reopen the dataset"));
     for (int i = 0; i < p.fields().size(); ++i)
         if (p.fields()[i].name.compare(fieldDefs()[i].name, Qt::CaseInsensitive) != 0
             || RowStore::storageOf(p.fields()[i].type) != RowStore::storageOf(fieldDefs()[i].type))
-            databaseError(QStringLiteral("The refreshed rows have other fields; reopen the dataset"));
+            databaseError(QCoreApplication::translate("TClientDataSet", "The refreshed rows have other fields; reopen the dataset"));
 }
 
 int TClientDataSet::getNextPacket()
@@ -109,7 +110,7 @@ int TClientDataSet::getNextPacket()
     DataPacket p = m_provider->getData(request);
     checkSameFields(p);
     if (p.continuation == m_continuation)
-        databaseError(QStringLiteral("The provider sent the same packet again"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "The provider sent the same packet again"));
     m_continuation = std::move(p.continuation);
     const int added = p.rows.rowCount();
     appendFetchedRows(p.rows);
@@ -141,7 +142,7 @@ void TClientDataSet::createDataSet()
         }
     }
     if (defs.isEmpty())
-        databaseError(QStringLiteral("Field definitions missing"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Field definitions missing"));
     DataPacket p;
     p.rows = RowStore(defs);
     m_pendingPacket = std::move(p);
@@ -190,7 +191,7 @@ void TClientDataSet::emptyDataSet()
 void TClientDataSet::internalRefresh()
 {
     if (m_log.count() > 0)
-        databaseError(QStringLiteral("Must apply updates before refreshing data"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Must apply updates before refreshing data"));
     if (!m_provider)
         return;
     // Keep the active record by its key when the rows come back.
@@ -341,7 +342,7 @@ void TClientDataSet::revertRow(int physicalRow)
 void TClientDataSet::setReconcileValue(const QString& fieldName, const QVariant& value)
 {
     if (!m_reconciling)
-        databaseError(QStringLiteral("Reconcile values can only be set while reconciling"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Reconcile values can only be set while reconciling"));
     fieldByName(fieldName);
     m_corrections.insert(fieldName.toUpper(), value);
 }
@@ -352,7 +353,7 @@ int TClientDataSet::applyUpdates(int maxErrors)
     if (m_log.isEmpty())
         return 0;
     if (!m_provider)
-        databaseError(QStringLiteral("Missing data provider or data packet"));
+        databaseError(QCoreApplication::translate("TClientDataSet", "Missing data provider or data packet"));
     ApplyRequest request;
     request.provider = m_providerName;
     request.commandText = m_commandText;
@@ -556,13 +557,13 @@ void TClientDataSet::saveToFile(const QString& fileName) const
     const QByteArray xml = saveToXml();
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size() || !f.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EFCreateError(QCoreApplication::translate("TClientDataSet", "Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
 }
 
 void TClientDataSet::loadFromFile(const QString& fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        throw EFOpenError(QCoreApplication::translate("TClientDataSet", "Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
     loadFromXml(f.readAll());
 }

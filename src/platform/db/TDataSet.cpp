@@ -8,6 +8,8 @@
 #include "platform/db/TDataSet_p.h"
 #include "platform/db/TDataSource.h"
 
+#include <QCoreApplication>
+
 using datasetimpl::isEditState;
 
 TDataSet::TDataSet(QObject* owner) : TComponent(owner) { m_activeCalc = &m_calc; }
@@ -32,13 +34,13 @@ void TDataSet::databaseError(const QString& message) const
 void TDataSet::checkActive() const
 {
     if (!active())
-        databaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        databaseError(QCoreApplication::translate("TDataSet", "Cannot perform this operation on a closed dataset"));
 }
 
 void TDataSet::checkInactive() const
 {
     if (active())
-        databaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+        databaseError(QCoreApplication::translate("TDataSet", "Cannot perform this operation on an open dataset"));
 }
 
 bool TDataSet::canModify() const { return active() && !m_readOnly; }
@@ -46,7 +48,7 @@ bool TDataSet::canModify() const { return active() && !m_readOnly; }
 void TDataSet::checkCanModify() const
 {
     if (!canModify())
-        databaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        databaseError(QCoreApplication::translate("TDataSet", "Cannot modify a read-only dataset"));
 }
 
 void TDataSet::setState(TDataSetState state)
@@ -159,7 +161,7 @@ void TDataSet::checkBrowseMode()
 void TDataSet::updateRecord()
 {
     if (!isEditState(m_state))
-        databaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        databaseError(QCoreApplication::translate("TDataSet", "Dataset not in edit or insert mode"));
     dataEvent(DataEvent::UpdateRecord);
 }
 
@@ -247,7 +249,7 @@ void TDataSet::checkRequiredFields()
 {
     for (TField* f : m_fields)
         if (f->m_required && !f->m_readOnly && f->m_fieldKind == FieldKind::Data && f->isNull())
-            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->displayName()));
+            throw EDatabaseError(QCoreApplication::translate("TDataSet", "Field '%1' must have a value").arg(f->displayName()));
 }
 
 void TDataSet::post()
@@ -326,7 +328,7 @@ void TDataSet::deleteRecord()
         return;
     }
     if (m_order.empty())
-        databaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        databaseError(QCoreApplication::translate("TDataSet", "Cannot perform this operation on an empty dataset"));
     checkCanModify();
     dataEvent(DataEvent::CheckBrowseMode);
     doEvent(BeforeDelete);

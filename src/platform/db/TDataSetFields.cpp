@@ -21,6 +21,7 @@
 #include "platform/db/TWideMemoField.h"
 #include "platform/db/TDataSet_p.h"
 
+#include <QCoreApplication>
 #include <numeric>
 
 using datasetimpl::isEditState;
@@ -78,9 +79,9 @@ void TDataSet::openOn(const FieldDefs& defs, RowStore rows)
         persistentData = true;
         const int col = indexOfField(defs, f->m_fieldName);
         if (col < 0)
-            databaseError(QStringLiteral("Field '%1' not found").arg(f->m_fieldName));
+            databaseError(QCoreApplication::translate("TDataSet", "Field '%1' not found").arg(f->m_fieldName));
         if (RowStore::storageOf(defs[col].type) != RowStore::storageOf(f->m_dataType))
-            databaseError(QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+            databaseError(QCoreApplication::translate("TDataSet", "Type mismatch for field '%1', expecting: %2 actual: %3")
                               .arg(f->m_fieldName, fieldTypeName(f->m_dataType), fieldTypeName(defs[col].type)));
         f->m_column = col;
         matched[col] = true;
@@ -245,7 +246,7 @@ TField* TDataSet::fieldByName(const QString& name) const
 {
     TField* f = findField(name);
     if (!f)
-        databaseError(QStringLiteral("Field '%1' not found").arg(name));
+        databaseError(QCoreApplication::translate("TDataSet", "Field '%1' not found").arg(name));
     return f;
 }
 
@@ -322,13 +323,13 @@ void TDataSet::checkWritable(const TField* f) const
 {
     if (m_state == TDataSetState::CalcFields) {
         if (f->m_fieldKind == FieldKind::Data)
-            databaseError(QStringLiteral("Field '%1' cannot be modified").arg(f->displayName()));
+            databaseError(QCoreApplication::translate("TDataSet", "Field '%1' cannot be modified").arg(f->displayName()));
         return;
     }
     if (!isEditState(m_state))
-        databaseError(QStringLiteral("Dataset not in edit or insert mode"));
+        databaseError(QCoreApplication::translate("TDataSet", "Dataset not in edit or insert mode"));
     if (f->m_readOnly && f->m_fieldKind == FieldKind::Data)
-        databaseError(QStringLiteral("Field '%1' cannot be modified").arg(f->displayName()));
+        databaseError(QCoreApplication::translate("TDataSet", "Field '%1' cannot be modified").arg(f->displayName()));
 }
 
 void TDataSet::writeValue(TField* f, const QVariant& typed)

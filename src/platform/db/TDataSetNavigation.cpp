@@ -6,6 +6,7 @@
 #include "platform/core/Variant.h"
 #include "platform/db/TDataSet_p.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 using datasetimpl::splitNames;
@@ -233,7 +234,7 @@ void TDataSet::sortOrder()
     for (const QString& n : splitNames(m_indexFieldNames)) {
         TField* f = fieldByName(n);
         if (f->m_column < 0)
-            databaseError(QStringLiteral("Field '%1' cannot be used in an index").arg(f->fieldName()));
+            databaseError(QCoreApplication::translate("TDataSet", "Field '%1' cannot be used in an index").arg(f->fieldName()));
         m_indexColumns.push_back(f->m_column);
     }
     if (!m_indexColumns.empty())
@@ -451,7 +452,7 @@ void TDataSet::gotoBookmark(const TBookmark& b)
 {
     checkBrowseMode();
     if (!bookmarkValid(b))
-        databaseError(QStringLiteral("Record not found"));
+        databaseError(QCoreApplication::translate("TDataSet", "Record not found"));
     doEvent(BeforeScroll);
     m_cur = rowOfPhysical(b.row);
     m_bof = m_eof = false;

@@ -8,6 +8,8 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/WallDateTimeCache.h"
 
+
+#include <QCoreApplication>
 #include <cmath>
 #include <limits>
 
@@ -95,7 +97,7 @@ bool TField::isNull() const
 void TField::setValue(const QVariant& v)
 {
     if (!m_dataSet)
-        throw EDatabaseError(QStringLiteral("Field '%1' has no dataset").arg(displayName()));
+        throw EDatabaseError(QCoreApplication::translate("TField", "Field '%1' has no dataset").arg(displayName()));
     m_dataSet->checkWritable(this);
     assignTyped(convert(v));
 }
@@ -133,14 +135,46 @@ void TField::assignTyped(const QVariant& typed)
 
 void TField::rangeError(const QString& shown, const QString& min, const QString& max) const
 {
-    throw EDatabaseError(QStringLiteral("%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
+    throw EDatabaseError(QCoreApplication::translate("TField", "%1 is not a valid value for field '%2'. The allowed range is %3 to %4")
                              .arg(shown, displayName(), min, max));
 }
 
-void TField::invalidValue(const char* kind, const QString& text) const
+void TField::invalidValue(ValueKind kind, const QString& text) const
 {
-    throw EDatabaseError(
-        QStringLiteral("'%1' is not a valid %2 value for field '%3'").arg(text, QLatin1String(kind), displayName()));
+    QString message;
+    switch (kind) {
+    case ValueKind::Integer:
+        message = QCoreApplication::translate("TField", "'%1' is not a valid integer for field '%2'");
+        break;
+    case ValueKind::Number:
+        message = QCoreApplication::translate("TField", "'%1' is not a valid number for field '%2'");
+        break;
+    case ValueKind::Boolean:
+        message = QCoreApplication::translate("TField", "'%1' is not a valid yes/no value for field '%2'");
+        break;
+    }
+    throw EDatabaseError(message.arg(text, displayName()));
+}
+
+QString TField::dateTimeMessage(const QString& text)
+{
+    // A date typed without a time reads as a date to whoever typed it.
+    return text.contains(QLatin1Char(':')) ? QCoreApplication::translate("TField", "'%1' is not a valid date and time for field '%2'")
+                                           : QCoreApplication::translate("TField", "'%1' is not a valid date for field '%2'");
+}
+
+TField::CaptionScope::CaptionScope(TField* field, const QString& caption) : m_field(field)
+{
+    if (!m_field)
+        return;
+    m_previous = m_field->m_caption;
+    m_field->m_caption = caption;
+}
+
+TField::CaptionScope::~CaptionScope()
+{
+    if (m_field)
+        m_field->m_caption = m_previous;
 }
 
 double TField::toDateTimeFloat(const QDateTime& dt)
@@ -173,14 +207,14 @@ QVariant TField::parseText(const QString& text) const
         bool ok = false;
         const qint64 i = (t.startsWith(QLatin1Char('+')) ? t.mid(1) : t).toLongLong(&ok);
         if (!ok)
-            invalidValue("integer", text);
+            invalidValue(ValueKind::Integer, text);
         return convertValue(QVariant(qlonglong(i)));
     }
     case FieldType::Float:
     case FieldType::Currency: {
         double d = 0;
         if (!NumberFormat::parse(t, fs, &d))
-            invalidValue("floating point", text);
+            invalidValue(ValueKind::Number, text);
         return QVariant(d);
     }
     case FieldType::Boolean: {
@@ -189,24 +223,24 @@ QVariant TField::parseText(const QString& text) const
             return QVariant(true);
         if (u == u"FALSE" || u == u"F" || u == u"N" || u == u"0")
             return QVariant(false);
-        invalidValue("boolean", text);
+        invalidValue(ValueKind::Boolean, text);
     }
     case FieldType::Date: {
         const QDate d = fs.parseDate(t);
         if (!d.isValid())
-            throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+            throw EConvertError(QCoreApplication::translate("TField", "'%1' is not a valid date for field '%2'").arg(text, displayName()));
         return QVariant(d);
     }
     case FieldType::Time: {
         const QTime tm = fs.parseTime(t);
         if (!tm.isValid())
-            throw EConvertError(QStringLiteral("'%1' is not a valid time").arg(text));
+            throw EConvertError(QCoreApplication::translate("TField", "'%1' is not a valid time for field '%2'").arg(text, displayName()));
         return QVariant(tm);
     }
     case FieldType::DateTime: {
         const QDateTime dt = fs.parseDateTime(t);
         if (!dt.isValid())
-            throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+            throw EConvertError(dateTimeMessage(text).arg(text, displayName()));
         return QVariant(dt);
     }
     default:
@@ -218,7 +252,7 @@ QVariant TField::convertValue(const QVariant& v) const
 {
     const FormatSettings& fs = FormatSettings::current();
     auto cannot = [&](const char* target) -> QVariant {
-        throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+        throw EConvertError(QCoreApplication::translate("TField", "Could not convert a value of type (%1) into type (%2)")
                                 .arg(typeNameOfVariant(v), QLatin1String(target)));
     };
     switch (m_dataType) {
@@ -452,10 +486,10 @@ qint64 TField::asLargeInt() const
         bool ok = false;
         const qint64 i = v.toString().trimmed().toLongLong(&ok);
         if (!ok)
-            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+            throw EConvertError(QCoreApplication::translate("TField", "'%1' is not a valid integer").arg(v.toString()));
         return i;
     }
-    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Integer)").arg(typeNameOfVariant(v)));
+    throw EConvertError(QCoreApplication::translate("TField", "Could not convert a value of type (%1) into an integer").arg(typeNameOfVariant(v)));
 }
 
 double TField::asFloat() const
@@ -490,10 +524,10 @@ double TField::asFloat() const
     if (v.typeId() == QMetaType::QString) {
         double d = 0;
         if (!NumberFormat::parse(v.toString(), FormatSettings::current(), &d))
-            throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+            throw EConvertError(QCoreApplication::translate("TField", "'%1' is not a valid number").arg(v.toString()));
         return d;
     }
-    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Double)").arg(typeNameOfVariant(v)));
+    throw EConvertError(QCoreApplication::translate("TField", "Could not convert a value of type (%1) into a number").arg(typeNameOfVariant(v)));
 }
 
 QDateTime TField::asDateTime() const
@@ -520,13 +554,13 @@ QDateTime TField::asDateTime() const
     case QMetaType::QString: {
         const QDateTime dt = FormatSettings::current().parseDateTime(v.toString());
         if (!dt.isValid())
-            throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(v.toString()));
+            throw EConvertError(QCoreApplication::translate("TField", "'%1' is not a valid date and time").arg(v.toString()));
         return dt;
     }
     default:
         if (var::isNumericKind(v))
             return fromDateTimeFloat(v.toDouble());
-        throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Date)").arg(typeNameOfVariant(v)));
+        throw EConvertError(QCoreApplication::translate("TField", "Could not convert a value of type (%1) into a date").arg(typeNameOfVariant(v)));
     }
 }
 
@@ -551,9 +585,9 @@ bool TField::asBoolean() const
             return true;
         if (u == u"FALSE" || u == u"F" || u == u"N" || u == u"0" || u.isEmpty())
             return false;
-        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
+        throw EConvertError(QCoreApplication::translate("TField", "'%1' is not a valid yes/no value").arg(v.toString()));
     }
-    throw EConvertError(QStringLiteral("Could not convert variant of type (%1) into type (Boolean)").arg(typeNameOfVariant(v)));
+    throw EConvertError(QCoreApplication::translate("TField", "Could not convert a value of type (%1) into a yes/no value").arg(typeNameOfVariant(v)));
 }
 
 QByteArray TField::asBytes() const

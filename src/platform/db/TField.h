@@ -50,7 +50,25 @@ public:
 
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
     void setDisplayLabel(const QString& label) { m_displayLabel = label; }
-    QString displayName() const { return displayLabel(); }
+    // The name the field's messages give: the caption of the control being written from
+    // while a CaptionScope is open ("Intensidad" for the box so captioned), the display
+    // label otherwise.
+    QString displayName() const { return m_caption.isEmpty() ? displayLabel() : m_caption; }
+
+    // Names the field by the caption of a control for the writes made while it lives:
+    //     TField::CaptionScope named(field, QStringLiteral("Intensidad"));
+    //     field->setText(text);   // "'abc' no es un número válido para el campo 'Intensidad'"
+    class CaptionScope {
+    public:
+        CaptionScope(TField* field, const QString& caption);
+        ~CaptionScope();
+        CaptionScope(const CaptionScope&) = delete;
+        CaptionScope& operator=(const CaptionScope&) = delete;
+
+    private:
+        TField* m_field;
+        QString m_previous;
+    };
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString& format) { m_displayFormat = format; }
     QString editFormat() const { return m_editFormat; }
@@ -155,7 +173,10 @@ protected:
     virtual QString formatValue(const QVariant& typed, TextMode mode) const;
 
     [[noreturn]] void rangeError(const QString& shown, const QString& min, const QString& max) const;
-    [[noreturn]] void invalidValue(const char* kind, const QString& text) const;
+    enum class ValueKind { Integer, Number, Boolean };
+    [[noreturn]] void invalidValue(ValueKind kind, const QString& text) const;
+    // The message for a text that is not a date (or date and time) of a date-time field.
+    static QString dateTimeMessage(const QString& text);
 
 private:
     friend class TDataSet;
@@ -175,6 +196,7 @@ private:
     int m_index = -1;
     bool m_flagsAssigned = false;
     QString m_displayLabel;
+    QString m_caption;
     QString m_displayFormat;
     QString m_editFormat;
     int m_displayWidth = -1;

@@ -2,6 +2,8 @@
 
 #include "platform/core/Exception.h"
 
+#include <QCoreApplication>
+
 namespace {
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
@@ -77,7 +79,7 @@ TParam& TParams::paramByName(const QString& name)
 {
     TParam* p = findParam(name);
     if (!p)
-        throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+        throw EDatabaseError(QCoreApplication::translate("TParams", "Parameter '%1' not found").arg(name));
     return *p;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/remote/EConnectionLost.h"
 
+#include <QCoreApplication>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
@@ -34,7 +35,7 @@ HttpTransport::HttpTransport(const QUrl& url) : m_url(url)
 {
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != u"http" && scheme != u"https") || url.host().isEmpty())
-        throw ERemoteError(QStringLiteral("'%1' is not an http:// or https:// address of an application server")
+        throw ERemoteError(QCoreApplication::translate("HttpTransport", "'%1' is not an http:// or https:// address of an application server")
                                .arg(url.toDisplayString()));
     m_tls = scheme == u"https";
     m_host = url.host();
@@ -56,7 +57,7 @@ void HttpTransport::setCaCertificateFile(const QString& path)
 {
     const QList<QSslCertificate> certs = QSslCertificate::fromPath(path, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
     if (certs.isEmpty())
-        throw ERemoteError(QStringLiteral("The file '%1' holds no CA certificate").arg(path));
+        throw ERemoteError(QCoreApplication::translate("HttpTransport", "The file '%1' holds no CA certificate").arg(path));
     m_extraCas = certs;
     disconnect();
 }
@@ -75,7 +76,7 @@ void HttpTransport::disconnect()
 void HttpTransport::failTimeout()
 {
     disconnect();
-    throw EConnectionLost(QStringLiteral("The application server at %1 did not answer within %2 seconds")
+    throw EConnectionLost(QCoreApplication::translate("HttpTransport", "The application server at %1 did not answer within %2 seconds")
                            .arg(where())
                            .arg(m_timeoutMsecs / 1000.0, 0, 'g', 3));
 }
@@ -91,13 +92,13 @@ void HttpTransport::failSocket(const QString& what)
     case QAbstractSocket::SocketTimeoutError:
         failTimeout();
     case QAbstractSocket::ConnectionRefusedError:
-        message = QStringLiteral("Cannot connect to the application server at %1: the connection was refused").arg(where());
+        message = QCoreApplication::translate("HttpTransport", "Cannot connect to the application server at %1: the connection was refused").arg(where());
         break;
     case QAbstractSocket::HostNotFoundError:
-        message = QStringLiteral("Cannot connect to the application server: host %1 not found").arg(m_host);
+        message = QCoreApplication::translate("HttpTransport", "Cannot connect to the application server: host %1 not found").arg(m_host);
         break;
     case QAbstractSocket::RemoteHostClosedError:
-        message = QStringLiteral("The application server at %1 closed the connection while %2").arg(where(), what);
+        message = QCoreApplication::translate("HttpTransport", "The application server at %1 closed the connection while %2").arg(where(), what);
         lost = true;
         break;
     case QAbstractSocket::SslHandshakeFailedError: {
@@ -105,12 +106,12 @@ void HttpTransport::failSocket(const QString& what)
         if (auto* ssl = qobject_cast<QSslSocket*>(m_socket.get()))
             for (const QSslError& e : ssl->sslHandshakeErrors())
                 errors << e.errorString();
-        message = QStringLiteral("The TLS handshake with the application server at %1 failed: %2")
+        message = QCoreApplication::translate("HttpTransport", "The TLS handshake with the application server at %1 failed: %2")
                       .arg(where(), errors.isEmpty() ? detail : errors.join(QStringLiteral("; ")));
         break;
     }
     default:
-        message = QStringLiteral("Communication with the application server at %1 failed while %2: %3").arg(where(), what, detail);
+        message = QCoreApplication::translate("HttpTransport", "Communication with the application server at %1 failed while %2: %3").arg(where(), what, detail);
         lost = true;
         break;
     }
@@ -133,7 +134,7 @@ void HttpTransport::connectIfNeeded(const QDeadlineTimer& deadline)
     disconnect();
     if (m_tls) {
         if (!QSslSocket::supportsSsl())
-            throw ERemoteError(QStringLiteral("TLS is not available on this computer (no TLS library was found)"));
+            throw ERemoteError(QCoreApplication::translate("HttpTransport", "TLS is not available on this computer (no TLS library was found)"));
         auto ssl = std::make_unique<QSslSocket>();
         QSslConfiguration conf = ssl->sslConfiguration();
         if (!m_extraCas.isEmpty())
@@ -145,7 +146,7 @@ void HttpTransport::connectIfNeeded(const QDeadlineTimer& deadline)
         if (!static_cast<QSslSocket*>(m_socket.get())->waitForEncrypted(remainingMsecs(deadline))) {
             if (deadline.hasExpired())
                 failTimeout();
-            failSocket(QStringLiteral("connecting"));
+            failSocket(QCoreApplication::translate("HttpTransport", "connecting"));
         }
     } else {
         m_socket = std::make_unique<QTcpSocket>();
@@ -153,7 +154,7 @@ void HttpTransport::connectIfNeeded(const QDeadlineTimer& deadline)
         if (!m_socket->waitForConnected(remainingMsecs(deadline))) {
             if (deadline.hasExpired())
                 failTimeout();
-            failSocket(QStringLiteral("connecting"));
+            failSocket(QCoreApplication::translate("HttpTransport", "connecting"));
         }
     }
 }
@@ -161,12 +162,12 @@ void HttpTransport::connectIfNeeded(const QDeadlineTimer& deadline)
 void HttpTransport::writeAll(const QByteArray& data, const QDeadlineTimer& deadline)
 {
     if (m_socket->write(data) != data.size())
-        failSocket(QStringLiteral("sending the request"));
+        failSocket(QCoreApplication::translate("HttpTransport", "sending the request"));
     while (m_socket->bytesToWrite() > 0) {
         if (!m_socket->waitForBytesWritten(remainingMsecs(deadline))) {
             if (deadline.hasExpired())
                 failTimeout();
-            failSocket(QStringLiteral("sending the request"));
+            failSocket(QCoreApplication::translate("HttpTransport", "sending the request"));
         }
     }
 }
@@ -178,9 +179,9 @@ void HttpTransport::waitForData(const QDeadlineTimer& deadline)
             failTimeout();
         if (m_socket->state() != QAbstractSocket::ConnectedState || m_socket->error() == QAbstractSocket::RemoteHostClosedError) {
             disconnect();
-            throw EConnectionLost(QStringLiteral("The application server at %1 closed the connection before answering").arg(where()));
+            throw EConnectionLost(QCoreApplication::translate("HttpTransport", "The application server at %1 closed the connection before answering").arg(where()));
         }
-        failSocket(QStringLiteral("waiting for the answer"));
+        failSocket(QCoreApplication::translate("HttpTransport", "waiting for the answer"));
     }
     m_buffer += m_socket->read(qMax<qint64>(m_socket->bytesAvailable(), 1));
 }
@@ -345,7 +346,7 @@ QByteArray HttpTransport::roundTrip(const QByteArray& request)
     if (!rs.keepAlive)
         disconnect();
     if (rs.status != 200) {
-        QString message = QStringLiteral("The application server at %1 answered HTTP %2 %3")
+        QString message = QCoreApplication::translate("HttpTransport", "The application server at %1 answered HTTP %2 %3")
                               .arg(where())
                               .arg(rs.status)
                               .arg(QString::fromLatin1(rs.reason).trimmed());

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -43,6 +44,6 @@ AppServerPtr InProcessServer::create()
         f = factory();
     }
     if (!f)
-        throw ERemoteError(QStringLiteral("This program does not include the in-process application server (protocol LOCAL)"));
+        throw ERemoteError(QCoreApplication::translate("InProcessServer", "This program does not include the in-process application server (protocol LOCAL)"));
     return f();
 }

@@ -3,13 +3,14 @@
 #include "platform/core/Exception.h"
 #include "platform/remote/EConnectionLost.h"
 
+#include <QCoreApplication>
 #include <QUuid>
 
 RemoteAppServer::RemoteAppServer(TransportPtr transport, const WireLimits& limits)
     : m_transport(std::move(transport)), m_limits(limits)
 {
     if (!m_transport)
-        throw ERemoteError(QStringLiteral("The application server connection has no transport"));
+        throw ERemoteError(QCoreApplication::translate("RemoteAppServer", "The application server connection has no transport"));
 }
 
 WireResponse RemoteAppServer::exchange(const WireRequest& request)

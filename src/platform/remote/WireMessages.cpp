@@ -3,6 +3,8 @@
 #include "platform/remote/WireDecoder.h"
 #include "platform/remote/WireEncoder.h"
 
+#include <QCoreApplication>
+
 // Request:  map { 0: version, 1: kind, 2: session token,
 //                 3: method, 4: arguments (Call) | 5: data request (GetData)
 //                 | 6: apply request, 7: request identity (Apply; optional) }
@@ -296,7 +298,7 @@ WireResponse decodeResponse(const QByteArray& bytes, const WireLimits& limits)
 void throwResponseError(const WireResponse& rs)
 {
     const QString& cls = rs.errorClass;
-    const QString msg = rs.errorMessage.isEmpty() ? QStringLiteral("The application server reported an error") : rs.errorMessage;
+    const QString msg = rs.errorMessage.isEmpty() ? QCoreApplication::translate("WireMessages", "The application server reported an error") : rs.errorMessage;
     if (cls == QLatin1String("EDatabaseError"))
         throw EDatabaseError(msg);
     if (cls == QLatin1String("EAccessDenied"))

@@ -2,6 +2,7 @@
 
 #include "platform/core/Variant.h"
 #include "platform/db/TField.h"
+#include "platform/ui/FieldInput.h"
 #include "platform/ui/KeyKinds.h"
 #include "platform/ui/UiErrors.h"
 
@@ -13,7 +14,11 @@ TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
     showReadOnly(true);
 }
 
-QVariant TDBEdit::value() const { return text().isEmpty() ? var::null() : QVariant(text()); }
+QVariant TDBEdit::value() const
+{
+    const QString shown = FieldInput::text(this);
+    return shown.isEmpty() ? var::null() : QVariant(shown);
+}
 
 void TDBEdit::setValue(const QVariant& value)
 {
@@ -37,10 +42,12 @@ void TDBEdit::displayField(TField* field)
             setMaxLength(n);
     };
     if (!field) {
+        FieldInput::apply(this, nullptr);
         limit(32767);
         setText(QString());
     } else {
         const bool textual = isTextType(field->dataType());
+        FieldInput::apply(this, field);
         limit(textual && field->size() > 0 ? field->size() : 32767);
         setAlignment(isIntegerType(field->dataType()) || isFloatType(field->dataType()) ? Qt::AlignRight | Qt::AlignVCenter
                                                                                          : Qt::AlignLeft | Qt::AlignVCenter);
@@ -52,7 +59,12 @@ void TDBEdit::displayField(TField* field)
     m_showing = false;
 }
 
-void TDBEdit::writeField(TField* field) { field->setText(text()); }
+void TDBEdit::writeField(TField* field)
+{
+    // Its messages name the field as the box is captioned on the form.
+    const TField::CaptionScope named(field, FieldInput::caption(this));
+    field->setText(FieldInput::text(this));
+}
 
 void TDBEdit::showReadOnly(bool readOnly) { QLineEdit::setReadOnly(readOnly); }
 

@@ -1,5 +1,6 @@
 #include "platform/ui/TDBGridDelegate.h"
 
+#include "platform/ui/FieldInput.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/PickerKey.h"
@@ -104,6 +105,8 @@ QWidget* TDBGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     if (QLineEdit* line = lineEditOf(editor)) {
         if (field && isTextType(field->dataType()) && field->size() > 0)
             line->setMaxLength(field->size());
+        if (!column || column->pickList().isEmpty())
+            FieldInput::apply(line, field);
         line->setFrame(false);
         line->setReadOnly(!model->canEditColumn(index.column()));
         line->installEventFilter(const_cast<TDBGridDelegate*>(this));
@@ -133,7 +136,7 @@ void TDBGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, c
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         text = combo->currentText();
     else if (QLineEdit* line = lineEditOf(editor))
-        text = line->text();
+        text = FieldInput::text(line);
     else
         return;
     if (text == index.data(Qt::EditRole).toString())

@@ -192,8 +192,12 @@ bool TDataSetTableModel::setData(const QModelIndex& index, const QVariant& value
         if (ds->state() != TDataSetState::Edit && ds->state() != TDataSetState::Insert)
             ds->edit();
         const QString text = value.toString();
-        if (text != f->text())
+        if (text != f->text()) {
+            // Its messages name the field by the column's title, as the user reads it.
+            const TColumn* c = column(index.column());
+            const TField::CaptionScope named(f, c ? c->titleCaption() : QString());
             f->setText(text);
+        }
         return true;
     } catch (...) {
         UiErrors::reportCurrent();

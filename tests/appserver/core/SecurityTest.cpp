@@ -1,4 +1,5 @@
 #include "appserver/core/ServerTestEnv.h"
+#include "appserver/core/DatabaseMessage.h"
 #include "platform/core/Exception.h"
 
 namespace {
@@ -63,6 +64,43 @@ TEST_P(Security, AllowedClientSqlStillRuns)
     // The server's own reads of its tables are unaffected after a refused statement.
     EXPECT_THROW(core().getData(token, dataRq(QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT * FROM SV_USERS"))), Exception);
     EXPECT_FALSE(login(QStringLiteral("CONSULTA"), QStringLiteral("consulta")).isEmpty());
+}
+
+// A failing statement is reported by the database's message alone: the statement (which
+// PostgreSQL quotes after "LINE 1:") stays out of what reaches the user.
+TEST_P(Security, StatementErrorsDoNotQuoteTheStatement)
+{
+    const QString token = login();
+    const QString bad = QStringLiteral("SELECT NOM_EMPR FROM GN_EMPRE WHERE COD_EMPR = = 1");
+    QStringList messages;
+    try {
+        core().getData(token, dataRq(QStringLiteral("DtsPTemporal"), bad));
+        ADD_FAILURE() << "accepted";
+    } catch (const Exception& e) {
+        messages << e.message();
+    }
+    QVariantList args{QVariantList{QStringLiteral("UPDATE BI_ZELCU SET NOM_CURS = = 'x' WHERE COD_EMPR = 99")}, QVariantList(),
+                      QString()};
+    EXPECT_EQ(core().call(token, QStringLiteral("EjecutarSQL"), args).result.toInt(), 1);
+    messages << args[2].toString();
+    for (const QString& m : messages) {
+        EXPECT_FALSE(m.isEmpty());
+        EXPECT_FALSE(m.contains(QLatin1String("COD_EMPR"), Qt::CaseInsensitive)) << m.toStdString();
+        EXPECT_FALSE(m.contains(QLatin1String("LINE "))) << m.toStdString();
+        EXPECT_FALSE(m.contains(u'\n')) << m.toStdString();
+    }
+}
+
+TEST(DatabaseMessage, KeepsTheMessageAndItsDetail)
+{
+    EXPECT_EQ(DatabaseMessage::forUser(QStringLiteral("ERROR:  syntax error at or near \"=\"\nLINE 1: SELECT NOM_EMPR FROM GN_EMPRE "
+                                                      "WHERE COD_EMPR = = 1\n                                              ^\n")),
+              QStringLiteral("syntax error at or near \"=\""));
+    EXPECT_EQ(DatabaseMessage::forUser(QStringLiteral("duplicate key value violates unique constraint \"pk_bi_zelcu\"\n"
+                                                      "DETAIL:  Key (cod_empr, rmt_zelc)=(1, 5) already exists.\n"
+                                                      "CONTEXT:  SQL statement \"INSERT INTO BI_ZELCU ...\"")),
+              QStringLiteral("duplicate key value violates unique constraint \"pk_bi_zelcu\" Key (cod_empr, rmt_zelc)=(1, 5) already exists."));
+    EXPECT_EQ(DatabaseMessage::forUser(QStringLiteral("near \"=\": syntax error")), QStringLiteral("near \"=\": syntax error"));
 }
 
 TEST_P(Security, CallsNeedAValidSession)

@@ -128,7 +128,13 @@ TEST(AppServerTest, ServesLoginDataAndAppliesOverHttpOnSqlite)
     ASSERT_TRUE(process.waitListening()) << process.log().constData();
 
     RemoteAppServer server(std::make_shared<HttpTransport>(QUrl(process.url())));
-    EXPECT_THROW(courseRecords(server), EAccessDenied);
+    // The refusal reaches the user in the server's translation of its text.
+    try {
+        courseRecords(server);
+        ADD_FAILURE() << "served without a session";
+    } catch (const EAccessDenied& e) {
+        EXPECT_EQ(e.message(), QString::fromUtf8("No hay una sesión: ingrese primero con su usuario"));
+    }
 
     QVariantList outputs;
     ASSERT_EQ(login(server, &outputs), 0);

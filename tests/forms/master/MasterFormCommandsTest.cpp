@@ -29,8 +29,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,6 +42,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace masterfixture;
@@ -351,6 +354,34 @@ TEST_F(MasterFormCommands, AuditDateFilterRefusesBadDates)
         EXPECT_TRUE(TfrmFormaMaestro::acceptsDateKey(key)) << int(key.unicode());
     for (QChar key : {QChar(u'a'), QChar(u'-'), QChar(u' ')})
         EXPECT_FALSE(TfrmFormaMaestro::acceptsDateKey(key)) << int(key.unicode());
+    form->SpFecFiltr()->parentWidget()->hide();
+}
+
+TEST_F(MasterFormCommands, AuditDateBoxesTakeTheEditingKeys)
+{
+    form->speedButton(QStringLiteral("SpFiltroFecha"))->click();
+    QLineEdit* start = form->EdtFecIfil();
+    ASSERT_NE(start, nullptr);
+    const QString today = start->text();
+
+    // Letters never reach the box.
+    QTest::keyClick(start, Qt::Key_End);
+    QTest::keyClicks(start, QStringLiteral("ab"));
+    EXPECT_EQ(start->text(), today);
+
+    // Ctrl+A selects all and typing retypes the date.
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(start->selectedText(), today);
+    QTest::keyClicks(start, QStringLiteral("01022026"));
+    EXPECT_EQ(start->text(), QStringLiteral("01/02/2026"));
+
+    // Delete empties the selection; paste puts a date in.
+    QTest::keyClick(start, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(start, Qt::Key_Delete);
+    EXPECT_EQ(start->displayText(), QStringLiteral("__/__/____"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("15/03/2025"));
+    QTest::keyClick(start, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(start->text(), QStringLiteral("15/03/2025"));
     form->SpFecFiltr()->parentWidget()->hide();
 }
 

@@ -16,13 +16,17 @@
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
 #include "platform/core/RecordingDialogService.h"
+#include "platform/core/Translations.h"
+#include "platform/db/FormatSettings.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TParam.h"
 #include "platform/db/TParams.h"
+#include "platform/ui/FieldInput.h"
 #include "platform/ui/IDataAwareWidget.h"
 #include "platform/ui/ModalRunner.h"
+#include "platform/ui/SessionLocale.h"
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TColumn.h"
 #include "platform/ui/TDBCheckBox.h"
@@ -469,7 +473,7 @@ TEST_F(CourseForm, EndDateBeforeStartDateIsRefused)
             } catch (const Exception& e) {
                 EXPECT_EQ(e.message(), QStringLiteral("Fecha de terminación no puede ser menor a Fecha inicial. "));
             }
-            EXPECT_TRUE(form->DBEfec_term()->text().isEmpty());
+            EXPECT_TRUE(FieldInput::text(form->DBEfec_term()).isEmpty()) << "only the blank mask is left";
             EXPECT_TRUE(end->isNull());
         } else {
             EXPECT_NO_THROW(form->DBEfec_termExit());
@@ -477,6 +481,62 @@ TEST_F(CourseForm, EndDateBeforeStartDateIsRefused)
         }
         ds->cancel();
     }
+}
+
+// The boxes as a user meets them after the module's load: Spanish messages naming the box's
+// caption, numbers in the workstation's format (Colombian Spanish here), letters refused.
+TEST_F(CourseForm, BoxesSpeakTheSessionsLanguageAndFormats)
+{
+    const FormatSettings saved = FormatSettings::current();
+    SessionLocale::install();
+    struct Restore {
+        FormatSettings formats;
+        ~Restore()
+        {
+            FormatSettings::setCurrent(formats);
+            Translations::uninstall();
+        }
+    } restore{saved};
+    ASSERT_EQ(FormatSettings::current().decimalSeparator, QLatin1Char(','));
+    openRecords(QStringLiteral("2"));
+    form->errors.clear();
+    auto* hours = child<TDBEdit>("DBEnum_hora");
+    auto* start = child<TDBEdit>("DBEfec_inic");
+    ASSERT_TRUE(hours && start);
+    TField* numHora = ds->fieldByName(QStringLiteral("NUM_HORA"));
+    auto retype = [](TDBEdit* box, const char* keys) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QString::fromUtf8(keys));
+    };
+
+    retype(hours, "abc");
+    EXPECT_TRUE(hours->text().isEmpty() || hours->text().front().isDigit()) << "letters refused: " << hours->text().toStdString();
+    EXPECT_FALSE(hours->text().contains(QLatin1Char('a')));
+
+    retype(hours, "4,5");
+    QTest::keyClick(hours, Qt::Key_Return);
+    ASSERT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(numHora->asFloat(), 4.5);
+    EXPECT_EQ(numHora->displayText(), QStringLiteral("4,5"));
+    EXPECT_EQ(hours->text(), QStringLiteral("4,5"));
+
+    // '.' groups thousands here: "1.2" can be typed but is no number.
+    retype(hours, "1.2");
+    QTest::keyClick(hours, Qt::Key_Return);
+    EXPECT_EQ(form->errors,
+              QStringList{QStringLiteral("D|EDatabaseError|'1.2' no es un número válido para el campo 'Intensidad'")});
+    EXPECT_DOUBLE_EQ(numHora->asFloat(), 4.5);
+
+    // The date box takes digits into its mask; a day the month lacks is refused by name.
+    form->errors.clear();
+    EXPECT_EQ(start->inputMask(), QStringLiteral("99/99/9999;_"));
+    retype(start, "31x022026");
+    EXPECT_EQ(start->text(), QStringLiteral("31/02/2026"));
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EQ(form->errors,
+              QStringList{QString::fromUtf8("C|EConvertError|'31/02/2026' no es una fecha válida para el campo 'Fecha Inicial'")});
+    ds->cancel();
 }
 
 TEST_F(CourseForm, VerificationFillsTheVerifierWithoutAttachmentRule)

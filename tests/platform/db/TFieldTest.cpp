@@ -1,5 +1,6 @@
 #include "DbTestSupport.h"
 
+#include "platform/core/Translations.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/NumberFormat.h"
 #include "platform/db/TBooleanField.h"
@@ -111,11 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FieldBadText,
     ::testing::Values(
         BadTextCase{"SM", "40000", "40000 is not a valid value for field 'SM'. The allowed range is -32768 to 32767"},
-        BadTextCase{"SM", "1.5", "'1.5' is not a valid integer value for field 'SM'"},
-        BadTextCase{"F", "1,5", "'1,5' is not a valid floating point value for field 'F'"},
-        BadTextCase{"B", "maybe", "'maybe' is not a valid boolean value for field 'B'"},
-        BadTextCase{"D", "31/02/2024", "'31/02/2024' is not a valid date"},
-        BadTextCase{"D", "tomorrow", "'tomorrow' is not a valid date"}));
+        BadTextCase{"SM", "1.5", "'1.5' is not a valid integer for field 'SM'"},
+        BadTextCase{"F", "1,5", "'1,5' is not a valid number for field 'F'"},
+        BadTextCase{"B", "maybe", "'maybe' is not a valid yes/no value for field 'B'"},
+        BadTextCase{"D", "31/02/2024", "'31/02/2024' is not a valid date for field 'D'"},
+        BadTextCase{"D", "tomorrow", "'tomorrow' is not a valid date for field 'D'"}));
 
 TEST_F(FieldFixture, SessionFormatsChangeTextBothWays)
 {
@@ -157,6 +158,105 @@ TEST(NumberFormat, Patterns)
         EXPECT_EQ(NumberFormat::format(c.pattern, c.value, fs), QString::fromUtf8(c.expected)) << c.pattern;
     EXPECT_EQ(NumberFormat::general(1e20, fs), "1E20");
     EXPECT_EQ(NumberFormat::general(0.1 + 0.2, fs), "0.3");
+}
+
+// Numbers in the workstation's formats: Colombian Spanish where none is chosen, the
+// separators of the chosen locale otherwise.
+TEST(NumberFormat, WorkstationSeparators)
+{
+    const struct {
+        QLocale locale;
+        const char* grouped;
+        const char* general;
+    } cases[] = {
+        {QLocale(QLocale::Spanish, QLocale::Colombia), "24.678.060", "3,4"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "24,678,060", "3.4"},
+        {QLocale(QLocale::German, QLocale::Germany), "24.678.060", "3,4"},
+    };
+    for (const auto& c : cases) {
+        const FormatSettings fs = FormatSettings().withNumbersOf(c.locale);
+        EXPECT_EQ(NumberFormat::format("#,###", 24678060, fs), QString::fromUtf8(c.grouped)) << c.grouped;
+        EXPECT_EQ(NumberFormat::general(3.4, fs), QString::fromUtf8(c.general));
+    }
+    qputenv("LC_ALL", "C");
+    EXPECT_EQ(FormatSettings::workstationLocale(), QLocale(QLocale::Spanish, QLocale::Colombia));
+    qunsetenv("LC_ALL");
+}
+
+TEST(NumberFormat, ReadsTheSessionsSeparators)
+{
+    const FormatSettings colombia = FormatSettings().withNumbersOf(QLocale(QLocale::Spanish, QLocale::Colombia));
+    const FormatSettings plain;  // '.' decimals, ',' thousands
+    FormatSettings spaceGrouped = colombia;
+    spaceGrouped.thousandSeparator = QChar(' ');
+    const struct {
+        const FormatSettings* fs;
+        const char* text;
+        bool ok;
+        double value;
+    } cases[] = {
+        {&colombia, "3,4", true, 3.4},
+        {&colombia, "24.678.060", true, 24678060},
+        {&colombia, "-1.234,5", true, -1234.5},
+        {&colombia, "1234,5", true, 1234.5},
+        {&colombia, "1,5E3", true, 1500},
+        {&colombia, "3.4", false, 0},          // '.' groups here: not a decimal point
+        {&colombia, "1.23,4", false, 0},       // a group of two
+        {&colombia, "1,2,3", false, 0},
+        {&colombia, "abc", false, 0},
+        {&colombia, "4x0", false, 0},
+        {&colombia, "-", false, 0},
+        {&colombia, ",", false, 0},
+        {&plain, "3.4", true, 3.4},
+        {&plain, "24,678,060.25", true, 24678060.25},
+        {&plain, "1,5", false, 0},
+        {&spaceGrouped, "3.4", true, 3.4},      // '.' is free to be a decimal point
+        {&spaceGrouped, "3,4", true, 3.4},
+    };
+    for (const auto& c : cases) {
+        double d = -1;
+        EXPECT_EQ(NumberFormat::parse(QString::fromUtf8(c.text), *c.fs, &d), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(d, c.value) << c.text;
+        }
+    }
+}
+
+// What the user reads: Spanish texts naming the box's caption, with the translation a
+// program installs at start-up.
+TEST_F(FieldFixture, MessagesInSpanishNameTheBoxCaption)
+{
+    ASSERT_TRUE(Translations::install());
+    struct Uninstall {
+        ~Uninstall() { Translations::uninstall(); }
+    } uninstall;
+    f("F")->setDisplayLabel("Horas");
+    const struct {
+        const char* field;
+        const char* caption;
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"F", "Intensidad", "abc4x0", "'abc4x0' no es un número válido para el campo 'Intensidad'"},
+        {"F", "", "abc4x0", "'abc4x0' no es un número válido para el campo 'Horas'"},
+        {"SM", "", "1.5", "'1.5' no es un número entero válido para el campo 'SM'"},
+        {"SM", "", "40000", "40000 no es un valor válido para el campo 'SM'. El rango permitido es de -32768 a 32767"},
+        {"DT", "Fecha Inicial", "31/02/2026", "'31/02/2026' no es una fecha válida para el campo 'Fecha Inicial'"},
+        {"DT", "", "31/02/2026 10:00", "'31/02/2026 10:00' no es una fecha y hora válida para el campo 'DT'"},
+        {"D", "", "tomorrow", "'tomorrow' no es una fecha válida para el campo 'D'"},
+        {"B", "", "maybe", "'maybe' no es un valor Sí/No válido para el campo 'B'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const TField::CaptionScope named(f(c.field), QString::fromUtf8(c.caption));
+        try {
+            f(c.field)->setAsString(QString::fromUtf8(c.input));
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message().toStdString(), std::string(c.message));
+        }
+    }
+    EXPECT_EQ(f("F")->displayName(), "Horas") << "the caption lasts as long as its scope";
 }
 
 TEST_F(FieldFixture, DisplayAndEditFormats)

@@ -308,6 +308,27 @@ TEST_F(DataAwareTest, EditorOpenWhenTheRowIsPostedOrTheDataReopened)
     EXPECT_TRUE(warnings.filter(QStringLiteral("does not belong to this view")).isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
+TEST_F(DataAwareTest, NumberCellsRefuseLettersWhileTyping)
+{
+    TDBGrid grid;
+    TColumn* c = grid.columns()->add();
+    c->setFieldName("NUM_HORA");
+    grid.setDataSource(source.get());
+    grid.resize(400, 200);
+    grid.show();
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(0, 0));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    auto* line = grid.findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    line->selectAll();
+    QTest::keyClicks(line, "4a5b");
+    EXPECT_EQ(line->text(), "45");
+    // Leaving the cell writes it.
+    grid.setCurrentIndex(grid.model()->index(1, 0));
+    EXPECT_EQ(ds->valueAt(0, ds->fieldByName("NUM_HORA")->index()).toInt(), 45);
+}
+
 TEST_F(DataAwareTest, DoubleClickRunsTheGridCommandWithoutStartingAnEdit)
 {
     TDBGrid grid;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 
 namespace {
 
@@ -58,11 +59,14 @@ TARVEL_COMPANION_EXPORT void PGnMostrarError(void* window, const char16_t* formT
 {
     QStringList items{QStringLiteral("PGnMostrarError"), object(window), text(formTitle), text(kind),
                       QString::number(reserved)};
-    if (error)
+    if (error) {
         items << QString::number(error->size) << text(error->className) << text(error->message)
               << text(error->program) << text(error->user);
-    else
+        if (error->size >= offsetof(HwErrorInfo, timeText) + sizeof(error->timeText))
+            items << text(error->timeText);
+    } else {
         items << QStringLiteral("no error");
+    }
     log(items);
 }
 

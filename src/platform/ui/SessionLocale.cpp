@@ -1,0 +1,10 @@
+#include "platform/ui/SessionLocale.h"
+
+#include "platform/core/Translations.h"
+#include "platform/db/FormatSettings.h"
+
+void SessionLocale::install()
+{
+    Translations::install();
+    FormatSettings::useWorkstationNumbers();
+}
