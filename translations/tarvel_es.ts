@@ -88,6 +88,10 @@
 <context>
     <name>Resolver</name>
     <message>
+        <source>The server is stopping: the apply was cancelled and nothing of it was stored</source>
+        <translation>El servidor se está deteniendo: la grabación se canceló y no se guardó nada de ella</translation>
+    </message>
+    <message>
         <source>Record not found or changed by another user</source>
         <translation>El registro no existe o fue modificado por otro usuario</translation>
     </message>
@@ -125,6 +129,18 @@
 </context>
 <context>
     <name>ServerCore</name>
+    <message>
+        <source>The session has ended: log in again</source>
+        <translation>La sesión terminó: ingrese de nuevo</translation>
+    </message>
+    <message>
+        <source>Company %1 is not among the companies of user %2 on program %3</source>
+        <translation>La empresa %1 no está entre las empresas del usuario %2 en el programa %3</translation>
+    </message>
+    <message>
+        <source>The query returns more than %1 rows, the most the server sends at once, and cannot be read in parts because %2. Narrow it with a condition (a company, an employee, a range of dates), or select the table&apos;s key without ORDER BY, GROUP BY or DISTINCT.</source>
+        <translation>La consulta trae más de %1 registros, lo más que el servidor envía de una vez, y no puede leerse por partes porque %2. Restrínjala con una condición (una empresa, un empleado, un rango de fechas) o seleccione la llave de la tabla sin ORDER BY, GROUP BY ni DISTINCT.</translation>
+    </message>
     <message>
         <source>Changes to %1 are not allowed</source>
         <translation>No se permiten cambios en %1</translation>
@@ -365,6 +381,28 @@
     <message>
         <source>delete general</source>
         <translation>eliminación general</translation>
+    </message>
+</context>
+<context>
+    <name>StatementGate</name>
+    <message>
+        <source>The server is stopping: the request was not run; try again in a moment</source>
+        <translation>El servidor se está deteniendo: la solicitud no se ejecutó; intente de nuevo en un momento</translation>
+    </message>
+    <message>
+        <source>User %1 already has %2 requests running, the most one user may have at once: this one was refused; try again when they end</source>
+        <translation>El usuario %1 ya tiene %2 solicitudes en curso, lo más que un usuario puede tener a la vez: esta fue rechazada; intente de nuevo cuando terminen</translation>
+    </message>
+    <message>
+        <source>This session already has %1 requests running, the most one session may have at once: this one was refused; try again when they end</source>
+        <translation>Esta sesión ya tiene %1 solicitudes en curso, lo más que una sesión puede tener a la vez: esta fue rechazada; intente de nuevo cuando terminen</translation>
+    </message>
+</context>
+<context>
+    <name>AnswerLimit</name>
+    <message>
+        <source>The answer is larger than the server sends at once (%1 MiB, max_answer_bytes): ask for fewer rows or columns</source>
+        <translation>La respuesta es mayor de lo que el servidor envía de una vez (%1 MiB, max_answer_bytes): pida menos registros o columnas</translation>
     </message>
 </context>
 </TS>

@@ -107,9 +107,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tarvel-appserver"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
-    // The errors the server sends to its users are in their language; its own log stays English.
-    Translations::install();
-
     QCommandLineParser parser;
     AppServerOptions::declare(parser);
     parser.process(app);
@@ -119,6 +116,9 @@ int main(int argc, char** argv)
         fail(error);
         return 2;
     }
+    // The errors the server sends to its users are in their language; its command line and its
+    // own log stay English, for its administrators.
+    Translations::install();
 
     try {
         if (options.initDb)

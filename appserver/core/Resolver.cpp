@@ -103,7 +103,7 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
         hooks.started();
     auto checkCancelled = [&] {
         if (hooks.cancelled && hooks.cancelled())
-            throw ERemoteError(QStringLiteral("The server is stopping: the apply was cancelled and nothing of it was stored"));
+            throw ERemoteError(QCoreApplication::translate("Resolver", "The server is stopping: the apply was cancelled and nothing of it was stored"));
     };
     for (int i = 0; i < delta.rows.size(); ++i) {
         checkCancelled();

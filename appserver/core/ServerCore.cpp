@@ -163,7 +163,7 @@ void ServerCore::checkUser(const SessionClaims& claims)
         qCInfo(lcAuth) << "session of" << key << "ended:" << (!state.found ? "unknown user" : state.blocked ? "user blocked"
                                                                   : state.generation != claims.userGeneration ? "user changed"
                                                                                                               : "new password");
-        throw EAccessDenied(QStringLiteral("The session has ended: log in again"));
+        throw EAccessDenied(QCoreApplication::translate("ServerCore", "The session has ended: log in again"));
     }
 }
 
@@ -241,7 +241,7 @@ void ServerCore::requireCompany(const SessionClaims& claims, int company)
 {
     const std::optional<QVector<int>> scope = scopeOf(claims);
     if (scope && !scope->contains(company))
-        throw EAccessDenied(QStringLiteral("Company %1 is not among the companies of user %2 on program %3")
+        throw EAccessDenied(QCoreApplication::translate("ServerCore", "Company %1 is not among the companies of user %2 on program %3")
                                 .arg(company)
                                 .arg(claims.user, claims.program));
 }
@@ -317,7 +317,7 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
                                                                                          : QStringLiteral("changed or deleted")));
             for (int company : std::as_const(companies))
                 if (!scope->contains(company))
-                    throw EAccessDenied(QStringLiteral("Company %1 is not among the companies of user %2 on program %3")
+                    throw EAccessDenied(QCoreApplication::translate("ServerCore", "Company %1 is not among the companies of user %2 on program %3")
                                             .arg(company)
                                             .arg(claims.user, claims.program));
         }
@@ -462,7 +462,7 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
             packet = PacketBuilder::run(db, text.positionalSql(), values, o);
             const bool more = packets && packet.truncated;
             if (more && !(paging.canPage() && paging.packetHasKey(packet) && inKeyOrder({})) && o.maxRows == bound)
-                throw EDatabaseError(QStringLiteral("The query returns more than %1 rows, the most the server sends at once, "
+                throw EDatabaseError(QCoreApplication::translate("ServerCore", "The query returns more than %1 rows, the most the server sends at once, "
                                                     "and cannot be read in parts because %2. Narrow it with a condition "
                                                     "(a company, an employee, a range of dates), or select the table's key "
                                                     "without ORDER BY, GROUP BY or DISTINCT.")

@@ -3,6 +3,7 @@
 #include "appserver/core/Logging.h"
 #include "platform/core/Exception.h"
 
+#include <QCoreApplication>
 #include <QMutexLocker>
 #include <utility>
 
@@ -43,7 +44,7 @@ void StatementGate::Ticket::release()
 void StatementGate::checkRunning() const
 {
     if (isStopping())
-        throw ERemoteError(QStringLiteral("The server is stopping: the request was not run; try again in a moment"));
+        throw ERemoteError(QCoreApplication::translate("StatementGate", "The server is stopping: the request was not run; try again in a moment"));
 }
 
 StatementGate::Ticket StatementGate::enter(const QString& user, const QString& session)
@@ -54,7 +55,7 @@ StatementGate::Ticket StatementGate::enter(const QString& user, const QString& s
     const int byUser = m_users.value(key);
     if (m_perUser > 0 && byUser >= m_perUser) {
         qCInfo(lcAuth) << "refused a request of" << key << ":" << byUser << "running";
-        throw ERemoteError(QStringLiteral("User %1 already has %2 requests running, the most one user may have at once: "
+        throw ERemoteError(QCoreApplication::translate("StatementGate", "User %1 already has %2 requests running, the most one user may have at once: "
                                           "this one was refused; try again when they end")
                                .arg(key)
                                .arg(byUser));
@@ -62,7 +63,7 @@ StatementGate::Ticket StatementGate::enter(const QString& user, const QString& s
     if (!session.isEmpty()) {
         const int bySession = m_sessions.value(session);
         if (m_perSession > 0 && bySession >= m_perSession)
-            throw ERemoteError(QStringLiteral("This session already has %1 requests running, the most one session may have "
+            throw ERemoteError(QCoreApplication::translate("StatementGate", "This session already has %1 requests running, the most one session may have "
                                               "at once: this one was refused; try again when they end")
                                    .arg(bySession));
         ++m_sessions[session];

@@ -454,7 +454,7 @@ void pagesPastTheRowLimit(const QStringList& db)
         open(QStringLiteral(" ORDER BY NOM_CURS"));
         ADD_FAILURE() << "an ordered statement past the limit was opened";
     } catch (const EDatabaseError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("more than %1 rows").arg(kLimit))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("más de %1 registros").arg(kLimit))) << e.message().toStdString();
     }
 }
 

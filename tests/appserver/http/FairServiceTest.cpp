@@ -260,7 +260,7 @@ TEST_P(FairService, RunawayStatementsOfOneUserLeaveWorkersForOthers)
             try {
                 read(own, runaway(engine()));
             } catch (const ERemoteError& e) {
-                if (e.message().contains(QLatin1String("requests running"))) {
+                if (e.message().contains(QLatin1String("solicitudes en curso"))) {
                     ++refused;
                     QMutexLocker lock(&refusalMutex);
                     refusal = e.message();
@@ -414,7 +414,7 @@ TEST_P(FairService, BlockingAUserOrGivingANewPasswordEndsTheirSessions)
             try {
                 courseRecordCount(session);
             } catch (const EAccessDenied& e) {
-                return e.message().contains(QLatin1String("session has ended"));
+                return e.message().contains(QString::fromUtf8("La sesión terminó"));
             }
             QThread::msleep(100);
         }

@@ -6,6 +6,7 @@
 
 #include <QMutex>
 #include <QProcess>
+#include <QDeadlineTimer>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
@@ -428,7 +429,15 @@ TEST(HttpServerTest, ShutdownLetsTheRequestInProgressFinish)
     ASSERT_TRUE(busy.send(TestClient::post("work")));
     ASSERT_TRUE(entered.tryAcquire(1, 5000));
 
-    std::thread stopper([&] { release.release(); });
+    // The handler finishes once the shutdown has begun (the server no longer takes
+    // connections), so its answer is the one that closes the connection.
+    const quint16 port = server.port();
+    std::thread stopper([&release, port] {
+        QDeadlineTimer deadline(5000);
+        while (!deadline.hasExpired() && TestClient(port).isConnected())
+            QThread::msleep(10);
+        release.release();
+    });
     const bool stopped = server.shutdown(10000, 10000);
     stopper.join();
     EXPECT_TRUE(stopped);
