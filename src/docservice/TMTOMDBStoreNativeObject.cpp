@@ -331,6 +331,9 @@ struct ServiceCall {
 
         QNetworkAccessManager manager;
         QNetworkReply* reply = manager.post(request, &body);
+        // The network thread reads no further ahead than this, so the answer is held once:
+        // in the buffer below, not also in the reply.
+        reply->setReadBufferSize(qint64(1) << 20);
         QEventLoop loop;
         qint64 expected = -1;
         QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
