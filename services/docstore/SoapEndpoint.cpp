@@ -103,7 +103,8 @@ Request parseRequest(const HttpRequestHead& head, const QByteArray& body)
         } else if (r.name() == u"Body") {
             body_seen = true;
             if (!r.readNextStartElement())
-                refuse(QStringLiteral("The SOAP body names no operation"));
+                refuse(r.hasError() ? QStringLiteral("The request is not well-formed XML: %1").arg(r.errorString())
+                                    : QStringLiteral("The SOAP body names no operation"));
             if (r.namespaceUri() != kServiceNamespace)
                 refuse(QStringLiteral("The operation %1 is not in the namespace %2").arg(r.name(), QString(kServiceNamespace)));
             req.operation = r.name().toString();
@@ -179,7 +180,7 @@ public:
     }
     qint64 number(const char* name, qint64 low, qint64 high) const
     {
-        const QString v = text(name, 20).trimmed();
+        const QString v = text(name, 64).trimmed();
         bool ok = false;
         const qint64 n = v.toLongLong(&ok);
         if (!ok || n < low || n > high)
