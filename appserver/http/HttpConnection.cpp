@@ -283,7 +283,7 @@ void HttpConnection::sendResponse(int status, const QByteArray& contentType, QLi
     head += "\r\nContent-Type: ";
     head += contentType;
     head += "\r\nContent-Length: ";
-    head += QByteArray::number(omitBody ? 0 : bodySize);
+    head += QByteArray::number(bodySize);
     head += "\r\nCache-Control: no-store\r\nConnection: ";
     head += close ? "close" : "keep-alive";
     head += "\r\n";
