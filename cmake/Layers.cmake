@@ -37,11 +37,13 @@ endfunction()
 tarvel_layer(platform         TARGETS platform_core platform_db platform_remote platform_ui)
 tarvel_layer(session          TARGETS session                                   USES platform)
 tarvel_layer(data             TARGETS data                                      USES session)
+# Clients of the suite's web services, spoken to over HTTP: Qt Network on the platform only.
+tarvel_layer(service_clients  TARGETS docservice                                USES platform)
 tarvel_layer(suite_widgets    TARGETS calendar qbe_builder qbe_dialog components audit translation dialogs
                                                                                 USES data)
 tarvel_layer(features         TARGETS features                                  USES session)
 tarvel_layer(subsystems       TARGETS notes attachments exports reports reports_designer merge mail groups tools
-                                                                                USES suite_widgets features)
+                                                                                USES suite_widgets features service_clients)
 tarvel_layer(forms            TARGETS forms_master                              USES subsystems)
 tarvel_layer(module           TARGETS module                                    USES forms)
 
@@ -61,7 +63,9 @@ tarvel_layer(plugin           TARGETS plugin                                    
 tarvel_layer(companions       TARGETS CompanionData HwParams HwError HwNota HwrGrafica HwManRepo HwCorreo hwsrlocal)
 
 # Reference services of the suite (document storage, translation), spoken to over HTTP.
-tarvel_layer(services         TARGETS services_documents services_translation   USES server_transport)
+# tarvel-docstore records its groups in the suite database (the schema's address reader) and
+# shares the message format of the document service client.
+tarvel_layer(services         TARGETS tarvel-docstore services_translation      USES server_transport server_schema service_clients)
 
 # tarvel-menu: reaches the module through its C entry points only, never by linking it.
 tarvel_layer(host             TARGETS menu_host tarvel-menu                     USES local_server session)

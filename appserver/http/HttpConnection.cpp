@@ -87,7 +87,7 @@ void HttpConnection::start(const QByteArray& refusal)
         // Nothing of the client's is read: the refusal is written and the connection
         // closed at once, so refused connections never pile up while they drain.
         m_state = State::ReadingHead;
-        sendResponse(503, "text/plain", refusal + '\n', true, "Retry-After: 5\r\n");
+        sendResponse(503, "text/plain", {refusal + '\n'}, true, "Retry-After: 5\r\n");
         return;
     }
     m_state = State::ReadingHead;
@@ -180,7 +180,7 @@ void HttpConnection::beginRequest()
             sendError(400, "a health check carries no body");
             return;
         }
-        sendResponse(200, "text/plain", "ok\n", !m_head.keepAlive || m_closeRequested, {}, m_head.method == "HEAD");
+        sendResponse(200, "text/plain", {QByteArrayLiteral("ok\n")}, !m_head.keepAlive || m_closeRequested, {}, m_head.method == "HEAD");
         return;
     }
     if (!isRpc) {
@@ -199,8 +199,8 @@ void HttpConnection::beginRequest()
         sendError(413, "request too large");
         return;
     }
-    if (m_head.mediaType != "application/cbor") {
-        sendError(415, "the body must be application/cbor");
+    if (!m_config.acceptedMediaTypes.contains(m_head.mediaType)) {
+        sendError(415, "the body must be " + m_config.acceptedMediaTypes.value(0));
         return;
     }
 
@@ -260,16 +260,17 @@ void HttpConnection::readBody()
     m_dispatch(this, std::move(body));
 }
 
-void HttpConnection::deliver(int status, QByteArray body)
+void HttpConnection::deliver(HttpResponse answer)
 {
     if (m_disconnected) {
         finish();
         return;
     }
-    if (status == 200)
-        sendResponse(200, "application/cbor", std::move(body), !m_head.keepAlive || m_closeRequested);
+    if (answer.contentType.isEmpty() && answer.status != 200)
+        sendError(answer.status, answer.body.join(), {}, true);
     else
-        sendError(status, body, {}, true);
+        sendResponse(answer.status, answer.contentType, std::move(answer.body), !m_head.keepAlive || m_closeRequested,
+                     answer.extraHeaders);
 }
 
 void HttpConnection::sendError(int status, const QByteArray& reason, const QByteArray& extraHeaders, bool bodyConsumed)
@@ -281,12 +282,15 @@ void HttpConnection::sendError(int status, const QByteArray& reason, const QByte
             && status != 503);
     qCDebug(lcHttp) << "refused" << m_peer.address << m_head.method << m_head.path << status << reason;
     m_drainAfterWrite = !intact;
-    sendResponse(status, "text/plain", reason + '\n', !intact || !m_head.keepAlive || m_closeRequested, extraHeaders);
+    sendResponse(status, "text/plain", {reason + '\n'}, !intact || !m_head.keepAlive || m_closeRequested, extraHeaders);
 }
 
-void HttpConnection::sendResponse(int status, const QByteArray& contentType, QByteArray body, bool close,
+void HttpConnection::sendResponse(int status, const QByteArray& contentType, QList<QByteArray> body, bool close,
                                   const QByteArray& extraHeaders, bool omitBody)
 {
+    qint64 bodySize = 0;
+    for (const QByteArray& b : body)
+        bodySize += b.size();
     m_status = status;
     m_closeAfterWrite = close;
     QByteArray head;
@@ -298,7 +302,7 @@ void HttpConnection::sendResponse(int status, const QByteArray& contentType, QBy
     head += "\r\nContent-Type: ";
     head += contentType;
     head += "\r\nContent-Length: ";
-    head += QByteArray::number(body.size());
+    head += QByteArray::number(bodySize);
     head += "\r\nCache-Control: no-store\r\nConnection: ";
     head += close ? "close" : "keep-alive";
     head += "\r\n";
@@ -306,12 +310,14 @@ void HttpConnection::sendResponse(int status, const QByteArray& contentType, QBy
     head += "\r\n";
     if (omitBody)
         body.clear();
-    if (body.size() <= 16 * 1024) {
-        head += body;
+    if (body.size() == 1 && bodySize <= 16 * 1024) {
+        head += body.first();
         body.clear();
     }
-    m_outHead = std::move(head);
-    m_outBody = std::move(body);
+    m_outTotal = head.size() + (omitBody ? 0 : bodySize);
+    m_out = std::move(body);
+    m_out.prepend(std::move(head));
+    m_outIndex = 0;
     m_outPos = 0;
     m_state = State::Writing;
     arm(m_config.writeTimeoutMs);
@@ -328,20 +334,22 @@ qint64 HttpConnection::pendingOutput() const
 
 void HttpConnection::pumpWrite()
 {
-    const qsizetype total = m_outHead.size() + m_outBody.size();
-    while (m_outPos < total && pendingOutput() < kWriteChunk) {
-        const bool inHead = m_outPos < m_outHead.size();
-        const QByteArray& src = inHead ? m_outHead : m_outBody;
-        const qsizetype off = inHead ? m_outPos : m_outPos - m_outHead.size();
-        const qsizetype n = qMin(kWriteChunk, src.size() - off);
-        const qint64 w = m_socket->write(src.constData() + off, n);
+    while (m_outIndex < m_out.size() && pendingOutput() < kWriteChunk) {
+        const QByteArray& src = m_out.at(m_outIndex);
+        if (m_outPos >= src.size()) {
+            ++m_outIndex;
+            m_outPos = 0;
+            continue;
+        }
+        const qsizetype n = qMin(kWriteChunk, src.size() - m_outPos);
+        const qint64 w = m_socket->write(src.constData() + m_outPos, n);
         if (w <= 0) {
             finish();
             return;
         }
         m_outPos += qsizetype(w);
     }
-    if (m_outPos >= total && pendingOutput() == 0)
+    if (m_outIndex >= m_out.size() && pendingOutput() == 0)
         finishResponse();
 }
 
@@ -356,11 +364,12 @@ void HttpConnection::onBytesWritten()
 void HttpConnection::finishResponse()
 {
     qCDebug(lcHttp).nospace() << m_peer.address.toString() << ' ' << m_head.method << ' ' << m_head.path << ' '
-                              << m_status << ' ' << m_outBody.size() + m_outHead.size() << "B "
+                              << m_status << ' ' << m_outTotal << "B "
                               << (m_requestClock.isValid() ? m_requestClock.elapsed() : 0) << "ms";
-    m_outHead = QByteArray();
-    m_outBody = QByteArray();
+    m_out.clear();
+    m_outIndex = 0;
     m_outPos = 0;
+    m_outTotal = 0;
     if (m_closeAfterWrite) {
         if (m_drainAfterWrite)
             beginDrain();

@@ -6,6 +6,7 @@
 #include "appserver/http/HttpPeer.h"
 #include "appserver/http/HttpRequestHead.h"
 #include "appserver/http/HttpRequestParser.h"
+#include "appserver/http/HttpResponse.h"
 #include "appserver/http/HttpServerConfig.h"
 
 #include <QByteArray>
@@ -27,13 +28,15 @@ public:
     ~HttpConnection() override;
 
     const HttpPeer& peer() const { return m_peer; }
+    // The head of the request being served.
+    const HttpRequestHead& head() const { return m_head; }
     bool isBusy() const { return m_state == State::Processing || m_state == State::Writing; }
 
     // Starts serving; with a refusal text, answers 503 with it at once and closes.
     void start(const QByteArray& refusal = {});
-    // The worker's answer to the request handed out: status 200 with a CBOR body, or an
-    // error status with a short text.
-    void deliver(int status, QByteArray body);
+    // The worker's answer to the request handed out; one without a content type and with
+    // a status other than 200 is an error status with a short text.
+    void deliver(HttpResponse answer);
     // Stops after the request in progress (its answer says Connection: close); an idle
     // connection closes at once.
     void closeWhenIdle();
@@ -53,7 +56,7 @@ private:
     void readHead();
     void readBody();
     void beginRequest();
-    void sendResponse(int status, const QByteArray& contentType, QByteArray body, bool close,
+    void sendResponse(int status, const QByteArray& contentType, QList<QByteArray> body, bool close,
                       const QByteArray& extraHeaders = {}, bool omitBody = false);
     void sendError(int status, const QByteArray& reason, const QByteArray& extraHeaders = {},
                    bool bodyConsumed = false);
@@ -77,9 +80,11 @@ private:
     HttpRequestHead m_head;
     QByteArray m_in;
 
-    QByteArray m_outHead;
-    QByteArray m_outBody;
-    qsizetype m_outPos = 0; // over m_outHead then m_outBody
+    // The head, then the body's segments.
+    QList<QByteArray> m_out;
+    qsizetype m_outIndex = 0;
+    qsizetype m_outPos = 0; // within m_out[m_outIndex]
+    qint64 m_outTotal = 0;
     bool m_closeAfterWrite = false;
     bool m_drainAfterWrite = false;
     bool m_closeRequested = false;

@@ -10,6 +10,18 @@
 #include <QThread>
 
 HttpServer::HttpServer(HttpServerConfig config, Handler handler, QObject* parent)
+    : HttpServer(std::move(config),
+                 RequestHandler([handler = std::move(handler)](const HttpRequestHead&, const QByteArray& body, const HttpPeer& peer) {
+                     HttpResponse r;
+                     r.contentType = QByteArrayLiteral("application/cbor");
+                     r.body << handler(body, peer);
+                     return r;
+                 }),
+                 parent)
+{
+}
+
+HttpServer::HttpServer(HttpServerConfig config, RequestHandler handler, QObject* parent)
     : QObject(parent),
       m_config(std::move(config)),
       m_handler(std::move(handler)),
@@ -143,25 +155,22 @@ void HttpServer::accept(QTcpSocket* socket)
 void HttpServer::dispatch(HttpConnection* connection, QByteArray body)
 {
     const HttpPeer peer = connection->peer();
-    m_pool.start([this, connection, body = std::move(body), peer]() mutable {
-        int status = 200;
-        QByteArray answer;
+    HttpRequestHead head = connection->head();
+    m_pool.start([this, connection, body = std::move(body), head = std::move(head), peer]() mutable {
+        HttpResponse answer;
         try {
-            answer = m_handler(body, peer);
+            answer = m_handler(head, body, peer);
         } catch (const std::exception& e) {
             qCWarning(lcHttp) << "request handler failed:" << e.what();
-            status = 500;
-            answer = "internal error";
+            answer = HttpResponse{500, {}, {}, {QByteArrayLiteral("internal error")}};
         } catch (...) {
             qCWarning(lcHttp) << "request handler failed";
-            status = 500;
-            answer = "internal error";
+            answer = HttpResponse{500, {}, {}, {QByteArrayLiteral("internal error")}};
         }
         body = QByteArray();
         // The connection outlives its request (see HttpConnection), so it is there to answer.
         QMetaObject::invokeMethod(
-            connection,
-            [connection, status, answer = std::move(answer)]() mutable { connection->deliver(status, std::move(answer)); },
+            connection, [connection, answer = std::move(answer)]() mutable { connection->deliver(std::move(answer)); },
             Qt::QueuedConnection);
     });
 }

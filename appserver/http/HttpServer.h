@@ -14,8 +14,17 @@
 // The server and its connections live in the thread that created the server; that
 // thread must run an event loop. The handler must be safe to call from several workers
 // at once; an exception it throws is answered 500 without its text.
+//
+// A service that speaks another body format (SOAP) sets the accepted media types in the
+// config and gives a RequestHandler, which sees the request head and answers a status,
+// content type and body of its own:
+//
+//     HttpServer server(config, HttpServer::RequestHandler([&](const HttpRequestHead& head,
+//                           const QByteArray& body, const HttpPeer& peer) { return soap.handle(head, body); }));
 #include "appserver/http/HttpListener.h"
 #include "appserver/http/HttpPeer.h"
+#include "appserver/http/HttpRequestHead.h"
+#include "appserver/http/HttpResponse.h"
 #include "appserver/http/HttpServerConfig.h"
 
 #include <QByteArray>
@@ -31,9 +40,14 @@ class HttpConnection;
 class HttpServer : public QObject {
     Q_OBJECT
 public:
+    // Answers 200 with a CBOR body.
     using Handler = std::function<QByteArray(const QByteArray& body, const HttpPeer& peer)>;
+    // Answers whatever it returns; an empty content type with a status other than 200 is
+    // sent as a short plain-text error.
+    using RequestHandler = std::function<HttpResponse(const HttpRequestHead& head, const QByteArray& body, const HttpPeer& peer)>;
 
     HttpServer(HttpServerConfig config, Handler handler, QObject* parent = nullptr);
+    HttpServer(HttpServerConfig config, RequestHandler handler, QObject* parent = nullptr);
     // Closes every connection after the workers have finished.
     ~HttpServer() override;
 
@@ -72,7 +86,7 @@ private:
     static QByteArray sourceOf(const QHostAddress& address);
 
     HttpServerConfig m_config;
-    Handler m_handler;
+    RequestHandler m_handler;
     HttpListener m_listener;
     QThreadPool m_pool;
     QSet<HttpConnection*> m_connections;

@@ -1,15 +1,20 @@
 #pragma once
 // The settings of an HttpServer. Every bound defends the server against a client that
 // sends too much or too slowly; the defaults suit a LAN with large data packets.
+#include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QString>
 
 struct HttpServerConfig {
     // Loopback unless told otherwise; port 0 picks a free port (see HttpServer::serverPort).
     QHostAddress address = QHostAddress(QHostAddress::LocalHost);
     quint16 port = 8211;
-    // The one path that accepts POSTed CBOR requests.
+    // The one path that accepts POSTed requests.
     QString rpcPath = QStringLiteral("/rpc");
+    // Media types (lower case, without parameters) a request body may have; any other is
+    // refused with 415 before the body is read.
+    QList<QByteArray> acceptedMediaTypes = {QByteArrayLiteral("application/cbor")};
     // Threads that run the handler; 0 uses the number of processor cores.
     int workers = 0;
     // Open connections beyond this are answered 503 and closed.
