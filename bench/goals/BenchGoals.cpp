@@ -292,10 +292,13 @@ void row(const char* label, const Measure& m)
     for (double s : m.all)
         runs += QByteArray::number(s, 'f', 3) + ' ';
     const QByteArray rows = field(m.lastOut, "rows");
-    const QByteArray peak = field(m.lastOut, "peak_kib");
-    std::printf("  %-40s %8.3f s  rows %-7s columns %-3s peak %6.0f MiB  (runs: %s)\n", label, m.seconds,
-                rows.isEmpty() ? "-" : rows.constData(), field(m.lastOut, "columns").constData(),
-                peak.isEmpty() ? 0.0 : peak.toDouble() / 1024.0, runs.trimmed().constData());
+    if (rows.isEmpty()) { // an anchor of its own making: its time only
+        std::printf("  %-40s %8.3f s  (runs: %s)\n", label, m.seconds, runs.trimmed().constData());
+        return;
+    }
+    std::printf("  %-40s %8.3f s  rows %s x %s columns, %s non-null values read, peak %.0f MiB  (runs: %s)\n", label, m.seconds,
+                rows.constData(), field(m.lastOut, "columns").constData(), field(m.lastOut, "values").constData(),
+                field(m.lastOut, "peak_kib").toDouble() / 1024.0, runs.trimmed().constData());
 }
 
 // One GOAL line: lower is better; the goal is the largest ratio that passes.
