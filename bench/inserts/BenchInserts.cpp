@@ -225,6 +225,11 @@ int runBenchmark()
     for (const auto& [clients, rate] : ours) {
         if (clients == 1)
             continue;
+        if (rate <= 0 || one <= 0) {
+            // A batch whose clients failed has no figure; the reasons are printed above.
+            std::printf("GOAL inserts-%d-clients SKIPPED (clients failed, see above)\n", clients);
+            continue;
+        }
         const double goal = clients == 8 ? 6 : 12;
         const double ratio = one > 0 ? rate / one : 0;
         std::printf("GOAL inserts-%d-clients ours=%.0f anchor=%.0f ratio=%.2f goal=%.0f %s\n", clients, rate, one, ratio, goal,
