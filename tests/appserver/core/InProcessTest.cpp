@@ -8,6 +8,7 @@
 #include "platform/remote/WireCodec.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 
@@ -128,12 +129,15 @@ TEST_P(InProcess, RefusesAsOverTheWire)
         {"a write in a read", dataRq(QStringLiteral("DtsPTemporal"), QStringLiteral("DELETE FROM GN_EMPRE"))},
         {"a continuation that does not fit the key", badContinuation},
     };
-    auto outcome = [](RemoteAppServer& server, const DataRequest& rq) -> std::pair<std::string, QString> {
+    // The engine's own statement names (a counter per connection) aside.
+    auto outcome = [](RemoteAppServer& server, const DataRequest& rq) -> std::pair<std::string, std::string> {
         try {
             server.getData(rq);
             return {"no error", {}};
         } catch (const Exception& e) {
-            return {e.className(), e.message()};
+            QString message = e.message();
+            message.replace(QRegularExpression(QStringLiteral("qpsqlpstmt_\\w+")), QStringLiteral("qpsqlpstmt"));
+            return {e.className(), message.toStdString()};
         }
     };
     for (const Case& c : cases) {
