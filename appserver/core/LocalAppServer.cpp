@@ -22,11 +22,16 @@ std::shared_ptr<LocalAppServer> LocalAppServer::create(const ServerConfig& confi
     return std::shared_ptr<LocalAppServer>(new LocalAppServer(config));
 }
 
-LocalAppServer::LocalAppServer(const ServerConfig& config) : m_core(std::make_shared<ServerCore>(config))
+TransportPtr LocalAppServer::inProcessTransport(std::shared_ptr<ServerCore> core)
 {
-    auto dispatcher = std::make_shared<RequestDispatcher>(m_core);
-    auto transport = std::make_shared<LocalTransport>([dispatcher](const QByteArray& rq) { return dispatcher->handle(rq, PeerInfo{}); });
-    m_local = std::make_shared<RemoteAppServer>(transport);
+    auto dispatcher = std::make_shared<RequestDispatcher>(std::move(core));
+    return std::make_shared<LocalTransport>(LocalTransport::ResponseHandler(
+        [dispatcher](const QByteArray& rq, const WireLimits& limits) { return dispatcher->handleInProcess(rq, PeerInfo{}, limits); }));
+}
+
+LocalAppServer::LocalAppServer(const ServerConfig& config)
+    : m_core(std::make_shared<ServerCore>(config)), m_local(std::make_shared<RemoteAppServer>(inProcessTransport(m_core)))
+{
 }
 
 IAppServer& LocalAppServer::target() const

@@ -1,7 +1,8 @@
 #pragma once
 // The application server of protocol "LOCAL": the server core linked into the program,
 // on an SQLite file (created with the demo data on first use), reached through the same
-// wire messages as a remote server.
+// wire messages as a remote server; data packets are handed over without their wire form
+// (RequestDispatcher::handleInProcess).
 //
 //     AppServerPtr server = LocalAppServer::create();   // $TARVEL_HOME/data/tarvel.db
 //
@@ -10,6 +11,7 @@
 // local component forwards to the real server.
 #include "appserver/core/ServerConfig.h"
 #include "platform/remote/IAppServer.h"
+#include "platform/remote/ITransport.h"
 
 #include <memory>
 
@@ -25,6 +27,10 @@ public:
     QVariant call(const QString& method, QVariantList& args) override;
     DataPacket getData(const DataRequest& request) override;
     ApplyResult applyUpdates(const ApplyRequest& request) override;
+
+    // The transport of a client in this process to a core: requests in their wire form,
+    // data packets handed over as the core builds them.
+    static TransportPtr inProcessTransport(std::shared_ptr<ServerCore> core);
 
     ServerCore& core() const { return *m_core; }
     // True once Set_Appserver pointed the calls at a remote server.

@@ -3,6 +3,8 @@
 // encodes the answer. Never throws: every failure becomes an error response naming the
 // exception class and its message. Thread-safe (transports call it from worker threads).
 #include "appserver/core/PeerInfo.h"
+#include "platform/remote/WireLimits.h"
+#include "platform/remote/WireMessages.h"
 
 #include <QByteArray>
 #include <memory>
@@ -15,8 +17,22 @@ public:
 
     QByteArray handle(const QByteArray& request, const PeerInfo& peer) const;
 
+    // The same for a client in this process (protocol LOCAL): a data packet is handed over
+    // as the core built it, its rows moved rather than encoded and decoded; only its
+    // continuation (a few key values) takes the wire form, so that it reads back as a
+    // remote client reads it. Every other answer, failures included, is encoded and then
+    // decoded within limits as the client would decode it. Throws ERemoteError only when
+    // that decoding does.
+    WireResponse handleInProcess(const QByteArray& request, const PeerInfo& peer, const WireLimits& clientLimits) const;
+
     ServerCore& core() const { return *m_core; }
 
 private:
+    // The request decoded and run; every failure becomes a failure response.
+    WireResponse respond(const QByteArray& request, const PeerInfo& peer) const;
+    // The response's wire form within the answer limit; a failure to encode becomes an
+    // encoded failure response.
+    QByteArray encodeAnswer(const WireResponse& response, const PeerInfo& peer) const;
+
     std::shared_ptr<ServerCore> m_core;
 };

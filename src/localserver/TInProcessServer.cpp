@@ -1,10 +1,9 @@
 #include "localserver/TInProcessServer.h"
 
-#include "appserver/core/RequestDispatcher.h"
+#include "appserver/core/LocalAppServer.h"
 #include "appserver/core/ServerConfig.h"
 #include "appserver/core/ServerCore.h"
 #include "platform/remote/InProcessServer.h"
-#include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 
 #include <QDir>
@@ -45,7 +44,6 @@ void TInProcessServer::install()
 
 AppServerPtr TInProcessServer::create(const QString& path)
 {
-    auto dispatcher = std::make_shared<RequestDispatcher>(sharedCore(path.isEmpty() ? ServerConfig::defaultSqlitePath() : path));
-    auto transport = std::make_shared<LocalTransport>([dispatcher](const QByteArray& rq) { return dispatcher->handle(rq, PeerInfo{}); });
-    return std::make_shared<RemoteAppServer>(transport);
+    return std::make_shared<RemoteAppServer>(
+        LocalAppServer::inProcessTransport(sharedCore(path.isEmpty() ? ServerConfig::defaultSqlitePath() : path)));
 }

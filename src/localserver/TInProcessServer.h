@@ -1,7 +1,8 @@
 #pragma once
 // The in-process application server of protocol "LOCAL": the server core on the embedded
 // SQLite database ($TARVEL_HOME/data/tarvel.db, created with the demo data on first use),
-// reached through the same wire messages as a remote server. This is the one client
+// reached through the same wire messages as a remote server (its data packets handed over
+// without their wire form, LocalAppServer::inProcessTransport). This is the one client
 // target that links the server core; a program that offers "LOCAL" calls install() once.
 //
 //     TInProcessServer::install();          // at start-up

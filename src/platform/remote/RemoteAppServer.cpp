@@ -15,7 +15,7 @@ RemoteAppServer::RemoteAppServer(TransportPtr transport, const WireLimits& limit
 
 WireResponse RemoteAppServer::exchange(const WireRequest& request)
 {
-    WireResponse rs = decodeResponse(m_transport->roundTrip(encodeRequest(request)), m_limits);
+    WireResponse rs = m_transport->exchange(encodeRequest(request), m_limits);
     // A token may come with a refusal too (a renewed one); keep it either way.
     if (!rs.newSessionToken.isEmpty())
         m_token = rs.newSessionToken;

@@ -3,7 +3,12 @@
 #include "platform/remote/WireDecoder.h"
 #include "platform/remote/WireEncoder.h"
 
+#include <atomic>
+
 namespace {
+std::atomic<quint64> g_packetsEncoded{0};
+std::atomic<quint64> g_packetsDecoded{0};
+
 template <typename T, typename Write>
 QByteArray encodeWith(const T& value, Write write)
 {
@@ -22,6 +27,13 @@ auto decodeWith(const QByteArray& bytes, const WireLimits& limits, Read read)
     return value;
 }
 } // namespace
+
+WireCodec::PacketCounts WireCodec::packetCounts()
+{
+    return {g_packetsEncoded.load(std::memory_order_relaxed), g_packetsDecoded.load(std::memory_order_relaxed)};
+}
+void WireCodec::countPacketEncoded() { g_packetsEncoded.fetch_add(1, std::memory_order_relaxed); }
+void WireCodec::countPacketDecoded() { g_packetsDecoded.fetch_add(1, std::memory_order_relaxed); }
 
 QByteArray WireCodec::encodeVariant(const QVariant& value)
 {

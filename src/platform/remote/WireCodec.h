@@ -59,6 +59,16 @@ public:
     static constexpr quint64 TagTime = 60010;
     static constexpr quint64 TagWallDateTime = 60011;
 
+    // Data packets encoded and decoded in this process so far, for diagnostics and for the
+    // tests that show a path does without the wire form.
+    struct PacketCounts {
+        quint64 encoded = 0;
+        quint64 decoded = 0;
+    };
+    static PacketCounts packetCounts();
+    static void countPacketEncoded();
+    static void countPacketDecoded();
+
     static QByteArray encodeVariant(const QVariant& value);
     static QVariant decodeVariant(const QByteArray& bytes, const WireLimits& limits = {});
 

@@ -640,6 +640,7 @@ void WireDecoder::readRows(RowStore& rows)
 
 DataPacket WireDecoder::readPacket()
 {
+    WireCodec::countPacketDecoded();
     DataPacket packet;
     enterMap("a data packet");
     bool haveFields = false;

@@ -204,6 +204,7 @@ void WireEncoder::writeRowValue(const RowStore& rows, int row, int col)
 
 void WireEncoder::writePacket(const DataPacket& packet)
 {
+    WireCodec::countPacketEncoded();
     const RowStore& rows = packet.rows;
     const int cols = rows.columnCount();
     m_writer.startMap(packet.continuation.isEmpty() ? 3 : 4);
