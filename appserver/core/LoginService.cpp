@@ -13,7 +13,11 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
+
 namespace {
+
+std::atomic<quint64> g_passwordHashes{0};
 
 const QString kBadLogin = QStringLiteral("Usuario o clave incorrectos");
 
@@ -43,12 +47,40 @@ const QString& dummyHash()
     return h;
 }
 
+// Whether the login key is a session this server issued to the same user for the same
+// program, still valid and made before the user's password or generation changed: then the
+// password was proven at that login and need not be hashed again.
+bool sessionProves(MethodContext& ctx, const QString& key, const QString& user, const QString& program, int generation,
+                   const QString& hash)
+{
+    if (key.isEmpty())
+        return false;
+    SessionClaims claims;
+    try {
+        claims = ctx.core.tokens().verify(key);
+    } catch (const Exception&) {
+        return false;
+    }
+    const bool same = claims.user.compare(user, Qt::CaseInsensitive) == 0
+                      && claims.program.compare(program, Qt::CaseInsensitive) == 0 && claims.userGeneration == generation
+                      && claims.userStamp == ctx.core.userStamp(hash);
+    if (!same)
+        qCInfo(lcAuth).noquote() << "login key of" << claims.user << "for" << claims.program << "does not prove a session of"
+                                 << user << "for" << program << "; the password is checked";
+    return same;
+}
+
 QString now(const SqlDialect& d)
 {
     return d.bindValue(FieldType::DateTime, QDateTime::currentDateTime()).toString();
 }
 
 } // namespace
+
+quint64 LoginService::passwordHashes()
+{
+    return g_passwordHashes.load();
+}
 
 QString LoginService::serverVersion()
 {
@@ -99,6 +131,7 @@ QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
     // the password does not travel twice.
     if (in.size() > InPassword) {
         QVariantList echoed = in;
+        echoed[InLoginKey] = QString();
         echoed[InPassword] = QString();
         args[0] = echoed;
     }
@@ -154,17 +187,28 @@ QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
         if (!p.next())
             return refuse(QStringLiteral("El programa %1 no está registrado").arg(program));
     }
-    QSqlQuery u = run(db, QStringLiteral("SELECT COD_USUA, PAS_HASH, IND_BLOQ FROM SV_USERS WHERE UPPER(COD_USUA) = UPPER(?)"), {user});
+    QSqlQuery u = run(db, QStringLiteral("SELECT COD_USUA, PAS_HASH, IND_BLOQ, GEN_USUA FROM SV_USERS WHERE UPPER(COD_USUA) = UPPER(?)"),
+                      {user});
     const bool known = u.next();
     const QString storedUser = known ? u.value(0).toString().trimmed() : user;
     QString hash = known ? u.value(1).toString() : dummyHash();
     const bool blocked = known && yes(u.value(2).toString());
+    const int generation = known ? u.value(3).toInt() : 0;
     u.finish();
 
+    // A program started by the suite menu sends the menu's session as its login key: that
+    // login checked the password a moment ago, so it is not hashed a second time. Anything
+    // else in the key (an old launch text, a forged or foreign token) leaves the password
+    // to prove the login, as before.
+    const bool proven = known && sessionProves(ctx, in[InLoginKey].toString(), storedUser, program, generation, hash);
     // Every way to fail costs the same and answers the same: an unknown user, a wrong
     // password, a blocked user and a source in its wait after failed logins are one
     // answer, so a guesser learns nothing but "no".
-    const bool passwordOk = PasswordHasher::verify(password, hash) && known;
+    bool passwordOk = proven;
+    if (!proven) {
+        ++g_passwordHashes;
+        passwordOk = PasswordHasher::verify(password, hash) && known;
+    }
     const bool waiting = LoginThrottle::isWaiting(db, dialect, storedUser, ctx.peer.address);
     if (!passwordOk || blocked || waiting) {
         bool configured = false;
@@ -182,15 +226,11 @@ QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
     }
     LoginThrottle::clear(db, storedUser, ctx.peer.address);
     run(db, QStringLiteral("UPDATE SV_USERS SET NUM_FALL = 0, FEC_ULTI = ? WHERE COD_USUA = ?"), {now(dialect), storedUser});
-    if (PasswordHasher::needsRehash(hash)) {
+    // Only a password that was checked here may replace the stored hash.
+    if (!proven && PasswordHasher::needsRehash(hash)) {
+        ++g_passwordHashes;
         hash = PasswordHasher::hash(password);
         run(db, QStringLiteral("UPDATE SV_USERS SET PAS_HASH = ? WHERE COD_USUA = ?"), {hash, storedUser});
-    }
-    int generation = 0;
-    {
-        QSqlQuery g = run(db, QStringLiteral("SELECT GEN_USUA FROM SV_USERS WHERE COD_USUA = ?"), {storedUser});
-        if (g.next())
-            generation = g.value(0).toInt();
     }
 
     const QVector<QPair<int, QString>> companies = companiesOf(ctx, storedUser, program);
@@ -228,6 +268,7 @@ QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
     ctx.newToken = ctx.core.tokens().issue(claims);
     args[1] = out;
     args[2] = QString();
-    qCInfo(lcAuth) << "login of" << storedUser << "for" << program << "company" << company << "from" << ctx.peer.address;
+    qCInfo(lcAuth) << "login of" << storedUser << "for" << program << "company" << company << "from" << ctx.peer.address
+                   << (proven ? "(session handed over)" : "(password checked)");
     return yes(database.setting(QStringLiteral("login.requireMenuLaunch"))) ? 2 : 0;
 }

@@ -7,7 +7,11 @@
 // error text; 2 logged in, but SV_CONFIG "login.requireMenuLaunch" = "S" asks the client to
 // check that it was launched from the suite menu. An unknown user, a wrong password, a
 // blocked user and a source waiting after failed logins (LoginThrottle) answer the same 1.
-// The password is blanked in the input array the answer carries back.
+// The login key may carry a session token this server issued to the same user for the same
+// program (the suite menu hands its own session to the program it starts): when it is
+// valid and older than no password or generation change, the password is not hashed again;
+// every other check and answer stays. Any other key leaves the password to prove the login.
+// The login key and the password are blanked in the input array the answer carries back.
 //
 // SV_CONFIG keys read: login.requireMenuLaunch (S/N), login.dateFormat (default
 // "dd/MM/yyyy"), login.trace (S/N), login.maxFailedAttempts.
@@ -37,4 +41,6 @@ public:
     static QVector<QPair<int, QString>> companiesOf(MethodContext& context, const QString& user, const QString& program);
 
     static QString serverVersion();
+    // Password hashes computed by logins in this process so far (verifications and rehashes).
+    static quint64 passwordHashes();
 };

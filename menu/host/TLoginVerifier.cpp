@@ -117,12 +117,15 @@ LoginOutcome TLoginVerifier::verifyHere(const LoginSettings& s, const QString& p
 
     QVariantList args;
     int rc = 0;
+    QString token;
     try {
         AppServerPtr server = serverFactory() ? serverFactory()(s) : defaultServer(s);
         const QVariantList input{loginKey, user, s.password, QString(), s.company.trimmed().toInt(), programCode,
                                  workstationAddress(), s.protocol.trimmed().toUpper()};
         args = {input, QVariantList(), QString()};
         rc = server->call(QStringLiteral("ProgramLogin"), args).toInt();
+        if (const auto remote = std::dynamic_pointer_cast<RemoteAppServer>(server))
+            token = remote->sessionToken();
     } catch (const Exception& e) {
         return refused(QStringLiteral("No fue posible conectar con el servidor de aplicaciones:\n%1").arg(e.message()));
     } catch (const std::exception& e) {
@@ -145,6 +148,7 @@ LoginOutcome TLoginVerifier::verifyHere(const LoginSettings& s, const QString& p
     o.engine = out[OutEngine].toString();
     o.companyCodes = commaList(out[OutCompanyCodes]);
     o.companyNames = commaList(out[OutCompanyNames]);
+    o.sessionToken = token;
     // The permission text starts with the company's digits.
     qsizetype digits = 0;
     while (digits < o.permissionText.size() && o.permissionText.at(digits).isDigit())

@@ -24,6 +24,10 @@ struct LoginOutcome {
     QString engine;           // database engine code
     QStringList companyCodes; // every company the user may choose
     QStringList companyNames;
+    // The session the server issued for this login. It travels to the program the menu
+    // starts as its login key, so that the program's own login need not hash the password
+    // again; it is kept in memory only.
+    QString sessionToken;
 };
 
 class TLoginVerifier {

@@ -237,7 +237,9 @@ bool TMenuWindow::openProgram(const QString& code, const QString& initialFilter)
         m_host->open();
         ModuleLoadArguments a;
         a.protocol = m_settings.protocol.toUpper();
-        a.loginKey = launchText;
+        // The menu's own session proves the password to the program's login; without one
+        // (a server that issued none) the launch text goes as before.
+        a.loginKey = m_outcome.sessionToken.isEmpty() ? launchText : m_outcome.sessionToken;
         a.appServer = m_settings.serverArgument();
         a.user = m_settings.user;
         a.password = m_settings.password;

@@ -1,6 +1,9 @@
 // The launch hand-off and the menu window with the real module docked into it.
 #include "MenuEnvironment.h"
 
+#include "appserver/core/Database.h"
+#include "appserver/core/ServerConfig.h"
+#include "appserver/core/UserAdmin.h"
 #include "menu/host/TLaunchHandOff.h"
 #include "menu/host/TMenuWindow.h"
 #include "platform/core/DialogService.h"
@@ -151,6 +154,69 @@ TEST_F(MenuWindow, DocksTheProgramResizesItAndUnloadsIt)
     form = window.programForm();
     window.close();
     EXPECT_FALSE(form);
+}
+
+// What the embedded servers say of each login. The module carries a server core of its own
+// (its own copy of every counter), so the logins of menu and module are told apart by the
+// server's line for each: "(password checked)" after a password hash, "(session handed
+// over)" when the menu's session proved it.
+class LoginLines {
+public:
+    LoginLines()
+    {
+        s_current = this;
+        m_previous = qInstallMessageHandler(&LoginLines::handle);
+    }
+    ~LoginLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    qsizetype hashed() const { return m_lines.filter(QStringLiteral("(password checked)")).size(); }
+    qsizetype handedOver() const { return m_lines.filter(QStringLiteral("(session handed over)")).size(); }
+    void clear() { m_lines.clear(); }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current && message.startsWith(QStringLiteral("login of")))
+            s_current->m_lines << message;
+        if (s_current && s_current->m_previous)
+            s_current->m_previous(type, context, message);
+    }
+    static inline LoginLines* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
+};
+
+// The menu's login hashes the password; the program it docks logs in with the menu's session
+// and hashes nothing. A session that no longer proves anything (the password was set again
+// after the menu's login) leaves the program to log in with the password, as before.
+TEST_F(MenuWindow, ADockedStartUpHashesThePasswordOnce)
+{
+    LoginLines logins;
+    TMenuWindow window(menutest::libraryFolder());
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(window.loginDirectly(LoginSettings::demo()));
+    ASSERT_TRUE(window.openProgram(QStringLiteral("KBiZelcu"))) << window.lastError().toStdString();
+    EXPECT_EQ(logins.hashed(), 1);
+    EXPECT_EQ(logins.handedOver(), 1);
+    ASSERT_TRUE(window.closeProgram());
+
+    {
+        ServerConfig config;
+        config.databaseUrl = QStringLiteral("sqlite:") + ServerConfig::defaultSqlitePath();
+        Database database(config);
+        ASSERT_TRUE(UserAdmin::setPassword(database, LoginSettings::demo().user, LoginSettings::demo().password));
+    }
+    logins.clear();
+    ASSERT_TRUE(window.openProgram(QStringLiteral("KBiZelcu"))) << window.lastError().toStdString();
+    EXPECT_EQ(logins.hashed(), 1);
+    EXPECT_EQ(logins.handedOver(), 0);
+    EXPECT_TRUE(window.programForm());
+    window.close();
+    EXPECT_TRUE(dialogs.messages().isEmpty()) << dialogs.messages().join(u'|').toStdString();
 }
 
 TEST_F(MenuWindow, ProgramsOpenOnlyAfterTheLogin)
