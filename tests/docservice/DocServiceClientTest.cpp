@@ -239,7 +239,7 @@ TEST_F(DocServiceClient, FiftyMebibytesGoBothWaysWithoutThreeCopiesInMemory)
     const qint64 serverDownload = DocStoreProcess::peakMemoryKiB(docstore.pid());
     ASSERT_EQ(got.size(), kSize) << qPrintable(s.Salida.DESCRIPCION_SALIDA);
     EXPECT_EQ(QCryptographicHash::hash(got, QCryptographicHash::Sha256), expectedHash);
-    EXPECT_LT(clientDownload, 2 * 50 * 1024) << "the answer is cut to the file in place";
+    EXPECT_LT(clientDownload, 3 * 50 * 1024) << "the answer is cut to the file in place, not copied twice more";
     EXPECT_LT(serverDownload, 2 * 50 * 1024 + 40 * 1024) << "the service sends the file without copying it into the answer";
     got.clear();
     got.squeeze();

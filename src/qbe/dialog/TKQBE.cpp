@@ -10,6 +10,7 @@
 #include "qbe/builder/QbeConditionText.h"
 #include "qbe/builder/QbeSavedQueries.h"
 #include "qbe/builder/QbeSqlLiteral.h"
+#include "qbe/dialog/QbeConditionGrid.h"
 #include "qbe/dialog/QbeGridDelegate.h"
 
 #include <QAbstractItemView>
@@ -282,7 +283,7 @@ void TKQBE::buildGeneralPage(QWidget* page)
     searchRow->addWidget(formatButton);
     left->addLayout(searchRow);
 
-    m_grid = new QTableWidget(int(m_args.descriptors.size()), 4, page);
+    m_grid = new QbeConditionGrid(int(m_args.descriptors.size()), 4, page);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setHorizontalHeaderLabels({QStringLiteral("DESCRIPCION"), QStringLiteral("EXPRESION QBE"),
                                        QStringLiteral("TIPO"), QStringLiteral("CAMPO")});
@@ -290,13 +291,10 @@ void TKQBE::buildGeneralPage(QWidget* page)
     m_grid->verticalHeader()->setSectionsMovable(true);
     m_grid->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
-    // The condition takes what the other columns leave, so the grid never scrolls sideways
-    // (an editor opening in a wider condition column would push the descriptions out of view).
     m_grid->setColumnWidth(ColLabel, 180);
+    m_grid->setColumnWidth(ColCondition, 260);
     m_grid->setColumnWidth(ColType, 40);
-    m_grid->horizontalHeader()->setSectionResizeMode(ColCondition, QHeaderView::Stretch);
-    m_grid->horizontalHeader()->setSectionResizeMode(ColField, QHeaderView::ResizeToContents);
-    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     new QbeGridDelegate(m_grid);
     left->addWidget(m_grid, 1);

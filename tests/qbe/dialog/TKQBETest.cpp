@@ -413,9 +413,9 @@ TEST_F(TKQBETest, GridAidsSearchAndDoubleClicks)
     }, false);
 }
 
-// Typed into a condition at the dialog's smallest usual size, the grid does not scroll
-// sideways: the descriptions stay in view; the search box and the date format button keep
-// their texts whole.
+// Typed into a condition at the dialog's smallest usual size, and moved down to the last
+// row, the grid does not scroll sideways: the descriptions stay in view; the search box and
+// the date format button keep their texts whole.
 TEST_F(TKQBETest, TypingAConditionKeepsTheDescriptionsInView)
 {
     run([&](TKQBE* d) {
@@ -427,7 +427,12 @@ TEST_F(TKQBETest, TypingAConditionKeepsTheDescriptionsInView)
         QApplication::processEvents();
         EXPECT_EQ(g->horizontalScrollBar()->value(), 0);
         EXPECT_EQ(g->columnViewportPosition(0), 0) << "the description column is in view";
-        EXPECT_LE(g->columnViewportPosition(3) + g->columnWidth(3), g->viewport()->width()) << "every column fits";
+        EXPECT_LT(g->columnViewportPosition(1), g->viewport()->width()) << "the condition being typed is in view";
+        for (int i = 0; i < 4; ++i)
+            pressKey(Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(g->currentRow(), RowEmpleado);
+        EXPECT_EQ(g->columnViewportPosition(0), 0) << "the descriptions stay in view on the last row";
         auto* search = d->findChild<QLineEdit*>(QStringLiteral("Edit1"));
         EXPECT_GE(search->width(), search->fontMetrics().horizontalAdvance(search->placeholderText()));
         auto* format = d->findChild<QToolButton*>(QStringLiteral("BtnFormatoFecha"));
