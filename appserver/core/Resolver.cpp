@@ -10,6 +10,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdlib>
@@ -94,6 +95,9 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
         return result;
     const int abortAfter = faultAbortAfterRows();
     int applied = 0;
+    m_drawn.clear();
+    if (RunningNumbers::drawsApart(m_db))
+        drawNumbers(table, numbers, delta);
     SqlTransactionGuard tx(m_db, m_dialect.beginWriteSql());
     if (hooks.started)
         hooks.started();
@@ -102,7 +106,7 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
         out.deltaIndex = i;
         plain(QStringLiteral("SAVEPOINT tarvel_row"));
         try {
-            applyRow(table, keys, numbers, delta, delta.rows[i], out);
+            applyRow(table, keys, numbers, delta, i, out);
             plain(QStringLiteral("RELEASE SAVEPOINT tarvel_row"));
             out.applied = true;
             ++applied;
@@ -143,9 +147,41 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
     return result;
 }
 
-void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers,
-                        const Delta& delta, const DeltaRow& row, AppliedRow& out)
+void Resolver::drawNumbers(const TableDesc& table, const QVector<NumberRule>& numbers, const Delta& delta)
 {
+    for (int rule = 0; rule < numbers.size(); ++rule) {
+        const NumberRule& r = numbers[rule];
+        const int f = indexOfField(delta.fields, r.column);
+        const int companyField = r.scope.isEmpty() ? -1 : indexOfField(delta.fields, r.scope.first());
+        if (r.kind != NumberRule::Kind::CompanyCounter || f < 0 || companyField < 0)
+            continue;
+        // The rows to number, per company, in the order of the delta; numbers the delta gives
+        // itself are not drawn again, wherever they stand in it.
+        QMap<int, QVector<int>> rowsOf;
+        QHash<int, qint64> givenOf;
+        for (int i = 0; i < delta.rows.size(); ++i) {
+            const DeltaRow& row = delta.rows[i];
+            if (row.kind != UpdateKind::Insert || var::isNullOrEmpty(row.newValues.value(companyField)))
+                continue;
+            const int company = row.newValues.value(companyField).toInt();
+            const QVariant& number = row.newValues.value(f);
+            if (isZeroOrNull(number))
+                rowsOf[company] << i;
+            else
+                givenOf[company] = qMax(givenOf.value(company), number.toLongLong());
+        }
+        for (auto it = rowsOf.cbegin(); it != rowsOf.cend(); ++it) {
+            int n = RunningNumbers(m_db).reserveForCompany(it.key(), table.name, r.column, int(it->size()), givenOf.value(it.key()));
+            for (int i : *it)
+                m_drawn.insert({i, rule}, n++);
+        }
+    }
+}
+
+void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers,
+                        const Delta& delta, int rowIndex, AppliedRow& out)
+{
+    const DeltaRow& row = delta.rows[rowIndex];
     SqlBinder binder(m_dialect);
     const FieldDefs& fields = delta.fields;
     auto fieldIndex = [&](const QString& column) { return indexOfField(fields, column); };
@@ -264,7 +300,8 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
         QVariantList values = row.newValues;
         while (values.size() < fields.size())
             values << QVariant();
-        for (const NumberRule& rule : numbers) {
+        for (int ruleIndex = 0; ruleIndex < numbers.size(); ++ruleIndex) {
+            const NumberRule& rule = numbers[ruleIndex];
             const int f = fieldIndex(rule.column);
             if (f >= 0 && !isZeroOrNull(values[f]))
                 continue;
@@ -276,7 +313,9 @@ void Resolver::applyRow(const TableDesc& table, const QStringList& keys, const Q
                 scopeValues << values[sf];
             }
             RunningNumbers numbering(m_db);
-            const int n = rule.kind == NumberRule::Kind::CompanyCounter
+            const auto drawn = m_drawn.constFind({rowIndex, ruleIndex});
+            const int n = drawn != m_drawn.cend() ? *drawn
+                : rule.kind == NumberRule::Kind::CompanyCounter
                 ? numbering.nextForCompany(scopeValues.value(0).toInt(), table.name, rule.column)
                 : numbering.nextWithin(table.name, rule.column, rule.scope, scopeValues, rule.parentTable);
             if (f < 0)

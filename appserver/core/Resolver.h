@@ -5,8 +5,11 @@
 //    original of every column the client read. Fields without the in-where flag are not
 //    compared. When no row matches, the row fails with "Record not found or changed by
 //    another user" and carries the row as it is now (currentValues; empty when it is gone).
-//  - Inserts get the numbers the provider assigns (the client sends 0), inside the
-//    transaction, so concurrent clients never receive the same number.
+//  - Inserts get the numbers the provider assigns (the client sends 0); concurrent clients
+//    never receive the same number. On PostgreSQL the per-company numbers are drawn before
+//    the write, in a short transaction of their own (see RunningNumbers), so inserts into
+//    one company do not wait for each other's commits; a row that fails or an apply that
+//    rolls back leaves its numbers unused (a gap).
 //  - A deleted row takes its dependent rows (TableDesc::dependents) with it.
 //  - Every applied row comes back as stored (read again by its key).
 //  - Errors are per row, with the database's message; maxErrors: -1 no limit, 0 any error
@@ -17,6 +20,8 @@
 #include "appserver/core/ProviderDef.h"
 #include "platform/db/DataPacket.h"
 
+#include <QHash>
+#include <QPair>
 #include <QSqlDatabase>
 #include <functional>
 
@@ -40,8 +45,10 @@ public:
                       const Delta& delta, int maxErrors, const ApplyHooks& hooks = {});
 
 private:
+    // Draws the per-company numbers of the delta's inserts, by (row, rule), into m_drawn.
+    void drawNumbers(const TableDesc& table, const QVector<NumberRule>& numbers, const Delta& delta);
     void applyRow(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers, const Delta& delta,
-                  const DeltaRow& row, AppliedRow& out);
+                  int rowIndex, AppliedRow& out);
     QVariantList reread(const TableDesc& table, const QStringList& keys, const QVariantList& keyValues, const Delta& delta,
                         const QVariantList& fallback);
     void deleteDependents(const TableDesc& table, const Delta& delta, const DeltaRow& row);
@@ -50,4 +57,5 @@ private:
 
     QSqlDatabase& m_db;
     const SqlDialect& m_dialect;
+    QHash<QPair<int, int>, int> m_drawn; // (delta row, number rule) -> number drawn before the write
 };

@@ -1,5 +1,6 @@
 #include "appserver/core/RunningNumbers.h"
 
+#include "appserver/schema/SqlTransactionGuard.h"
 #include "platform/core/Exception.h"
 
 #include <QSqlError>
@@ -31,22 +32,43 @@ RunningNumbers::RunningNumbers(QSqlDatabase& db) : m_db(db), m_postgres(db.drive
 
 int RunningNumbers::nextForCompany(int company, const QString& table, const QString& column)
 {
+    return advance(company, table, column, 1, 0);
+}
+
+int RunningNumbers::reserveForCompany(int company, const QString& table, const QString& column, int count, qint64 floor)
+{
+    SqlTransactionGuard tx(m_db, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    const int first = advance(company, table, column, count, floor);
+    tx.commit();
+    return first;
+}
+
+int RunningNumbers::advance(int company, const QString& table, const QString& column, int count, qint64 floor)
+{
     const QString name = table.toUpper();
-    run(m_db,
-        m_postgres ? QStringLiteral("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, 0) ON CONFLICT DO NOTHING")
-                   : QStringLiteral("INSERT OR IGNORE INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, 0)"),
-        {company, name});
-    QSqlQuery counter = run(m_db,
-                            QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = ?")
-                                + (m_postgres ? QStringLiteral(" FOR UPDATE") : QString()),
-                            {company, name});
-    const qint64 stored = counter.next() ? counter.value(0).toLongLong() : 0;
+    auto counterRow = [&] {
+        return run(m_db,
+                   QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = ?")
+                       + (m_postgres ? QStringLiteral(" FOR UPDATE") : QString()),
+                   {company, name});
+    };
+    QSqlQuery counter = counterRow();
+    if (!counter.next()) {
+        run(m_db,
+            m_postgres ? QStringLiteral("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, 0) ON CONFLICT DO NOTHING")
+                       : QStringLiteral("INSERT OR IGNORE INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, 0)"),
+            {company, name});
+        counter = counterRow();
+        counter.next();
+    }
+    const qint64 stored = counter.isValid() ? counter.value(0).toLongLong() : 0;
     QSqlQuery highest = run(m_db, QStringLiteral("SELECT MAX(%1) FROM %2 WHERE COD_EMPR = ?").arg(column, table), {company});
     const qint64 inTable = highest.next() ? highest.value(0).toLongLong() : 0;
-    const qint64 next = qMax(stored, inTable) + 1;
-    if (next > std::numeric_limits<qint32>::max())
+    const qint64 next = qMax(qMax(stored, inTable), floor) + 1;
+    const qint64 last = next + qMax(count, 1) - 1;
+    if (last > std::numeric_limits<qint32>::max())
         throw EDatabaseError(QStringLiteral("The running number of %1.%2 is exhausted").arg(table, column));
-    run(m_db, QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = ? WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = ?"), {next, company, name});
+    run(m_db, QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = ? WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = ?"), {last, company, name});
     return int(next);
 }
 

@@ -4,7 +4,9 @@
 #include "platform/core/Variant.h"
 
 #include <QProcess>
+#include <QDeadlineTimer>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
@@ -251,6 +253,75 @@ TEST_P(Resolve, ConcurrentInsertsGetDistinctNumbers)
         EXPECT_TRUE(all.contains(n)) << n;
 }
 
+// Clients of their own, each over the wire protocol, insert into one company at once: one
+// and two rows per apply, some applies with a row the database refuses. Every stored row has
+// its own number, nobody waits forever, and on PostgreSQL a refused row's number is not
+// given again (a gap), while on SQLite it goes back with the row.
+TEST_P(Resolve, ManyWireClientsInsertingIntoOneCompanyGetDistinctNumbers)
+{
+    const int company = freshCompany();
+    constexpr int kClients = 16, kApplies = 12;
+    std::vector<std::shared_ptr<RemoteAppServer>> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.push_back(wireLogin());
+    struct Outcome {
+        QVector<int> numbers;
+        int refused = 0;
+        QString failure;
+    };
+    std::vector<Outcome> outcomes(kClients);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back(QThread::create([&, c] {
+            Outcome& out = outcomes[size_t(c)];
+            try {
+                for (int a = 0; a < kApplies; ++a) {
+                    Delta d = zelcuDelta();
+                    d.rows << insertRow(company, 1000 * c + a);
+                    if (a % 4 == 1)
+                        d.rows << insertRow(company, 1000 * c + 500 + a);
+                    if (a % 6 == 2) {
+                        DeltaRow bad = insertRow(company, 1000 * c + 700 + a);
+                        bad.newValues[3] = QVariant(); // MOD_ACAD must have a value
+                        d.rows.insert(0, bad);
+                    }
+                    const ApplyResult r = clients[size_t(c)]->applyUpdates(applyRq(QStringLiteral("DtsPBiZelcu"), d));
+                    for (const AppliedRow& row : r.rows) {
+                        if (row.applied)
+                            out.numbers << row.storedValues[1].toInt();
+                        else
+                            ++out.refused;
+                    }
+                }
+            } catch (const Exception& e) {
+                out.failure = e.message();
+            }
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        ASSERT_TRUE(t->wait(QDeadlineTimer(120000))) << "an inserting client never finished";
+
+    QSet<int> distinct;
+    int stored = 0, refused = 0;
+    for (const Outcome& o : outcomes) {
+        EXPECT_TRUE(o.failure.isEmpty()) << o.failure.toStdString();
+        stored += int(o.numbers.size());
+        refused += o.refused;
+        for (int n : o.numbers)
+            distinct.insert(n);
+    }
+    const int perClient = kApplies + (kApplies + 2) / 4;
+    EXPECT_EQ(stored, kClients * perClient);
+    EXPECT_EQ(refused, kClients * ((kApplies + 3) / 6));
+    EXPECT_EQ(distinct.size(), stored) << "two rows got the same number";
+    EXPECT_EQ(count(company), stored);
+    const int counter = scalar(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = ? AND NOM_TABL = 'BI_ZELCU'"), {company}).toInt();
+    EXPECT_EQ(counter, isPostgres() ? stored + refused : stored);
+    // A refused row stands first in its apply, so the last number drawn went to a stored row.
+    EXPECT_EQ(*std::max_element(distinct.cbegin(), distinct.cend()), isPostgres() ? counter : stored);
+}
+
 TEST_P(Resolve, AttachmentHeadersAndRowsAreNumbered)
 {
     const int company = freshCompany();
@@ -311,6 +382,7 @@ TEST_P(Resolve, CrashBeforeCommitLeavesNothingAndTheDeltaAppliesAgain)
 {
     const int before = count(1);
     const int counter = scalar(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'BI_ZELCU'")).toInt();
+    const int highest = scalar(QStringLiteral("SELECT MAX(RMT_ZELC) FROM BI_ZELCU WHERE COD_EMPR = 1")).toInt();
     QProcess helper;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TARVEL_FAULT_ABORT_AFTER_ROWS"), QStringLiteral("3"));
@@ -320,7 +392,10 @@ TEST_P(Resolve, CrashBeforeCommitLeavesNothingAndTheDeltaAppliesAgain)
     ASSERT_TRUE(helper.waitForFinished(60000));
     EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit) << helper.readAllStandardError().toStdString();
     EXPECT_EQ(count(1), before);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'BI_ZELCU'")).toInt(), counter);
+    // PostgreSQL draws the numbers before the write, in a transaction of their own: they stay
+    // drawn and unused (a gap). On SQLite they go with the write.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT RMT_MAXI FROM GN_CORMT WHERE COD_EMPR = 1 AND NOM_TABL = 'BI_ZELCU'")).toInt(),
+              isPostgres() ? qMax(counter, highest) + 5 : counter);
 
     const ApplyResult r = core().applyUpdates(m_token, applyRq(QStringLiteral("DtsPBiZelcu"), crashDelta(5)));
     EXPECT_EQ(r.errorCount, 0);
