@@ -37,10 +37,32 @@ int RunningNumbers::nextForCompany(int company, const QString& table, const QStr
 
 int RunningNumbers::reserveForCompany(int company, const QString& table, const QString& column, int count, qint64 floor)
 {
-    SqlTransactionGuard tx(m_db, m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-    const int first = advance(company, table, column, count, floor);
-    tx.commit();
-    return first;
+    const QString name = table.toUpper();
+    count = qMax(count, 1);
+    if (!m_postgres) {
+        SqlTransactionGuard tx(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        const int first = advance(company, table, column, count, floor);
+        tx.commit();
+        return first;
+    }
+    // One statement on its own (autocommit): the counter row is locked only while it runs.
+    // A statement that waited for another one's advance reads the counter as that one left it.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QSqlQuery q = run(m_db,
+                          QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = GREATEST(RMT_MAXI, COALESCE((SELECT MAX(%1) FROM %2 "
+                                         "WHERE COD_EMPR = ?), 0), ?) + ? WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = ? RETURNING RMT_MAXI")
+                              .arg(column, table),
+                          {company, floor, count, company, name});
+        if (q.next()) {
+            const qint64 last = q.value(0).toLongLong();
+            if (last > std::numeric_limits<qint32>::max())
+                throw EDatabaseError(QStringLiteral("The running number of %1.%2 is exhausted").arg(table, column));
+            return int(last - count + 1);
+        }
+        run(m_db, QStringLiteral("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, 0) ON CONFLICT DO NOTHING"),
+            {company, name});
+    }
+    throw EDatabaseError(QStringLiteral("The counter of %1 in company %2 cannot be created").arg(table).arg(company));
 }
 
 int RunningNumbers::advance(int company, const QString& table, const QString& column, int count, qint64 floor)

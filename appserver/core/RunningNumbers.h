@@ -7,8 +7,9 @@
 // while it is advanced; SQLite's write transaction (BEGIN IMMEDIATE) holds the database
 // lock. Either way two clients never get the same number.
 //
-// reserveForCompany draws numbers in a short transaction of its own, so the counter row is
-// locked only while it advances and inserts into one company do not queue behind each
+// reserveForCompany draws numbers apart from the caller's write (on PostgreSQL one
+// statement of its own, on SQLite a short transaction), so the counter row is locked only
+// while it advances and inserts into one company do not queue behind each
 // other's commits; a number drawn for a row that then fails is never handed out again (a
 // gap). nextForCompany draws inside the caller's write transaction (on SQLite, where the
 // write holds the whole database until its commit anyway).
@@ -23,8 +24,8 @@ public:
 
     // Table and column must be validated names (they are written into the statement).
     int nextForCompany(int company, const QString& table, const QString& column);
-    // The first of count consecutive numbers, above floor too, drawn and committed in a
-    // transaction of its own: call it outside any transaction of the connection.
+    // The first of count consecutive numbers, above floor too, drawn and committed on their
+    // own: call it outside any transaction of the connection.
     int reserveForCompany(int company, const QString& table, const QString& column, int count, qint64 floor = 0);
     // Numbers are drawn apart from the write on this connection's engine (PostgreSQL).
     static bool drawsApart(const QSqlDatabase& db) { return db.driverName() == QLatin1String("QPSQL"); }
