@@ -161,7 +161,7 @@ TEST_P(Providers, NullParametersBindAsNull)
                                        ParamValue{QStringLiteral("N"), FieldType::Integer, number}});
         return core().getData(token, rq).rows.rowCount();
     };
-    EXPECT_EQ(rows(QString(), 5), 1) << "an empty text is a value";
+    EXPECT_EQ(rows(QStringLiteral(""), 5), 1) << "an empty text is a value";
     EXPECT_EQ(rows(QStringLiteral("x"), 0), 1) << "0 is a value";
     EXPECT_EQ(rows(var::null(), var::null()), 0);
 }
