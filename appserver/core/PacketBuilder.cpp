@@ -201,7 +201,8 @@ void bindSqlite(sqlite3* h, sqlite3_stmt* s, const QVariantList& values)
     for (int i = 0; i < values.size(); ++i) {
         const QVariant& v = values[i];
         int rc;
-        if (var::isNullOrEmpty(v)) {
+        // SqlBinder gives a null its column's type (a null QString, a null int): still NULL.
+        if (var::isNullOrEmpty(v) || v.isNull()) {
             rc = sqlite3_bind_null(s, i + 1);
         } else if (var::isIntegerKind(v) || v.typeId() == QMetaType::Bool) {
             rc = sqlite3_bind_int64(s, i + 1, v.toLongLong());

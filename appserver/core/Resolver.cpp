@@ -11,7 +11,9 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 
+#include <QBitArray>
 #include <QCoreApplication>
+#include <QHash>
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,6 +50,25 @@ bool isZeroOrNull(const QVariant& v)
 {
     return var::isNullOrEmpty(v) || (var::isIntegerKind(v) && v.toLongLong() == 0)
         || (var::isFloatKind(v) && v.toDouble() == 0.0);
+}
+
+// A value in PostgreSQL's text form of an array: NULL, or quoted with \\ and " escaped.
+QString arrayItem(const QVariant& v)
+{
+    if (var::isNullOrEmpty(v) || v.isNull())
+        return QStringLiteral("NULL");
+    QString text = v.toString();
+    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+    return u'"' + text + u'"';
+}
+
+// Byte columns have no plain text form in an array literal.
+bool writesBytes(const TableDesc& table, const FieldDefs& fields, const QVector<int>& written)
+{
+    for (int f : written)
+        if (const ColumnDesc* c = table.column(fields[f].name); c && c->type == FieldType::Blob)
+            return true;
+    return false;
 }
 
 int faultAbortAfterRows()
@@ -105,7 +126,14 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
         if (hooks.cancelled && hooks.cancelled())
             throw ERemoteError(QCoreApplication::translate("Resolver", "The server is stopping: the apply was cancelled and nothing of it was stored"));
     };
-    for (int i = 0; i < delta.rows.size(); ++i) {
+    auto abortIfDue = [&] {
+        if (abortAfter > 0 && applied >= abortAfter) {
+            qCCritical(lcResolver) << "fault injection: aborting after" << applied << "applied rows, before the commit";
+            std::abort();
+        }
+    };
+    // Applies row i on its own, in a savepoint of its own; false when the apply must stop.
+    auto applyAlone = [&](int i) {
         checkCancelled();
         AppliedRow out;
         out.deltaIndex = i;
@@ -133,12 +161,31 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
             checkCancelled();
         if (!out.applied && (maxErrors == 0 || (maxErrors > 0 && result.errorCount > maxErrors))) {
             result.rolledBack = true;
+            return false;
+        }
+        abortIfDue();
+        return true;
+    };
+    for (int i = 0; i < delta.rows.size();) {
+        checkCancelled();
+        // Runs of inserts go in one statement each; a run that fails is applied again row by
+        // row, so each failed row is reported on its own and the others are stored.
+        const int end = insertBatchEnd(table, keys, numbers, delta, i);
+        if (end - i > 1) {
+            QVector<AppliedRow> outs;
+            if (applyInsertBatch(table, keys, numbers, delta, i, end, outs)) {
+                result.rows << outs;
+                applied += end - i;
+                i = end;
+                abortIfDue();
+                continue;
+            }
+        }
+        bool go = true;
+        for (const int last = qMax(end, i + 1); go && i < last; ++i)
+            go = applyAlone(i);
+        if (!go)
             break;
-        }
-        if (abortAfter > 0 && applied >= abortAfter) {
-            qCCritical(lcResolver) << "fault injection: aborting after" << applied << "applied rows, before the commit";
-            std::abort();
-        }
     }
     if (result.rolledBack) {
         tx.rollback();
@@ -183,6 +230,217 @@ void Resolver::drawNumbers(const TableDesc& table, const QVector<NumberRule>& nu
             for (int i : *it)
                 m_drawn.insert({i, rule}, n++);
         }
+    }
+}
+
+int Resolver::insertBatchEnd(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers,
+                             const Delta& delta, int from) const
+{
+    const FieldDefs& fields = delta.fields;
+    if (keys.isEmpty())
+        return from;
+    // Numbers drawn inside the write (SQLite) see the rows stored before them, so only
+    // counters per company, which advance on their own, can number rows not yet stored.
+    for (const NumberRule& rule : numbers)
+        if (rule.kind != NumberRule::Kind::CompanyCounter || indexOfField(fields, rule.column) < 0)
+            return from;
+    auto numbered = [&](int f) {
+        for (const NumberRule& rule : numbers)
+            if (fields[f].name.compare(rule.column, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    // A row goes into a run when it is an insert whose numbers the server draws, whose key
+    // is whole (the run is read back by its keys) and which writes the columns of the run's
+    // first row.
+    auto shapeOf = [&](const DeltaRow& row, QBitArray& shape) {
+        if (row.kind != UpdateKind::Insert)
+            return false;
+        shape = QBitArray(int(fields.size()));
+        for (int f = 0; f < fields.size(); ++f) {
+            const QVariant v = row.newValues.value(f);
+            if (numbered(f)) {
+                if (!isZeroOrNull(v))
+                    return false;
+            } else if (keys.contains(fields[f].name, Qt::CaseInsensitive) && var::isNullOrEmpty(v)) {
+                return false;
+            }
+            shape.setBit(f, numbered(f) || (!fields[f].readOnly && table.column(fields[f].name) && !var::isEmpty(v)));
+        }
+        for (const QString& k : keys)
+            if (indexOfField(fields, k) < 0)
+                return false;
+        for (const NumberRule& rule : numbers)
+            for (const QString& scope : rule.scope)
+                if (var::isNullOrEmpty(row.newValues.value(indexOfField(fields, scope))))
+                    return false;
+        return true;
+    };
+    QBitArray first;
+    if (!shapeOf(delta.rows[from], first))
+        return from;
+    const int columns = qMax<qsizetype>(first.count(true), 1);
+    const int limit = qBound(2, kBatchParameters / columns, kBatchRows);
+    int end = from + 1;
+    QBitArray shape;
+    while (end < delta.rows.size() && end - from < limit && shapeOf(delta.rows[end], shape) && shape == first)
+        ++end;
+    return end;
+}
+
+bool Resolver::applyInsertBatch(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers,
+                                const Delta& delta, int from, int end, QVector<AppliedRow>& outs)
+{
+    SqlBinder binder(m_dialect);
+    const FieldDefs& fields = delta.fields;
+    plain(QStringLiteral("SAVEPOINT tarvel_batch"));
+    bool rolledBack = false;
+    auto rollback = [&] {
+        if (!rolledBack)
+            plain(QStringLiteral("ROLLBACK TO SAVEPOINT tarvel_batch"));
+        rolledBack = true;
+    };
+    try {
+        QVector<QVariantList> rows;
+        rows.reserve(end - from);
+        for (int i = from; i < end; ++i) {
+            QVariantList values = delta.rows[i].newValues;
+            while (values.size() < fields.size())
+                values << QVariant();
+            for (int r = 0; r < numbers.size(); ++r) {
+                const NumberRule& rule = numbers[r];
+                const int f = indexOfField(fields, rule.column);
+                const auto drawn = m_drawn.constFind({i, r});
+                values[f] = drawn != m_drawn.cend()
+                    ? *drawn
+                    : RunningNumbers(m_db).nextForCompany(values[indexOfField(fields, rule.scope.value(0))].toInt(), table.name,
+                                                          rule.column);
+            }
+            rows << values;
+        }
+        // The columns the run writes: those of its first row (every row writes the same).
+        QVector<int> written;
+        QStringList columns;
+        for (int f = 0; f < fields.size(); ++f) {
+            const ColumnDesc* c = fields[f].readOnly ? nullptr : table.column(fields[f].name);
+            if (c && !var::isEmpty(rows[0][f])) {
+                written << f;
+                columns << c->name;
+            }
+        }
+        const bool postgres = m_db.driverName() == QLatin1String("QPSQL");
+        QVariantList bound;
+        QString sql;
+        if (postgres && !writesBytes(table, fields, written)) {
+            // One array per column: the statement stays small whatever the number of rows,
+            // so PostgreSQL parses and plans it in no time.
+            QStringList arrays;
+            for (int f : std::as_const(written)) {
+                const ColumnDesc* c = table.column(fields[f].name);
+                QStringList items;
+                items.reserve(rows.size());
+                for (const QVariantList& values : std::as_const(rows))
+                    items << arrayItem(binder.prepare(c->type, values[f]));
+                bound << QString(u'{' + items.join(u',') + u'}');
+                // Text goes as text: a cast to VARCHAR(n) would cut a value that is too long,
+                // where the insert refuses it.
+                const bool text = c->type == FieldType::String || c->type == FieldType::FixedChar || c->type == FieldType::Memo
+                    || c->type == FieldType::WideMemo;
+                arrays << QStringLiteral("CAST(? AS %1[])").arg(text ? QStringLiteral("TEXT") : m_dialect.columnType(*c));
+            }
+            sql = QStringLiteral("INSERT INTO %1 (%2) SELECT * FROM unnest(%3)").arg(table.name, columns.join(u','), arrays.join(u','));
+        } else {
+            const QString marks = u'(' + QStringList(written.size(), QStringLiteral("?")).join(u',') + u')';
+            bound.reserve(written.size() * rows.size());
+            for (const QVariantList& values : std::as_const(rows))
+                for (int f : std::as_const(written))
+                    bound << binder.prepare(table.column(fields[f].name)->type, values[f]);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table.name, columns.join(u','), QStringList(rows.size(), marks).join(u','));
+        }
+        // Through the packet builder, which binds on SQLite's own handle: Qt's SQLite driver
+        // looks up every parameter's name by a walk of all of them, slow for thousands.
+        // PostgreSQL gives the rows back as stored with the insert itself (typed by their
+        // columns); SQLite's RETURNING does not say which column a value comes from, so
+        // there the run is read back by its keys.
+        PacketOptions o;
+        o.onFailure = rollback;
+        o.mainTable = table.name;
+        const bool returning = postgres;
+        DataPacket p = PacketBuilder::run(m_db, returning ? sql + QStringLiteral(" RETURNING *") : sql, bound, o);
+
+        QVector<int> keyFields;
+        for (const QString& k : keys)
+            keyFields << indexOfField(fields, k);
+        auto keyText = [](const QVariant& v) {
+            if (var::isNullOrEmpty(v))
+                return QStringLiteral("\x01");
+            if (var::isNumericKind(v))
+                return QString::number(v.toDouble(), 'g', 17);
+            if (v.typeId() == QMetaType::QDateTime)
+                return v.toDateTime().toString(Qt::ISODateWithMs);
+            return v.toString();
+        };
+        if (!returning) {
+            QStringList any;
+            QVariantList keyBound;
+            QStringList keyParts;
+            for (const QString& k : keys)
+                keyParts << k + QStringLiteral(" = ?");
+            const QString one = u'(' + keyParts.join(QStringLiteral(" AND ")) + u')';
+            for (const QVariantList& values : std::as_const(rows)) {
+                any << one;
+                for (int k = 0; k < keys.size(); ++k) {
+                    const ColumnDesc* c = table.column(keys[k]);
+                    keyBound << binder.prepare(c ? c->type : FieldType::Unknown, values[keyFields[k]]);
+                }
+            }
+            p = PacketBuilder::run(m_db, QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table.name, any.join(QStringLiteral(" OR "))),
+                                   keyBound, o);
+        }
+        QVector<int> columnOf(fields.size(), -1);
+        for (int f = 0; f < fields.size(); ++f)
+            columnOf[f] = fields[f].readOnly ? -1 : indexOfField(p.fields(), fields[f].name);
+        QVector<int> keyColumns;
+        for (const QString& k : keys)
+            keyColumns << indexOfField(p.fields(), k);
+        QHash<QString, int> storedRow;
+        for (int r = 0; r < p.rows.rowCount(); ++r) {
+            QString key;
+            for (int c : std::as_const(keyColumns))
+                key += keyText(c >= 0 ? p.rows.value(r, c) : QVariant()) + u'\x1f';
+            storedRow.insert(key, r);
+        }
+        outs.reserve(rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            const QVariantList& values = rows[i];
+            AppliedRow out;
+            out.deltaIndex = from + i;
+            out.applied = true;
+            QString key;
+            QVariantList keyValues;
+            for (int f : std::as_const(keyFields)) {
+                key += keyText(values[f]) + u'\x1f';
+                keyValues << values[f];
+            }
+            const auto found = storedRow.constFind(key);
+            if (found == storedRow.cend()) {
+                // The database matched the key in a way of its own (a collation): by the key.
+                out.storedValues = reread(table, keys, keyValues, delta, values);
+            } else {
+                out.storedValues.reserve(fields.size());
+                for (int f = 0; f < fields.size(); ++f)
+                    out.storedValues << (columnOf[f] >= 0 ? p.rows.value(*found, columnOf[f]) : values.value(f));
+            }
+            outs << out;
+        }
+        plain(QStringLiteral("RELEASE SAVEPOINT tarvel_batch"));
+        return true;
+    } catch (const Exception& e) {
+        rollback();
+        plain(QStringLiteral("RELEASE SAVEPOINT tarvel_batch"));
+        outs.clear();
+        qCDebug(lcResolver) << "rows" << from << "to" << end - 1 << "of" << table.name << "go one by one:" << e.message();
+        return false;
     }
 }
 

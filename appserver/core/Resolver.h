@@ -12,6 +12,13 @@
 //    rolls back leaves its numbers unused (a gap).
 //  - A deleted row takes its dependent rows (TableDesc::dependents) with it.
 //  - Every applied row comes back as stored (read again by its key).
+//  - Consecutive inserts that write the same columns and whose numbers the server draws
+//    per company go in runs of up to kBatchRows rows: one INSERT per run (on PostgreSQL
+//    from one array per column, so the statement stays small) and one read back (on
+//    PostgreSQL the INSERT's RETURNING), in a savepoint per run instead of per row. A run
+//    that fails is undone and applied again row by row, so errors stay per row. Per-row
+//    savepoints, prepares and round trips made one apply cost about 0.7 ms a row on
+//    PostgreSQL (and a counter row updated once per row made it quadratic).
 //  - Errors are per row, with the database's message; maxErrors: -1 no limit, 0 any error
 //    rolls everything back, n more than n errors roll everything back; otherwise the
 //    applied rows are committed.
@@ -50,6 +57,15 @@ public:
 private:
     // Draws the per-company numbers of the delta's inserts, by (row, rule), into m_drawn.
     void drawNumbers(const TableDesc& table, const QVector<NumberRule>& numbers, const Delta& delta);
+    // The end of the run of inserts from row from that can go in one statement (from when
+    // that row cannot): inserts that write the same columns, whose whole key is known once
+    // the server has numbered them.
+    int insertBatchEnd(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers, const Delta& delta,
+                       int from) const;
+    // Inserts rows [from, end) with one statement and reads them back with one, in a
+    // savepoint of their own; false (everything undone) when any of it fails.
+    bool applyInsertBatch(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers, const Delta& delta,
+                          int from, int end, QVector<AppliedRow>& outs);
     void applyRow(const TableDesc& table, const QStringList& keys, const QVector<NumberRule>& numbers, const Delta& delta,
                   int rowIndex, AppliedRow& out);
     QVariantList reread(const TableDesc& table, const QStringList& keys, const QVariantList& keyValues, const Delta& delta,
@@ -60,5 +76,8 @@ private:
 
     QSqlDatabase& m_db;
     const SqlDialect& m_dialect;
+    // A run of inserts binds at most about this many values, and holds at most kBatchRows rows.
+    static constexpr int kBatchParameters = 16000;
+    static constexpr int kBatchRows = 500;
     QHash<QPair<int, int>, int> m_drawn; // (delta row, number rule) -> number drawn before the write
 };

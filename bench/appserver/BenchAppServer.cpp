@@ -1,6 +1,9 @@
 // Opening every course record over HTTP against raw reads of the same rows (sqlite3,
 // psql \copy, a bare Qt SQL loop) and against the same open on a server without company
-// scope (its cost), and one-row applies per second with concurrent clients on PostgreSQL. Each HTTP benchmark reports the server's peak resident memory.
+// scope (its cost), one-row applies per second with concurrent clients on PostgreSQL, and
+// one apply of 1,000 / 10,000 / 100,000 inserted rows on both engines. Each HTTP benchmark
+// reports the server's peak resident memory.
+#include "BenchApply.h"
 #include "BenchData.h"
 #include "BenchServerProcess.h"
 
@@ -381,6 +384,17 @@ void BM_ApplyOneRow(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// One apply of many inserted course records, SQLite beside PostgreSQL.
+void BM_ApplyInserts(benchmark::State& state, Engine engine)
+{
+    std::string error;
+    BenchServerProcess* srv = server(engine, &error);
+    if (!srv)
+        return state.SkipWithError(error.c_str());
+    benchApplyInserts(state, srv->url(), engine == Engine::Pg);
+    state.counters["server_VmHWM_MiB"] = double(srv->peakResidentKiB()) / 1024.0;
+}
+
 } // namespace
 
 BENCHMARK(BM_Sqlite3Cli)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -395,6 +409,11 @@ BENCHMARK(BM_HttpTransferOnly)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealT
 BENCHMARK(BM_HttpSmallRoundTrip)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_EncodePacketAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_ApplyOneRow)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_ApplyInserts, sqlite, Engine::Sqlite)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ApplyInserts, sqlite, Engine::Sqlite)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ApplyInserts, pg, Engine::Pg)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ApplyInserts, pg, Engine::Pg)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

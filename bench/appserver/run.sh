@@ -1,11 +1,15 @@
 #!/bin/sh
 # Runs the application server benchmarks of a build folder and prints the figures beside
 # their targets: HTTP open within 3x of sqlite3 (SQLite) and of psql \copy (PostgreSQL),
-# the server's peak memory, and applies per second with 1, 8 and 32 clients.
-# The first run makes the 100,000 course records (kept under TARVEL_BENCH_DIR).
+# the server's peak memory, applies per second with 1, 8 and 32 clients, and one apply of
+# 1,000 / 10,000 / 100,000 inserted course records on both engines (PostgreSQL within 2x
+# SQLite per row, and linear). The first run makes the 100,000 course records (kept under
+# TARVEL_BENCH_DIR). Arguments after the build folder go to the benchmark program, e.g.
+#   bench/appserver/run.sh build --benchmark_filter=BM_ApplyInserts
 set -eu
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${1:-build-release}"
+[ $# -gt 0 ] && shift
 case "$BUILD" in /*) ;; *) BUILD="$ROOT/$BUILD" ;; esac
 BIN="$BUILD/bench/bench_appserver"
 [ -x "$BIN" ] || { echo "run.sh: $BIN is not built" >&2; exit 1; }
@@ -17,7 +21,7 @@ fi
 
 OUT="$(mktemp)"
 trap 'rm -f "$OUT"' EXIT
-"$BIN" --benchmark_out="$OUT" --benchmark_out_format=json >&2
+"$BIN" --benchmark_out="$OUT" --benchmark_out_format=json "$@" >&2
 
 python3 - "$OUT" <<'PY'
 import json, sys
@@ -65,4 +69,29 @@ for n in (1, 8, 32):
         print(f"transport alone, small calls, {n:2d} clients: {r:.0f}/s")
 if all(rates):
     print("applies scale with clients" if rates[0] < rates[1] < rates[2] else "applies do NOT scale with clients")
+def apply_ms(engine, rows):
+    for name, b in runs.items():
+        if name.startswith(f"BM_ApplyInserts/{engine}/{rows}/"):
+            return b["real_time"] if b["time_unit"] == "ms" else None
+    return None
+sizes = (1000, 10000, 100000)
+table = {(e, n): apply_ms(e, n) for e in ("sqlite", "pg") for n in sizes}
+if any(table.values()):
+    print("== one apply of inserted course records (ms per row; whole apply in s)")
+    print(f"{'rows':>8} {'SQLite':>18} {'PostgreSQL':>18} {'PG/SQLite':>10}")
+    for n in sizes:
+        s, p = table[("sqlite", n)], table[("pg", n)]
+        cell = lambda t: f"{t / n:.3f} ({t / 1000:6.1f} s)" if t else "not measured"
+        print(f"{n:>8} {cell(s):>18} {cell(p):>18} {(f'{p / s:.2f}x' if s and p else '-'):>10}")
+    s, p, p10 = table[("sqlite", 100000)], table[("pg", 100000)], table[("pg", 10000)]
+    if s and p:
+        ours, anchor = p / 100000, s / 100000
+        ratio = ours / anchor
+        # Linear: a row of the 100,000-row apply costs no more than 1.5x a row of the 10,000.
+        linear = p10 is not None and ours <= 1.5 * (p10 / 10000)
+        print(f"PostgreSQL per row at 100,000 rows {'is' if linear else 'is NOT'} within 1.5x of its cost at 10,000 (linear)")
+        print(f"GOAL apply-postgresql-per-row ours={ours:.4f} anchor={anchor:.4f} ratio={ratio:.2f} goal=2 "
+              f"{'PASS' if ratio <= 2 and linear else 'FAIL'}")
+    else:
+        print("GOAL apply-postgresql-per-row ours=- anchor=- ratio=- goal=2 FAIL (not measured)")
 PY

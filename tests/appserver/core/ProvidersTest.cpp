@@ -144,6 +144,28 @@ TEST_P(Providers, UnknownProviderAndMissingStatementFail)
     EXPECT_THROW(core().getData(token, dataRq(QStringLiteral("DtsPTemporal"), QStringLiteral("SELECT NADA FROM NO_EXISTE"))), EDatabaseError);
 }
 
+// A null parameter compares as NULL, whatever its type: it matches neither an empty text
+// nor the number 0.
+TEST_P(Providers, NullParametersBindAsNull)
+{
+    const QString token = login();
+    const int company = freshCompany();
+    execDirect(QStringLiteral("INSERT INTO BI_ZELCU (COD_EMPR, RMT_ZELC, COD_EMPL, MOD_ACAD, FEC_INIC, OBS_ERVA, RMT_IMAG) "
+                              "VALUES (?, 1, 7, '01', '2020-01-01 00:00:00.000', '', 0)"),
+               {company});
+    const QString text = QStringLiteral("SELECT * FROM BI_ZELCU WHERE COD_EMPR = :C AND (OBS_ERVA = :O OR RMT_IMAG = :N)");
+    auto rows = [&](const QVariant& note, const QVariant& number) {
+        const DataRequest rq = dataRq(QStringLiteral("DtsPBiZelcu"), text,
+                                      {ParamValue{QStringLiteral("C"), FieldType::Smallint, company},
+                                       ParamValue{QStringLiteral("O"), FieldType::String, note},
+                                       ParamValue{QStringLiteral("N"), FieldType::Integer, number}});
+        return core().getData(token, rq).rows.rowCount();
+    };
+    EXPECT_EQ(rows(QStringLiteral(""), 5), 1) << "an empty text is a value";
+    EXPECT_EQ(rows(QStringLiteral("x"), 0), 1) << "0 is a value";
+    EXPECT_EQ(rows(var::null(), var::null()), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Providers, ::testing::ValuesIn(testEngines()), engineName);
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "platform/core/Variant.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QDeadlineTimer>
 #include <QThread>
 #include <algorithm>
@@ -409,6 +410,106 @@ TEST_P(Resolve, CrashBeforeCommitLeavesNothingAndTheDeltaAppliesAgain)
     const ApplyResult r = core().applyUpdates(m_token, applyRq(QStringLiteral("DtsPBiZelcu"), crashDelta(5)));
     EXPECT_EQ(r.errorCount, 0);
     EXPECT_EQ(count(1), before + 5);
+}
+
+// Inserts in a row go to the database together; a row the database refuses among them is
+// still reported on its own and its neighbours are stored, with their own values, through
+// the wire as the client sends them.
+TEST_P(Resolve, RefusedRowsAmongManyInsertsAreReportedOneByOne)
+{
+    struct Case {
+        const char* what;
+        int rows;
+        QVector<int> refused; // rows without their required MOD_ACAD (or too long a NOM_INST)
+        int maxErrors;
+        bool rolledBack;
+        bool tooLong = false; // PostgreSQL only: SQLite keeps text of any length
+    };
+    const Case cases[] = {
+        {"one in the middle", 7, {3}, -1, false},
+        {"first and last", 7, {0, 6}, -1, false},
+        {"at the edges of the statements", 1100, {0, 499, 500, 1099}, -1, false},
+        {"none", 1100, {}, 0, false},
+        {"stop at the first", 7, {3}, 0, true},
+        {"more than allowed", 9, {2, 5}, 1, true},
+        {"text too long for its column", 7, {1, 4}, -1, false, true},
+    };
+    auto client = wireLogin();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.tooLong && !isPostgres())
+            continue;
+        const int company = freshCompany();
+        Delta d = courseRecordInserts(c.rows, company, 500, QStringLiteral("Lote"));
+        for (int r : c.refused) {
+            if (c.tooLong)
+                d.rows[r].newValues[5] = QString(61, u'x');
+            else
+                d.rows[r].newValues[3] = var::null();
+        }
+        const ApplyResult r = client->applyUpdates(applyRq(QStringLiteral("DtsPBiZelcu"), d, c.maxErrors));
+        EXPECT_EQ(r.rolledBack, c.rolledBack);
+        if (c.rolledBack) {
+            EXPECT_EQ(count(company), 0);
+            ASSERT_FALSE(r.rows.isEmpty());
+            EXPECT_EQ(r.rows.last().deltaIndex, c.refused.value(c.maxErrors));
+            EXPECT_FALSE(r.rows.last().applied);
+            EXPECT_FALSE(r.rows.last().errorMessage.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(r.errorCount, c.refused.size());
+        ASSERT_EQ(r.rows.size(), c.rows);
+        QSet<int> numbers;
+        for (int i = 0; i < c.rows; ++i) {
+            const AppliedRow& a = r.rows[i];
+            EXPECT_EQ(a.deltaIndex, i);
+            if (c.refused.contains(i)) {
+                EXPECT_FALSE(a.applied) << "row " << i;
+                EXPECT_TRUE(a.errorMessage.contains(c.tooLong ? QStringLiteral("too long") : QStringLiteral("MOD_ACAD"), Qt::CaseInsensitive))
+                    << a.errorMessage.toStdString();
+                EXPECT_TRUE(a.storedValues.isEmpty());
+                continue;
+            }
+            ASSERT_TRUE(a.applied) << "row " << i << ": " << a.errorMessage.toStdString();
+            ASSERT_EQ(a.storedValues.size(), d.fields.size());
+            // The row's own values came back, with the number it was stored under.
+            EXPECT_EQ(a.storedValues[2].toDouble(), 500.0 + i);
+            EXPECT_EQ(a.storedValues[5].toString(), QStringLiteral("Lote %1").arg(i));
+            const int number = a.storedValues[1].toInt();
+            EXPECT_GT(number, 0);
+            numbers.insert(number);
+            EXPECT_EQ(scalar(QStringLiteral("SELECT NOM_INST FROM BI_ZELCU WHERE COD_EMPR = ? AND RMT_ZELC = ? AND COD_EMPL = ?"),
+                             {company, number, 500.0 + i})
+                          .toString(),
+                      QStringLiteral("Lote %1").arg(i));
+        }
+        EXPECT_EQ(numbers.size(), c.rows - c.refused.size()) << "two rows got the same number";
+        EXPECT_EQ(count(company), c.rows - c.refused.size());
+    }
+}
+
+// A row stored among many comes back exactly as the same row stored alone.
+TEST_P(Resolve, InsertsStoredTogetherComeBackAsARowStoredAlone)
+{
+    const int company = freshCompany();
+    Delta alone = zelcuDelta();
+    alone.rows << insertRow(company, 70);
+    Delta many = zelcuDelta();
+    for (int i = 0; i < 3; ++i)
+        many.rows << insertRow(company, 71 + i);
+    const ApplyResult a = apply(QStringLiteral("DtsPBiZelcu"), alone);
+    const ApplyResult m = apply(QStringLiteral("DtsPBiZelcu"), many);
+    ASSERT_EQ(a.errorCount + m.errorCount, 0);
+    ASSERT_EQ(m.rows.size(), 3);
+    for (const AppliedRow& row : m.rows) {
+        ASSERT_EQ(row.storedValues.size(), a.rows[0].storedValues.size());
+        for (int f = 0; f < row.storedValues.size(); ++f) {
+            if (f == 1 || f == 2)
+                continue; // number and employee differ
+            EXPECT_EQ(row.storedValues[f], a.rows[0].storedValues[f]) << "field " << many.fields[f].name.toStdString();
+            EXPECT_EQ(row.storedValues[f].typeId(), a.rows[0].storedValues[f].typeId()) << "field " << many.fields[f].name.toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Resolve, ::testing::ValuesIn(testEngines()), engineName);
