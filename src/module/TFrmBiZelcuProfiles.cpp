@@ -57,11 +57,7 @@ QWidget* TFrmBiZelcu::buildProfileTab()
         nav->setDataSource(m_dtm->DtsBiDtpnf());
         m_gridPerfiles->setDataSource(m_dtm->DtsBiDtpnf());
         // The widths above are for the values; a title longer than that widens its column.
-        TDBGridColumns* columns = m_gridPerfiles->columns();
-        for (int i = 0; i < columns->count(); ++i) {
-            TColumn* c = columns->items(i);
-            c->setWidth(qMax(c->width(), columns->titleWidth(c->titleCaption()) + 8));
-        }
+        m_gridPerfiles->columns()->setTitlesFit(true);
         m_qbePerfiles->setDataset(m_dtm->QryBiDtpnf());
         m_dtm->OnPrepararQbePerfiles = [this](SClientDataSet* profiles) {
             m_qbePerfiles->setDataset(profiles);

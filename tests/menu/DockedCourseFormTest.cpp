@@ -25,6 +25,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTableView>
+#include <QStyle>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -255,6 +258,29 @@ TEST_F(DockedCourseForm, HostFollowsTheProgramsCompanyAndItsClosing)
     form->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isProgramOpen(); }, 3000)) << "the host noticed the form closing";
     EXPECT_EQ(window->windowTitle(), QStringLiteral("TARVEL HCM"));
+}
+
+// Docked in the menu, with the menu's font and once the profile rows are open, every title
+// of both grids shows whole.
+TEST_F(DockedCourseForm, GridTitlesShowWholeDocked)
+{
+    MessageBoxWatch boxes;
+    insertRecord();
+    showTab("TbShPerfiles");
+    ASSERT_GT(child<QAbstractItemView>("DBGPerfiles")->model()->rowCount(), 0);
+    for (const char* name : {"DBGFrm", "DBGPerfiles"}) {
+        SCOPED_TRACE(name);
+        auto* grid = child<QTableView>(name);
+        ASSERT_NE(grid, nullptr);
+        QHeaderView* header = grid->horizontalHeader();
+        const QFontMetrics fm = header->fontMetrics();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        ASSERT_GT(header->count(), 0);
+        for (int i = 0; i < header->count(); ++i) {
+            const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(i), fm.horizontalAdvance(title) + margins) << title.toStdString();
+        }
+    }
 }
 
 TEST_F(DockedCourseForm, TabReachesThePickersAndSkipsTheNames)

@@ -35,12 +35,15 @@ void TColumn::setTitleCaption(const QString& caption)
 
 int TColumn::width() const
 {
-    if (m_widthAssigned)
+    constexpr int kMargin = 8;
+    if (m_widthAssigned) {
+        if (m_owner && m_owner->titlesFit())
+            return qMax(m_width, m_owner->titleWidth(titleCaption()) + kMargin);
         return m_width;
+    }
     const TField* f = field();
     if (!f)
         return m_width;
-    constexpr int kMargin = 8;
     const int charWidth = m_owner ? m_owner->charWidth() : 7;
     const int chars = qBound(4, f->displayWidth(), 40);
     const int title = m_owner ? m_owner->titleWidth(titleCaption()) : int(titleCaption().size()) * charWidth;

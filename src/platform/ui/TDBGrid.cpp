@@ -140,6 +140,14 @@ void TDBGrid::changeEvent(QEvent* event)
     }
 }
 
+void TDBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    // Titles a dataset gave its fields after it opened (the profile rows name theirs then)
+    // are measured once the grid is seen.
+    applyColumnWidths();
+}
+
 void TDBGrid::applyColumnWidths()
 {
     m_syncing = true;

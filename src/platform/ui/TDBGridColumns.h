@@ -48,6 +48,10 @@ public:
     // Pixels a title text takes in the grid's header; characters of charWidth() until the
     // grid gives its measure.
     int titleWidth(const QString& title) const;
+    // With titles that fit, a column given a width of its own still grows to show its whole
+    // title, measured whenever the widths are applied (a dataset opening, a font change).
+    bool titlesFit() const { return m_titlesFit; }
+    void setTitlesFit(bool on) { m_titlesFit = on; }
     void setTitleMeasure(std::function<int(const QString&)> measure) { m_titleMeasure = std::move(measure); }
 
 signals:
@@ -65,5 +69,6 @@ private:
     std::vector<std::unique_ptr<TColumn>> m_columns;
     TDataSet* m_dataSet = nullptr;
     bool m_default = true;
+    bool m_titlesFit = false;
     bool m_building = false;
 };
