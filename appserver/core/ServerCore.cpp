@@ -257,7 +257,7 @@ QString ServerCore::effectiveLetters(const SessionClaims& claims, int company)
 void ServerCore::requireWrite(const SessionClaims& claims, const QString& table, WriteRights::Need need, int company,
                               const QString& letters, const char* done)
 {
-    if (need == WriteRights::Need::Framework)
+    if (need == WriteRights::Need::Framework || need == WriteRights::Need::Own)
         return;
     if (need == WriteRights::Need::Never)
         throw EAccessDenied(QCoreApplication::translate("ServerCore", "No client right allows rows to be %1 %2")
@@ -278,6 +278,13 @@ void ServerCore::checkStatementRights(const SessionClaims& claims, const QString
                        : keyword == QLatin1String("UPDATE") ? QT_TRANSLATE_NOOP("ServerCore", "changed in")
                                                             : QT_TRANSLATE_NOOP("ServerCore", "deleted from");
     const WriteRights::Need need = rule->needOfStatement(keyword);
+    // One statement may reach any row and store any value: rows with an author and columns
+    // holding paths are written through apply, where each row is checked.
+    if (need == WriteRights::Need::Own)
+        throw EAccessDenied(QStringLiteral("%1 is written only through its provider, each row by its author").arg(rule->table));
+    if (keyword != QLatin1String("DELETE") && WriteRights::hasPathRules(rule->table))
+        throw EAccessDenied(QStringLiteral("Rows of %1 are added and changed only through its provider, where their paths are checked")
+                                .arg(rule->table));
     requireWrite(claims, rule->table, need, company, need == WriteRights::Need::Framework ? QString() : effectiveLetters(claims, company), done);
 }
 
@@ -322,7 +329,7 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
                                             .arg(claims.user, claims.program));
         }
         const WriteRights::Need need = rule->need(row.kind);
-        if (need == WriteRights::Need::Framework || need == WriteRights::Need::Never) {
+        if (need == WriteRights::Need::Framework || need == WriteRights::Need::Never || need == WriteRights::Need::Own) {
             requireWrite(claims, table.name, need, claims.company, {}, done);
             continue;
         }
@@ -333,6 +340,113 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
             if (it == lettersOf.end())
                 it = lettersOf.insert(company, effectiveLetters(claims, company));
             requireWrite(claims, table.name, need, company, *it, done);
+        }
+    }
+    if (const WriteRights::Ownership* own = WriteRights::ownership(table.name))
+        checkOwnRows(claims, table, *own, request.delta);
+    checkPaths(table, request.delta);
+}
+
+namespace {
+
+// The value a row has for the field after the change: the new one when it changed.
+QVariant valueAfter(const DeltaRow& row, int field)
+{
+    if (field < 0)
+        return {};
+    const QVariant changed = row.newValues.value(field);
+    if (row.kind == UpdateKind::Insert || changed.isValid())
+        return changed;
+    return row.oldValues.value(field);
+}
+
+} // namespace
+
+void ServerCore::checkOwnRows(const SessionClaims& claims, const TableDesc& table, const WriteRights::Ownership& own, const Delta& delta)
+{
+    const QString user = claims.user.trimmed().toUpper();
+    const bool isOwner = table.name.compare(own.owner, Qt::CaseInsensitive) == 0;
+    const int authorField = isOwner ? indexOfField(delta.fields, own.authorColumn) : -1;
+    QVector<int> linkFields;
+    for (const QString& c : own.link)
+        linkFields << indexOfField(delta.fields, c);
+    QSqlDatabase db = m_database->connection();
+    // True when the owner's rows the link values find are there and all of the user; the
+    // owner itself is found exactly by its key, as the change finds it.
+    auto owned = [&](const QVariantList& link) {
+        QString where;
+        for (int i = 0; i < own.link.size(); ++i) {
+            if (!link.value(i).isValid() || link.value(i).isNull())
+                return false;
+            if (i)
+                where += QLatin1String(" AND ");
+            where += isOwner || i > 0 ? QStringLiteral("%1 = ?").arg(own.link[i])
+                                      : QStringLiteral("UPPER(RTRIM(%1)) = UPPER(RTRIM(?))").arg(own.link[i]);
+        }
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN UPPER(RTRIM(%1)) = ? THEN 1 ELSE 0 END) FROM %2 WHERE %3")
+                      .arg(own.authorColumn, own.owner, where));
+        q.addBindValue(user);
+        for (const QVariant& v : link)
+            q.addBindValue(v);
+        if (!q.exec() || !q.next())
+            throw EDatabaseError(q.lastError().text());
+        const int all = q.value(0).toInt();
+        const int mine = q.value(1).toInt();
+        q.finish();
+        return all > 0 && all == mine;
+    };
+    auto linkOf = [&](const DeltaRow& row, bool after) {
+        QVariantList v;
+        for (int f : std::as_const(linkFields))
+            v << (f < 0 ? QVariant() : after ? valueAfter(row, f) : row.oldValues.value(f));
+        return v;
+    };
+    const QString refusal = isOwner
+        ? QStringLiteral("User %1 may change or delete only notes of their own (%2)")
+        : QStringLiteral("User %1 may write only the rows of %3 that belong to notes of their own (%2)");
+    auto describe = [&](const QVariantList& link) {
+        QStringList parts;
+        for (int i = 0; i < own.link.size(); ++i)
+            parts << QStringLiteral("%1 %2").arg(own.link[i], link.value(i).toString().trimmed());
+        return parts.join(QLatin1String(", "));
+    };
+    for (const DeltaRow& row : delta.rows) {
+        if (isOwner && row.kind != UpdateKind::Delete) {
+            // A note names its author, and that is the session's user, on insert and change.
+            const QVariant author = valueAfter(row, authorField);
+            const bool mustName = row.kind == UpdateKind::Insert || (authorField >= 0 && row.newValues.value(authorField).isValid());
+            if (mustName && (author.isNull() || author.toString().trimmed().toUpper() != user))
+                throw EAccessDenied(QStringLiteral("User %1 adds and keeps notes only as their author: %2 must be %1")
+                                        .arg(claims.user, own.authorColumn));
+        }
+        if (row.kind != UpdateKind::Insert && !owned(linkOf(row, false)))
+            throw EAccessDenied(refusal.arg(claims.user, describe(linkOf(row, false)), table.name));
+        // A file or mail row goes only to a note of the user's; a note keeps its author.
+        if (!isOwner && row.kind != UpdateKind::Delete && !owned(linkOf(row, true)))
+            throw EAccessDenied(refusal.arg(claims.user, describe(linkOf(row, true)), table.name));
+    }
+}
+
+void ServerCore::checkPaths(const TableDesc& table, const Delta& delta)
+{
+    for (const WriteRights::PathRule& rule : WriteRights::pathRules()) {
+        if (rule.table.compare(table.name, Qt::CaseInsensitive) != 0)
+            continue;
+        const int field = indexOfField(delta.fields, rule.column);
+        if (field < 0)
+            continue;
+        for (const DeltaRow& row : delta.rows) {
+            if (row.kind == UpdateKind::Delete)
+                continue;
+            const QVariant v = row.newValues.value(field);
+            if (!v.isValid() || v.isNull())
+                continue;
+            const QString problem = WriteRights::pathProblem(rule, v.toString());
+            if (!problem.isEmpty())
+                throw EAccessDenied(QStringLiteral("%1 of %2 may not hold \"%3\": %4")
+                                        .arg(rule.column, rule.table, v.toString().trimmed(), problem));
         }
     }
 }
@@ -487,6 +601,9 @@ ApplyResult ServerCore::applyUpdatesUnchecked(const ApplyRequest& request, const
                 keys << table.column(f.name)->name;
     }
     if (keys.isEmpty())
+        keys = table.primaryKey;
+    // A row with an author is found by its table's key, the one its ownership was checked by.
+    if (WriteRights::ownership(table.name))
         keys = table.primaryKey;
     // A row of a table kept per company is found within its company, whatever key the
     // client names, so a change never reaches the same key in another company.

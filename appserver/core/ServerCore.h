@@ -91,6 +91,10 @@ private:
     // Every row of the delta against the write rules (WriteRights) and the user's letters on
     // the session's program in the row's company. Throws EAccessDenied naming the right.
     void checkWriteRights(const SessionClaims& claims, const ApplyRequest& request);
+    // Rows with an author are the session user's own (a note, its files and mail rows).
+    void checkOwnRows(const SessionClaims& claims, const TableDesc& table, const WriteRights::Ownership& own, const Delta& delta);
+    // Columns holding folders and files that other clients act on hold only allowed paths.
+    static void checkPaths(const TableDesc& table, const Delta& delta);
     void requireWrite(const SessionClaims& claims, const QString& table, WriteRights::Need need, int company,
                       const QString& letters, const char* done);
     ApplyResult applyOnce(const SessionClaims& claims, const ApplyRequest& request, const QString& requestId);

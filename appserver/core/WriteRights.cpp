@@ -11,6 +11,7 @@ constexpr Need D = Need::Delete;
 constexpr Need C = Need::Consult;
 constexpr Need F = Need::Framework;
 constexpr Need X = Need::Never;
+constexpr Need O = Need::Own;
 
 QVector<WriteRights::Rule> buildRules()
 {
@@ -34,10 +35,11 @@ QVector<WriteRights::Rule> buildRules()
         r("GN_DLOGE", F, F, X),
         r("GN_DLOGF", F, F, X),
         r("GN_LOGPR", F, F, X),
-        // Notes and their recipients and files, and saved definitions: every user's own.
-        r("GN_NOTAS", F, F, F),
-        r("GN_CONOT", F, F, F),
-        r("GN_NFILE", F, F, F),
+        // Notes, their mail rows and their files: written by the note's author only.
+        r("GN_NOTAS", O, O, O),
+        r("GN_CONOT", O, O, O),
+        r("GN_NFILE", O, O, O),
+        // Saved definitions of the program's tools, shared by its users.
         r("GN_CWORD", F, F, F),
         r("GN_DREPO", F, F, F),
         r("GN_DGRAF", F, F, F),
@@ -46,6 +48,32 @@ QVector<WriteRights::Rule> buildRules()
         r("SL_PARSL", X, X, X),
         r("GN_PAZOL", X, X, X),
         r("GN_WEBSE", X, X, X),
+    };
+}
+
+QVector<WriteRights::Ownership> buildOwnership()
+{
+    const QStringList note{QStringLiteral("FOR_NOTA"), QStringLiteral("RMT_NOTA")};
+    const QString notes = QStringLiteral("GN_NOTAS");
+    const QString author = QStringLiteral("USU_NOTA");
+    return {{notes, notes, note, author}, {QStringLiteral("GN_NFILE"), notes, note, author}, {QStringLiteral("GN_CONOT"), notes, note, author}};
+}
+
+QVector<WriteRights::PathRule> buildPathRules()
+{
+    auto p = [](const char* table, const char* column, WriteRights::PathKind kind) {
+        return WriteRights::PathRule{QLatin1String(table), QLatin1String(column), kind};
+    };
+    using K = WriteRights::PathKind;
+    return {
+        // The stored name of a course file, inside the company's file folder: clients
+        // delete and replace the file of that name there.
+        p("SL_ARCON", "NOM_ARCH", K::FileName),
+        // A note's file, opened by every reader of the note and attached to its mail.
+        p("GN_NFILE", "RUT_FILE", K::Path),
+        // A saved merge's template (opened) and data file (written by whoever runs it).
+        p("GN_CWORD", "RUT_PLAN", K::Path),
+        p("GN_CWORD", "RUT_DATA", K::Path),
     };
 }
 
@@ -73,6 +101,65 @@ QVector<WriteRights::MethodRule> buildMethodRules()
 }
 
 } // namespace
+
+const WriteRights::Ownership* WriteRights::ownership(QStringView table)
+{
+    static const QVector<Ownership> all = buildOwnership();
+    for (const Ownership& o : all)
+        if (QStringView(o.table).compare(table, Qt::CaseInsensitive) == 0)
+            return &o;
+    return nullptr;
+}
+
+const QVector<WriteRights::PathRule>& WriteRights::pathRules()
+{
+    static const QVector<PathRule> r = buildPathRules();
+    return r;
+}
+
+bool WriteRights::hasPathRules(QStringView table)
+{
+    for (const PathRule& r : pathRules())
+        if (QStringView(r.table).compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString WriteRights::pathProblem(const PathRule& rule, const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty())
+        return {};
+    for (QChar c : v)
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("control characters are not allowed");
+    QString path = v;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (rule.kind == PathKind::FileName) {
+        if (parts.size() > 1 || v == QLatin1String(".") || v == QLatin1String(".."))
+            return QStringLiteral("only a file name, without any folder, is allowed");
+        return {};
+    }
+    if (parts.contains(QStringLiteral("..")))
+        return QStringLiteral("'..' segments are not allowed");
+    // A scheme ("file:", "http:") would make an address of it; "C:" is a drive.
+    const int colon = path.indexOf(QLatin1Char(':'));
+    if (colon > 1 && !path.left(colon).contains(QLatin1Char('/')))
+        return QStringLiteral("only a file path, not an address, is allowed");
+    static const char* const system[] = {"/etc", "/proc", "/sys", "/dev", "/boot", "/root", "/run",
+                                         "/bin", "/sbin", "/lib", "/lib64", "/usr", "/var"};
+    // "//etc" and "/./etc" are the same folder.
+    QStringList kept;
+    for (const QString& part : parts)
+        if (!part.isEmpty() && part != QLatin1String("."))
+            kept << part;
+    if (path.startsWith(QLatin1Char('/')) && !kept.isEmpty())
+        for (const char* s : system)
+            if (kept.first().compare(QLatin1String(s + 1), Qt::CaseInsensitive) == 0)
+                return QStringLiteral("system folders (%1) are not allowed").arg(QLatin1String(s));
+    return {};
+}
 
 const QVector<WriteRights::MethodRule>& WriteRights::methodRules()
 {
@@ -103,7 +190,7 @@ WriteRights::Need WriteRights::Rule::need(UpdateKind kind) const
 
 WriteRights::Need WriteRights::Rule::needOfStatement(const QString& keyword) const
 {
-    auto group = [](Need n, Need general) { return n == Need::Framework || n == Need::Never ? n : general; };
+    auto group = [](Need n, Need general) { return n == Need::Framework || n == Need::Never || n == Need::Own ? n : general; };
     if (keyword == QLatin1String("INSERT"))
         return insert;
     if (keyword == QLatin1String("UPDATE"))
@@ -148,6 +235,7 @@ bool WriteRights::grants(const QString& effectiveLetters, Need need)
 {
     switch (need) {
     case Need::Framework:
+    case Need::Own: // granted to every session, for its own rows only
         return true;
     case Need::Never:
         return false;

@@ -20,6 +20,7 @@
 #include "platform/db/DataPacket.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class WriteRights {
@@ -31,7 +32,8 @@ public:
         Consult = 3,   // P4: reading the program's records
         UpdateGeneral = 6, // P7: one statement changing any number of rows
         DeleteGeneral = 8, // P9: one statement deleting any number of rows
-        Framework,     // rows the framework writes for every session (audit, own notes, logs)
+        Framework,     // rows the framework writes for every session (audit, logs, definitions)
+        Own,           // the session user's own rows, checked row by row (see ownership)
         Never,         // suite parameters: no client writes them
     };
     struct Rule {
@@ -69,6 +71,34 @@ public:
     };
     static const QVector<MethodRule>& methodRules();
     static const MethodRule* method(QStringView name);
+
+    // Rows with an author: a note is written only by the user it names in USU_NOTA, and
+    // its file and mail rows follow their note (FOR_NOTA, RMT_NOTA). Such rows are written
+    // through apply only, found by their table's key, never by a client statement.
+    struct Ownership {
+        QString table;
+        QString owner;         // the table of the row that names the author
+        QStringList link;      // the columns of table that find the owner's row by its key
+        QString authorColumn;  // the owner's column holding the author's user code
+    };
+    static const Ownership* ownership(QStringView table);
+
+    // Columns holding a folder or file that other users' clients open, copy into or delete
+    // from. Their values are checked on every insert and change; client statements do not
+    // insert into or update such a table.
+    enum class PathKind : quint8 {
+        FileName, // a bare file name inside a folder the suite keeps: no folder part at all
+        Path,     // a path on the workstation: no '..' segment, no system folder, no address
+    };
+    struct PathRule {
+        QString table;
+        QString column;
+        PathKind kind;
+    };
+    static const QVector<PathRule>& pathRules();
+    static bool hasPathRules(QStringView table);
+    // Why the value is refused for the rule; empty when it is allowed.
+    static QString pathProblem(const PathRule& rule, const QString& value);
 
     // The nine effective letters for a user type and the nine letters stored for the user.
     static QString effective(const QString& userType, const QString& letters);

@@ -213,15 +213,16 @@ TEST_F(CompanionDataLinkTest, ARefusedChangeIsCountedAndStaysPending)
     storeNote({form, 1, QStringLiteral("TARVEL"), QStringLiteral("U"), QString(), QString(), QStringLiteral("Original")});
     const CompanionDataLink link(connection.get());
     const TarvelCompanionData* d = link.data();
-    TarvelDataStatement* s = prepare(link, QStringLiteral("SELECT FOR_NOTA, RMT_NOTA, TEM_NOTA FROM GN_NOTAS WHERE FOR_NOTA = :F"));
+    TarvelDataStatement* s = prepare(link, QStringLiteral("SELECT FOR_NOTA, RMT_NOTA, TEM_NOTA, USU_NOTA FROM GN_NOTAS WHERE FOR_NOTA = :F"));
     const TarvelDataValue f = text(form);
     ASSERT_EQ(d->setParam(s, u"F", &f), 0);
     ASSERT_EQ(d->open(s), 0);
 
-    // The same key again: the server refuses the row.
+    // The same key again (a note of the session's user): the server refuses the row.
     const QString topic = QStringLiteral("Duplicada");
-    const TarvelDataValue row[] = {f, integer(1), text(topic)};
-    const int32_t appended = d->appendRow(s, row, 3);
+    const QString author = QStringLiteral("TARVEL");
+    const TarvelDataValue row[] = {f, integer(1), text(topic), text(author)};
+    const int32_t appended = d->appendRow(s, row, 4);
     ASSERT_EQ(appended, 1) << str(d->lastError(d->session)).toStdString();
     EXPECT_EQ(d->applyUpdates(s), 1);
     EXPECT_FALSE(str(d->lastError(d->session)).isEmpty());

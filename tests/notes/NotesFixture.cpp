@@ -3,6 +3,9 @@
 #include "appserver/core/LocalAppServer.h"
 #include "platform/db/TClientDataSet.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 AppServerPtr NotesFixture::s_server;
@@ -40,6 +43,16 @@ void NotesFixture::TearDown()
     connection.reset();
 }
 
+std::unique_ptr<TestConnection> NotesFixture::connectionAs(const QString& user, const QString& password)
+{
+    AppServerPtr server = LocalAppServer::create(s_dir->filePath(QStringLiteral("tarvel.db")));
+    QVariantList args{QVariantList{QString(), user, password, QStringLiteral("D"), 1, QStringLiteral("KBiZelcu"), QString(),
+                                   QStringLiteral("LOCAL")},
+                      QVariantList(), QString()};
+    EXPECT_EQ(server->call(QStringLiteral("ProgramLogin"), args).toInt(), 0) << args.value(2).toString().toStdString();
+    return std::make_unique<TestConnection>(server);
+}
+
 QString NotesFixture::freshForm()
 {
     return QStringLiteral("FrmNota%1").arg(++g_forms);
@@ -47,6 +60,27 @@ QString NotesFixture::freshForm()
 
 void NotesFixture::storeNote(const StoredNote& note)
 {
+    // The server lets a session write only its own notes: another author's note is put in
+    // the database directly, as that user's own session would have stored it.
+    if (note.author.compare(QStringLiteral("TARVEL"), Qt::CaseInsensitive) != 0) {
+        const QString name = QStringLiteral("notes-seed");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(s_dir->filePath(QStringLiteral("tarvel.db")));
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO GN_NOTAS (FOR_NOTA, RMT_NOTA, CAM_NOTA, CON_CAMP, ALE_NOTA, TIP_ALER, TEM_NOTA, "
+                                     "USU_NOTA, USU_ALTE, FEC_NOTA) VALUES (?, ?, ?, ?, 'N', ?, ?, ?, ?, '2024-05-02 09:00:00.000')"));
+            for (const QVariant& v : {QVariant(note.form), QVariant(note.number),
+                                      note.field.isEmpty() ? QVariant() : QVariant(note.field),
+                                      note.field.isEmpty() ? QVariant() : QVariant(note.value), QVariant(note.type),
+                                      QVariant(note.topic), QVariant(note.author), QVariant(note.author)})
+                q.addBindValue(v);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return;
+    }
     TClientDataSet ds;
     ds.setRemoteServer(connection->provider());
     ds.setProviderName(QStringLiteral("DtsPGnNotas"));

@@ -58,6 +58,8 @@ protected:
     QList<QVariantMap> rows(const QString& sql, const QVariantMap& params);
     QList<int> numbersOf(const QString& form);
     int filesOf(const QString& form, int number);
+    // A connection of another user's session on the same database.
+    std::unique_ptr<TestConnection> connectionAs(const QString& user, const QString& password);
 
     static AppServerPtr s_server;
     std::unique_ptr<TestConnection> connection;

@@ -91,6 +91,8 @@ TEST_F(TFrmNotasTest, NumbersRunPerFormAcrossUsersAndRecords)
                         QString());
     }
     {
+        // Another user writes through a session of their own: the server keeps each note its author's.
+        const std::unique_ptr<TestConnection> consulta = connectionAs(QStringLiteral("CONSULTA"), QStringLiteral("consulta"));
         TFrmNotas w;
         Drive d([&](TFrmNotas* f) {
             EXPECT_TRUE(f->qryGnNotas()->isEmpty()) << "another user's private note is not listed";
@@ -98,7 +100,7 @@ TEST_F(TFrmNotasTest, NumbersRunPerFormAcrossUsersAndRecords)
             f->qryGnNotas()->post();
             second = f->qryGnNotas()->fieldByName(QStringLiteral("RMT_NOTA"))->asInteger();
         });
-        w.pGenerarNotas(connection.get(), QStringLiteral("CONSULTA"), form, QStringLiteral("Cursos"),
+        w.pGenerarNotas(consulta.get(), QStringLiteral("CONSULTA"), form, QStringLiteral("Cursos"),
                         QStringLiteral("COD_EMPL"), QStringLiteral("Empleado"), QStringLiteral("1002"));
     }
     EXPECT_EQ(first, 1);

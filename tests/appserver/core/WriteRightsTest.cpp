@@ -87,6 +87,13 @@ TEST_P(WriteRightsOnTheWire, EveryRuleOfTheTableHoldsForAUserWithAndWithoutTheLe
                 EXPECT_TRUE(withAll.isEmpty()) << where << ": " << withAll.toStdString();
                 EXPECT_TRUE(withNone.isEmpty()) << where << ": " << withNone.toStdString();
                 break;
+            case WriteRights::Need::Own:
+                // The row names no note of the user's: refused whatever the letters.
+                for (const auto& [who, text] : {std::pair{"TARVEL", withAll}, std::pair{"AUDITOR", withNone}})
+                    EXPECT_TRUE(text.startsWith(QStringLiteral("User %1 ").arg(QLatin1String(who)))
+                                && (text.contains(QStringLiteral("notes of their own")) || text.contains(QStringLiteral("as their author"))))
+                        << where << ": " << text.toStdString();
+                break;
             case WriteRights::Need::Never:
                 EXPECT_TRUE(withAll.startsWith(QStringLiteral("No client right allows rows to be "))) << where << ": " << withAll.toStdString();
                 EXPECT_TRUE(withAll.endsWith(rule.table)) << where << ": " << withAll.toStdString();
