@@ -130,8 +130,13 @@ TFrmAdjuntar::TFrmAdjuntar(QWidget* owner, TCustomRemoteServer* connection) : QD
         label(ds, "ACT_HORA", "Fecha");
         label(ds, "ADJ_TIPO", "Tipo Adjunto");
         label(ds, "ACT_USUA", "Usuario");
-        if (TField* f = ds->findField(QStringLiteral("ADJ_CONT")))
-            f->setReadOnly(true);
+    };
+    // A content row is only added and removed, by its key: the file's bytes are never sent
+    // back to be compared.
+    m_qryAdjFile->AfterOpen = [](TDataSet* ds) {
+        for (TField* f : ds->fields())
+            if (!(f->providerFlags() & ProviderFlag::InKey))
+                f->setProviderFlags(f->providerFlags() & ~ProviderFlags(ProviderFlag::InWhere));
     };
     m_qryTipos->AfterOpen = [](TDataSet* ds) {
         label(ds, "COD_DOCU", "Documento");
@@ -225,8 +230,10 @@ void TFrmAdjuntar::buildWindow()
     m_grid->setDataSource(m_dtsLista);
     m_grid->setOptions(m_grid->options() | TDBGrid::Option::RowSelect | TDBGrid::Option::AlwaysShowSelection);
     m_grid->setReadOnly(true);
-    for (const char* name : {"ADJ_CONT", "ADJ_NOMB"})
-        m_grid->columns()->add()->setFieldName(QLatin1String(name));
+    TColumn* number = m_grid->columns()->add();
+    number->setFieldName(QStringLiteral("ADJ_CONT"));
+    number->setReadOnly(true);
+    m_grid->columns()->add()->setFieldName(QStringLiteral("ADJ_NOMB"));
     m_grid->setMinimumSize(420, 240);
     listLayout->addWidget(m_grid, 1);
     auto* buttons = new QVBoxLayout;
