@@ -183,7 +183,17 @@ TFrmAdjuntar::TFrmAdjuntar(QWidget* owner, TCustomRemoteServer* connection) : QD
     bindAll(connection);
 }
 
-TFrmAdjuntar::~TFrmAdjuntar() = default;
+TFrmAdjuntar::~TFrmAdjuntar()
+{
+    // The datasets go before the widgets: what they tell while they close must not reach
+    // buttons that are already gone.
+    m_dtsLista->OnStateChange = nullptr;
+    m_dtsLista->OnDataChange = nullptr;
+    m_built = false;
+    delete m_dtsLista;
+    delete m_dtsTipos;
+    delete m_cdsServicio;
+}
 
 void TFrmAdjuntar::bindAll(TCustomRemoteServer* connection)
 {
