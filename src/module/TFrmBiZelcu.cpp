@@ -181,7 +181,7 @@ void TFrmBiZelcu::bindAttachmentButton()
     m_dtm->OnHabilitarAdjuntos = [this](bool on) { m_adjButton->setEnabled(on); };
     m_adjButton->OnAdjuntosCambiados = [this] {
         m_dtm->adjuntosDeRegistroCambiados(mainData());
-        DBGFrm()->viewport()->update();
+        mainData()->recalculate();
     };
     m_adjButton->setEnabled(qry->active() && !qry->isEmpty());
     if (qry->active() && !qry->isEmpty())
