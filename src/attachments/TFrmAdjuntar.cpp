@@ -1,6 +1,7 @@
 #include "attachments/TFrmAdjuntar.h"
 
 #include "attachments/AttachmentFiles.h"
+#include "attachments/FtpClient.h"
 #include "data/SClientDataSet.h"
 #include "data/TCustomRemoteServer.h"
 #include "platform/core/Clock.h"
@@ -428,6 +429,31 @@ void TFrmAdjuntar::readCompanyParameters()
     m_pesArch = m_qryParams->isEmpty() ? 0 : field(m_qryParams, "PES_ARCH")->asInteger();
 }
 
+FtpSettings TFrmAdjuntar::ftpSettings() const
+{
+    FtpSettings f;
+    const auto value = [this](const char* name) {
+        const TField* field = m_qryParams->isEmpty() ? nullptr : m_qryParams->findField(QLatin1String(name));
+        return field && !field->isNull() ? field->asString().trimmed() : QString();
+    };
+    f.host = value("FTP_HOST");
+    const QString port = value("FTP_PUER");
+    f.user = value("FTP_USUA");
+    const QString stored = value("FTP_PASS");
+    if (f.host.isEmpty() || port.isEmpty() || f.user.isEmpty() || stored.isEmpty())
+        throw Exception(QString::fromUtf8("Parámetros de Conexión FTP inconsistentes en KGnPazol"));
+    f.port = port.toInt();
+    f.password = passwordUnscrambler() ? passwordUnscrambler()(stored) : stored;
+    f.folder = value("FTP_RUTA");
+    return f;
+}
+
+std::function<QString(const QString&)>& TFrmAdjuntar::passwordUnscrambler()
+{
+    static std::function<QString(const QString&)> unscramble;
+    return unscramble;
+}
+
 QString TFrmAdjuntar::companyFolderPath() const
 {
     return AttachmentFiles::companyFolder(m_arcPhat);
@@ -435,8 +461,10 @@ QString TFrmAdjuntar::companyFolderPath() const
 
 void TFrmAdjuntar::prepareCompanyStorage()
 {
-    if (FTipo == u"F")
-        throw Exception(QString::fromUtf8("El almacenamiento de adjuntos en FTP no está disponible todavía en esta instalación."));
+    if (FTipo == u"F") {
+        FtpClient(ftpSettings()).open();
+        return;
+    }
     if (FTipo != u"D")
         return;
     if (m_arcPhat.isEmpty())
@@ -820,7 +848,9 @@ void TFrmAdjuntar::storeContent(const QString& path, int radCont, int adjCont)
         m_qryAdjFile->close();
         return;
     }
-    throw Exception(QString::fromUtf8("El almacenamiento de adjuntos en FTP no está disponible todavía en esta instalación."));
+    FtpClient ftp(ftpSettings());
+    ftp.open();
+    ftp.store(path, storedNameOf(radCont, adjCont));
 }
 
 void TFrmAdjuntar::fetchContent(const QString& path)
@@ -857,8 +887,12 @@ void TFrmAdjuntar::fetchContent(const QString& path)
             throw Exception(QStringLiteral("Error Descargando Archivo desde Directorio."));
         return;
     }
-    if (type == u"F")
-        throw Exception(QString::fromUtf8("El almacenamiento de adjuntos en FTP no está disponible todavía en esta instalación."));
+    if (type == u"F") {
+        FtpClient ftp(ftpSettings());
+        ftp.open();
+        ftp.retrieve(storedNameOf(radCont, adjCont), path);
+        return;
+    }
     throw Exception(QString::fromUtf8("Una dirección web no tiene archivo para descargar."));
 }
 
@@ -982,6 +1016,12 @@ void TFrmAdjuntar::removeStoredContent()
         const QString path = AttachmentFiles::storedPath(companyFolderPath(), storedNameOf(radCont, adjCont));
         if (QFileInfo::exists(path) && !QFile::remove(path))
             throw Exception(QStringLiteral("No se pudo borrar el archivo \"%1\".").arg(path));
+    } else if (type == u"F") {
+        // A file the server cannot delete does not keep its row.
+        try {
+            FtpClient(ftpSettings()).remove(storedNameOf(radCont, adjCont));
+        } catch (const Exception&) {
+        }
     } else if (type == u"A") {
         m_qryAdjFile->close();
         m_qryAdjFile->params().paramByName(QStringLiteral("COD_EMPR")).setAsSmallInt(FEmpresa);

@@ -13,13 +13,16 @@
 //
 // Questions, messages and file dialogs go through the dialog service. Every row written is
 // applied to the server at once; the server numbers headers (RAD_CONT) and files (ADJ_CONT).
-// FTP storage is not built yet: a company on FTP gets a message saying so and the list
-// buttons stay disabled.
+// FTP_PASS is kept scrambled by the suite's general-parameters program; the program that
+// knows its routine installs it (passwordUnscrambler), otherwise the value is used as stored.
 #include "attachments/IAttachmentService.h"
 
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
+struct FtpSettings;
 class QLabel;
 class QPushButton;
 class QStatusBar;
@@ -82,6 +85,9 @@ public:
     // "A", "F" or "D" (company storage), chosen when the window is shown.
     QString storageCode() const { return FTipo; }
 
+    // Turns the stored FTP_PASS into the password (empty: the value as stored).
+    static std::function<QString(const QString&)>& passwordUnscrambler();
+
     // ---- The buttons' actions ----
     void Adicionar();
     void Descargar();
@@ -133,6 +139,7 @@ private:
     void checkChosenFile(const QString& path);
     QString storedNameOf(int radCont, int adjCont) const;
     QString companyFolderPath() const;
+    FtpSettings ftpSettings() const;
     void storeContent(const QString& path, int radCont, int adjCont);
     void fetchContent(const QString& path);
     void removeStoredContent();

@@ -329,7 +329,7 @@ TEST_P(AttachmentRules, StorageSettingsAreCheckedWhenTheWindowOpens)
         {"missing folder", 2, nullptr, QString::fromUtf8("No Existe ó No Tiene Permisos en el Directorio \"adjuntos/empresa2\"."), true},
         {"no folder set", 2, "UPDATE GN_PAZOL SET ARC_PHAT = '  ' WHERE COD_EMPR = 2", QStringLiteral("No se ha Parametrizado Directorio en KGnPazol."),
          false},
-        {"FTP", 3, nullptr, QString::fromUtf8("El almacenamiento de adjuntos en FTP no está disponible todavía en esta instalación."), false},
+        {"FTP without its password", 3, nullptr, QString::fromUtf8("Parámetros de Conexión FTP inconsistentes en KGnPazol"), false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

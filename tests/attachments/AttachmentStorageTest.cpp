@@ -1,8 +1,9 @@
 // Adding, listing, downloading, opening and deleting files in the database storage (company
-// 1) and the directory storage (company 2) through the attachment button and the manager's
+// 1), the directory storage (company 2) and on an FTP server (company 3) through the attachment button and the manager's
 // buttons, clicked with the mouse; the file checks and the names of files that come from
 // the attachment rows.
 #include "AttachmentsFixture.h"
+#include "FtpTestServer.h"
 
 #include "attachments/AttachmentFiles.h"
 #include "attachments/TAdjButton.h"
@@ -58,8 +59,11 @@ protected:
     // The stored content of an attachment of a record, wherever its company keeps it.
     QByteArray stored(const Storage& s, int radCont, int adjCont)
     {
+        const QString name = AttachmentFiles::storedName(QStringLiteral("KBiZelcu"), s.company, radCont, adjCont);
         if (s.company == 2)
-            return contentOf(QDir(companyTwoFolder()).filePath(AttachmentFiles::storedName(QStringLiteral("KBiZelcu"), 2, radCont, adjCont)));
+            return contentOf(QDir(companyTwoFolder()).filePath(name));
+        if (s.company == 3)
+            return contentOf(QDir(ftpFolder()).filePath(name));
         return valueDirect(QStringLiteral("SELECT ADJ_FILE FROM GN_ADFIL WHERE COD_EMPR = ? AND RAD_CONT = ? AND ADJ_CONT = ?"),
                            {s.company, radCont, adjCont})
             .toByteArray();
@@ -72,13 +76,17 @@ protected:
     {
         if (s.company == 2)
             return int(QDir(companyTwoFolder()).entryList(QDir::Files).size());
+        if (s.company == 3)
+            return int(QDir(ftpFolder()).entryList(QDir::Files).size());
         return valueDirect(QStringLiteral("SELECT COUNT(*) FROM GN_ADFIL WHERE COD_EMPR = ?"), {s.company}).toInt();
     }
 };
 
 TEST_P(AttachmentStorage, AddListDownloadOpenAndDeleteInEachStorage)
 {
-    for (const Storage s : {Storage{1, "A"}, Storage{2, "D"}}) {
+    const std::unique_ptr<FtpTestServer> ftp = startFtp();
+    ASSERT_TRUE(ftp->running());
+    for (const Storage s : {Storage{1, "A"}, Storage{2, "D"}, Storage{3, "F"}}) {
         SCOPED_TRACE(s.code);
         if (s.company == 2)
             QDir().mkpath(companyTwoFolder());
@@ -331,6 +339,66 @@ TEST_P(AttachmentStorage, NamesFromTheRowsNeverLeaveTheChosenFolder)
     const QString openFolder = QFileInfo(shell.calls()[0].target).absolutePath();
     for (const RecordingShell::Call& call : shell.calls())
         EXPECT_EQ(QFileInfo(call.target).absolutePath(), openFolder) << call.target.toStdString();
+}
+
+TEST_P(AttachmentStorage, FtpFailuresAreReportedAndLeaveNothingBehind)
+{
+    const struct Case {
+        const char* name;
+        const char* setup;  // statement run once the server is up, or nullptr
+        bool stopServer;    // the server is down when the window opens
+        int dropAfter;      // the server drops an upload after so many bytes
+        QString message;    // shown first
+    } cases[] = {
+        {"login refused", "UPDATE GN_PAZOL SET FTP_PASS = 'otra' WHERE COD_EMPR = 3", false, 0,
+         QStringLiteral("No se ha podido conectar con el servidor 127.0.0.1")},
+        {"server down", nullptr, true, 0, QStringLiteral("No se ha podido conectar con el servidor 127.0.0.1")},
+        {"missing folder", "UPDATE GN_PAZOL SET FTP_RUTA = '/noexiste' WHERE COD_EMPR = 3", false, 0,
+         QStringLiteral("No se pudo acceder al directorio \"/noexiste\" en el FTP.\rVerifique con el Administrador.")},
+        {"upload dropped", nullptr, false, 65536, QStringLiteral("Error Transfiriendo Archivo al FTP.")},
+    };
+    const QString big = makeFile(QStringLiteral("grande.bin"), pattern(1 << 20, 'q'));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<FtpTestServer> ftp = startFtp(k.dropAfter);
+        ASSERT_TRUE(ftp->running());
+        if (k.setup)
+            execDirect(QLatin1String(k.setup));
+        if (k.stopServer)
+            ftp->stop();
+        FixedConnection* c = connect(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), 3);
+        const CourseRecord r = freeRecords(3, 1).value(0);
+        SClientDataSet* host = hostData(c, 3, {r.number});
+        TAdjButton* adj = button(c, host, 3);
+        RecordingDialogService dialogs;
+        DialogService::Scope scope(dialogs);
+        const bool uploads = k.dropAfter > 0;
+        if (uploads)
+            dialogs.expectOpenFile(big);
+        dialogs.expect(MsgButton::Ok);
+        {
+            ModalRunner::DriverScope driver([&](QDialog* d) {
+                auto* w = qobject_cast<TFrmAdjuntar*>(d);
+                EXPECT_EQ(w->button("BtnAdicionar")->isEnabled(), uploads);
+                if (uploads) {
+                    clickButton(d, "BtnAdicionar");
+                    EXPECT_EQ(w->lista()->recordCount(), 0);
+                    EXPECT_TRUE(w->button("BtnAdicionar")->isEnabled());
+                }
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(adj, Qt::LeftButton);
+        }
+        EXPECT_EQ(dialogs.problems(), QString());
+        ASSERT_FALSE(dialogs.calls().isEmpty());
+        const RecordingDialogService::Call& shown = dialogs.calls().last();
+        EXPECT_EQ(shown.text, k.message);
+        EXPECT_EQ(shown.icon, MsgIcon::Error);
+        EXPECT_TRUE(filesOf(r).isEmpty());
+        EXPECT_TRUE(QDir(ftpFolder()).entryList(QDir::Files).isEmpty());
+        EXPECT_EQ(adj->glyphName(), "ADJ");
+        execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AttachmentStorage, ::testing::ValuesIn(adjEngines()), adjEngineName);

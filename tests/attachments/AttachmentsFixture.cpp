@@ -1,5 +1,7 @@
 #include "AttachmentsFixture.h"
 
+#include "FtpTestServer.h"
+
 #include "appserver/core/RequestDispatcher.h"
 #include "appserver/schema/DatabaseUrl.h"
 #include "attachments/TAdjButton.h"
@@ -159,8 +161,23 @@ void AttachmentsFixture::TearDown()
         execDirect(QStringLiteral("DELETE FROM GN_WEBSE WHERE COD_EMPR IN (1, 2)"));
         execDirect(QStringLiteral("UPDATE BI_ZELCU SET ADJ_GUID = NULL WHERE COD_EMPR IN (1, 2)"));
         execDirect(QStringLiteral("UPDATE GN_PAZOL SET PES_ARCH = 10240 WHERE COD_EMPR = 1"));
+        execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_PUER = 2121, FTP_PASS = NULL, FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"));
     }
     m_core.reset();
+}
+
+std::unique_ptr<FtpTestServer> AttachmentsFixture::startFtp(int dropAfter)
+{
+    QDir().mkpath(ftpFolder());
+    auto server = std::make_unique<FtpTestServer>(m_ftpRoot.path(), dropAfter);
+    if (!server->running()) {
+        ADD_FAILURE() << server->error().toStdString();
+        return server;
+    }
+    execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_HOST = '127.0.0.1', FTP_PUER = ?, FTP_USUA = ?, FTP_PASS = ?, "
+                              "FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"),
+               {server->port(), QLatin1String(FtpTestServer::kUser), QLatin1String(FtpTestServer::kPassword)});
+    return server;
 }
 
 AppServerPtr AttachmentsFixture::login(const QString& user, const QString& password, int company)

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <vector>
 
+class FtpTestServer;
 class SClientDataSet;
 class TAdjButton;
 
@@ -79,6 +80,11 @@ protected:
     QString folder() const { return m_files.path(); }
     // The directory storage of company 2 (ARC_PHAT "adjuntos/empresa2" under the suite's tree).
     static QString companyTwoFolder();
+    // An FTP server for company 3 (its parameters pointed at it, folder "/adjuntos"); the
+    // test fails when it cannot be started.
+    std::unique_ptr<FtpTestServer> startFtp(int dropAfter = 0);
+    // Where company 3's files land on that server.
+    QString ftpFolder() const { return m_ftpRoot.filePath(QStringLiteral("adjuntos")); }
 
     std::shared_ptr<ServerCore> m_core;
     std::unique_ptr<QObject> m_owner;
@@ -87,6 +93,7 @@ protected:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QTemporaryDir m_files;
+    QTemporaryDir m_ftpRoot;
 };
 
 // Clicks a push button of the manager with the mouse.
