@@ -412,7 +412,14 @@ void TFrmAdjuntar::GetSQLAdjuntos(bool hostHasGuid)
     // the check runs on every scroll of the host, so nothing else is asked.
     if (documentMode()) {
         loadDocumentTypes();
-        loadServiceList();
+        // A list that cannot be read counts as not obtained here; the window reports it.
+        try {
+            loadServiceList();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const Exception&) {
+            m_serviceListed = false;
+        }
     }
 }
 
@@ -533,7 +540,13 @@ void TFrmAdjuntar::prepareShowing()
                 m_storageReady = false;
                 m_panel0->setText(a.text);
             }
-            loadServiceList();
+            try {
+                loadServiceList();
+            } catch (const EAbort&) {
+                throw;
+            } catch (const Exception& e) {
+                showError(e.message());
+            }
         } else {
             m_dtsLista->setDataSet(m_qryGnAdjun);
             try {

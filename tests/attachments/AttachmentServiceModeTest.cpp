@@ -36,15 +36,24 @@ struct MemoryStore {
     QString guid;
     QList<File> files;
     int dropAll = 0;
+    bool offline = false;
+    bool garbage = false;
 };
 
 class MemoryService final : public IAttachmentService {
 public:
     explicit MemoryService(MemoryStore& store) : m_store(store) {}
 
-    AttachmentServiceAnswer isServiceOnline() override { return {0, QStringLiteral("En linea")}; }
+    AttachmentServiceAnswer isServiceOnline() override
+    {
+        if (m_store.offline)
+            return {-1, QStringLiteral("No hay respuesta del servicio")};
+        return {0, QStringLiteral("En linea")};
+    }
     AttachmentServiceAnswer viewListOfAttachments(int company, const QString& guid) override
     {
+        if (m_store.garbage)
+            return {0, QStringLiteral("<Adjuntos><Adjunto><ADJ_NOMB>sin cerrar")};
         if (guid.isEmpty() || guid != m_store.guid)
             return {0, QString()};
         QString xml = QStringLiteral("<Adjuntos>");
@@ -254,6 +263,59 @@ TEST_P(AttachmentServiceMode, AWriteBackTheServerRefusesRemovesTheUploadedFiles)
     EXPECT_TRUE(store.files.isEmpty());
     EXPECT_TRUE(guidOf(r).isNull());
     EXPECT_EQ(adj->glyphName(), "ADJ");
+}
+
+TEST_P(AttachmentServiceMode, AServiceThatAnswersGarbageOrIsOfflineLeavesTheWindowUsable)
+{
+    useService(1);
+    MemoryStore store;
+    store.guid = QStringLiteral("9a8b7c6d-0000-4000-8000-000000000001");
+    store.files.append({5, 1, QStringLiteral("acta.pdf"), 1, "acta"});
+    ServiceScope service(store);
+    const QList<CourseRecord> recs = freeRecords(1, 2);
+    execDirect(QStringLiteral("UPDATE BI_ZELCU SET ADJ_GUID = ? WHERE COD_EMPR = 1 AND RMT_ZELC = ?"), {store.guid, recs[0].number});
+    FixedConnection* c = connect(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), 1);
+    SClientDataSet* host = hostData(c, 1, {recs[0].number, recs[1].number});
+    TAdjButton* adj = button(c, host, 1);
+    host->first();
+    EXPECT_EQ(adj->glyphName(), "ADJB");
+
+    // A list that cannot be read: scrolling goes on with the glyph "ADJ"; the window says why.
+    store.garbage = true;
+    host->next();
+    host->first();
+    EXPECT_EQ(adj->glyphName(), "ADJ");
+    RecordingDialogService dialogs;
+    DialogService::Scope scope(dialogs);
+    dialogs.expect(MsgButton::Ok);
+    bool opened = false;
+    {
+        ModalRunner::DriverScope driver([&](QDialog* d) {
+            opened = true;
+            EXPECT_TRUE(qobject_cast<TFrmAdjuntar*>(d)->button("BtnAdicionar")->isEnabled());
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(adj, Qt::LeftButton);
+    }
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_TRUE(dialogs.messages()[0].startsWith(QString::fromUtf8("El servicio de documentos respondió una lista que no se puede leer")));
+
+    // A service that does not answer its check: the list buttons are disabled and the first
+    // panel says why.
+    store.garbage = false;
+    store.offline = true;
+    {
+        ModalRunner::DriverScope driver([&](QDialog* d) {
+            auto* w = qobject_cast<TFrmAdjuntar*>(d);
+            EXPECT_EQ(w->statusText(0), "No hay respuesta del servicio");
+            for (const char* name : {"BtnAdicionar", "BtnDescargar", "BtnDescargarTodo", "BtnAbrir", "BtnEliminar", "BtnEliminarTodo"})
+                EXPECT_FALSE(w->button(QLatin1String(name))->isEnabled()) << name;
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(adj, Qt::LeftButton);
+    }
+    EXPECT_EQ(dialogs.problems(), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, AttachmentServiceMode, ::testing::ValuesIn(adjEngines()), adjEngineName);
