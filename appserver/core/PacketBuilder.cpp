@@ -436,12 +436,21 @@ void setPgValue(RowStore& store, int r, int c, RowStore::Storage storage, FieldT
     case RowStore::Storage::Text:
         store.setUtf8(r, c, p, len);
         return;
-    case RowStore::Storage::Bytes:
-        if (len >= 2 && p[0] == '\\' && p[1] == 'x')
+    case RowStore::Storage::Bytes: {
+        if (len >= 2 && p[0] == '\\' && p[1] == 'x') {
             store.setBytes(r, c, QByteArray::fromHex(QByteArray::fromRawData(p + 2, len - 2)));
-        else
-            store.setBytes(r, c, QByteArray(p, len));
+            return;
+        }
+        // The escape format (the Qt driver asks its connections for it): octal escapes and
+        // doubled backslashes, undone by libpq.
+        size_t n = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(p), &n);
+        if (!bytes)
+            throw EConvertError(QStringLiteral("A binary value could not be read"));
+        store.setBytes(r, c, QByteArray(reinterpret_cast<const char*>(bytes), qsizetype(n)));
+        PQfreemem(bytes);
         return;
+    }
     case RowStore::Storage::Wall: {
         qint64 wall = 0;
         // timestamptz carries a zone suffix; the wall part before it is what was stored.

@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class TField;
 
@@ -106,6 +107,9 @@ public:
     // (RAD_CONT), changed: their count is read again.
     void adjuntosCambiados(const QVariant& guid);
     void adjuntosCambiadosEnGrupo(const QVariant& radCont);
+    // The attachments of the current record of a course records dataset changed (through
+    // the attachment button): its count is read again.
+    void adjuntosDeRegistroCambiados(const TDataSet* ds);
 
     // ---- Course record events (TDtmBiZelcuCourseRules.cpp), attached at creation ----
     void qryBiZelcuNewRecord(TDataSet* ds);
@@ -173,7 +177,13 @@ private:
     QString nombreModalidad(const QString& codigo);
     QString nombreVerificador(const QVariant& empresa, const QVariant& empleado);
     QStringList nombresDivision(const QVariantList& codes);
-    int cantidadAdjuntos(const QVariant& guid);
+    // The number of files attached to a course record: under its ADJ_GUID when it has one,
+    // otherwise under its key text (COD_EMPR_RMT_ZELC_COD_EMPL), as the attachment button
+    // stores them.
+    int cantidadAdjuntos(const TDataSet* ds);
+    QString claveAdjuntos(const TDataSet* ds);
+    std::optional<int> cabeceraPorLlave(const QString& keyText);
+    int contarAdjuntosDeCabecera(int radCont);
 
     // ---- Profile rows (TDtmBiZelcuProfiles.cpp) ----
     void abrirPerfiles();
@@ -221,6 +231,6 @@ private:
         int radCont = 0;
         int count = 0;
     };
-    QHash<QString, AttachmentCount> m_adjuntos; // ADJ_GUID -> its header and attachment count
+    QHash<QString, AttachmentCount> m_adjuntos; // "G:" ADJ_GUID or "K:" key text -> header and count
     QHash<QString, QString> m_nombresPerfil;   // statement|values -> name
 };

@@ -6,6 +6,8 @@
 #include "module/TDtmBiZelcu.h"
 #include "module/TDtmBiZelcu_p.h"
 
+#include "attachments/AttachmentKey.h"
+
 #include "platform/core/Exception.h"
 
 #include <utility>
@@ -138,33 +140,84 @@ void TDtmBiZelcu::LocalQuerys(const QVariantList& codes, TDataSet* target, const
         target->fieldByName(fieldNames[i])->setAsString(names[i]);
 }
 
-int TDtmBiZelcu::cantidadAdjuntos(const QVariant& guid)
+int TDtmBiZelcu::contarAdjuntosDeCabecera(int radCont)
 {
-    if (isBlank(guid))
-        return 0;
-    const QString key = guid.toString();
-    auto it = m_adjuntos.constFind(key);
-    if (it != m_adjuntos.constEnd())
-        return it->count;
-    consultar(qryTemporal(), QStringLiteral("SELECT RAD_CONT FROM GN_RADJU WHERE COD_EMPR = :P_COD_EMPR AND ADJ_GUID = :P_ADJ_GUID"),
-              {company(), key});
-    // Without a header there is nothing to count yet: asked again until one exists.
-    if (qryTemporal()->isEmpty())
-        return 0;
-    const int radCont = qryTemporal()->fields().first()->asInteger();
     m_qryGnAdjun->close();
     m_qryGnAdjun->params().paramByName(QStringLiteral("COD_EMPR")).setAsSmallInt(company());
     m_qryGnAdjun->params().paramByName(QStringLiteral("RAD_CONT")).setAsInteger(radCont);
     m_qryGnAdjun->open();
-    const int count = m_qryGnAdjun->recordCount();
-    m_adjuntos.insert(key, AttachmentCount{radCont, count});
+    return m_qryGnAdjun->recordCount();
+}
+
+std::optional<int> TDtmBiZelcu::cabeceraPorLlave(const QString& keyText)
+{
+    m_qryGnRadju->close();
+    m_qryGnRadju->params().paramByName(QStringLiteral("COD_EMPR")).setAsSmallInt(company());
+    m_qryGnRadju->params().paramByName(QStringLiteral("PRO_CODI")).setAsString(QStringLiteral("KBiZelcu"));
+    m_qryGnRadju->params().paramByName(QStringLiteral("RAD_LLAV")).setAsString(keyText);
+    m_qryGnRadju->params().paramByName(QStringLiteral("PST_RAD_TABL")).setAsString(QStringLiteral("Bi_Zelcu"));
+    m_qryGnRadju->open();
+    if (m_qryGnRadju->isEmpty())
+        return std::nullopt;
+    return m_qryGnRadju->fieldByName(QStringLiteral("RAD_CONT"))->asInteger();
+}
+
+QString TDtmBiZelcu::claveAdjuntos(const TDataSet* ds)
+{
+    const TField* guid = ds->findField(QStringLiteral("ADJ_GUID"));
+    if (guid && !isBlank(guid->value()))
+        return QStringLiteral("G:") + guid->asString();
+    const AttachmentKey key = AttachmentKey::of(ds);
+    return key.hasNull ? QString() : QStringLiteral("K:") + key.text;
+}
+
+int TDtmBiZelcu::cantidadAdjuntos(const TDataSet* ds)
+{
+    // The document service gives the record an identifier and records its files under it;
+    // the company's own storages find the record's header by its key, as the attachment
+    // button writes it.
+    const QString cacheKey = claveAdjuntos(ds);
+    if (cacheKey.isEmpty())
+        return 0;
+    auto it = m_adjuntos.constFind(cacheKey);
+    if (it != m_adjuntos.constEnd())
+        return it->count;
+    std::optional<int> radCont;
+    if (cacheKey.startsWith(u'G')) {
+        consultar(qryTemporal(), QStringLiteral("SELECT RAD_CONT FROM GN_RADJU WHERE COD_EMPR = :P_COD_EMPR AND ADJ_GUID = :P_ADJ_GUID"),
+                  {company(), cacheKey.mid(2)});
+        if (!qryTemporal()->isEmpty())
+            radCont = qryTemporal()->fields().first()->asInteger();
+    } else {
+        radCont = cabeceraPorLlave(cacheKey.mid(2));
+    }
+    // Without a header there is nothing to count yet. The service writes the header of an
+    // identifier after the record got it, so that one is asked again until it exists; a
+    // record's key gets its header through the attachment button, which says so
+    // (adjuntosDeRegistroCambiados).
+    if (!radCont) {
+        if (cacheKey.startsWith(u'K'))
+            m_adjuntos.insert(cacheKey, AttachmentCount{-1, 0});
+        return 0;
+    }
+    const int count = contarAdjuntosDeCabecera(*radCont);
+    m_adjuntos.insert(cacheKey, AttachmentCount{*radCont, count});
     return count;
 }
 
 void TDtmBiZelcu::adjuntosCambiados(const QVariant& guid)
 {
     if (!isBlank(guid))
-        m_adjuntos.remove(guid.toString());
+        m_adjuntos.remove(QStringLiteral("G:") + guid.toString());
+}
+
+void TDtmBiZelcu::adjuntosDeRegistroCambiados(const TDataSet* ds)
+{
+    if (!ds || !ds->active() || ds->isEmpty())
+        return;
+    m_adjuntos.remove(claveAdjuntos(ds));
+    const AttachmentKey key = AttachmentKey::of(ds);
+    m_adjuntos.remove(QStringLiteral("K:") + key.text);
 }
 
 void TDtmBiZelcu::adjuntosCambiadosEnGrupo(const QVariant& radCont)
@@ -198,5 +251,5 @@ void TDtmBiZelcu::qryBiZelcuCalcFields(TDataSet* ds)
                     ds,
                     {QStringLiteral("DtfPaisCurso"), QStringLiteral("DtfDptoCurso"), QStringLiteral("DtfMpioCurso"),
                      QStringLiteral("DtfLocaCurso")});
-    ds->fieldByName(QStringLiteral("DtfCant"))->setAsInteger(cantidadAdjuntos(ds->fieldByName(QStringLiteral("ADJ_GUID"))->value()));
+    ds->fieldByName(QStringLiteral("DtfCant"))->setAsInteger(cantidadAdjuntos(ds));
 }

@@ -1,5 +1,7 @@
 // The values and texts of the printed course report.
 #include "module/TDtmBiZelcu.h"
+
+#include "attachments/AttachmentKey.h"
 #include "module/TDtmBiZelcu_p.h"
 
 using namespace coursedata;
@@ -37,18 +39,11 @@ QVariant TDtmBiZelcu::reportValue(const QString& name)
                z->fieldByName(QStringLiteral("DtfApeEmpl"))->asString() + QStringLiteral(" Cod. Interno:  ") +
                z->fieldByName(QStringLiteral("DtfCodInte"))->asString();
     if (name == u"gStCantAdjun") {
-        m_qryGnRadju->close();
-        m_qryGnRadju->params().paramByName(QStringLiteral("COD_EMPR")).setAsSmallInt(company());
-        m_qryGnRadju->params().paramByName(QStringLiteral("PRO_CODI")).setAsString(QStringLiteral("KBiZelcu"));
-        m_qryGnRadju->params().paramByName(QStringLiteral("RAD_LLAV"))
-            .setAsString(QString::number(z->fieldByName(kRmtZelc)->asInteger()) + u'_' + QString::number(z->fieldByName(kCodEmpr)->asInteger()));
-        m_qryGnRadju->params().paramByName(QStringLiteral("PST_RAD_TABL")).setAsString(QStringLiteral("Bi_Zelcu"));
-        m_qryGnRadju->open();
-        m_qryGnAdjun->close();
-        m_qryGnAdjun->params().paramByName(QStringLiteral("COD_EMPR")).setAsSmallInt(company());
-        m_qryGnAdjun->params().paramByName(QStringLiteral("RAD_CONT")).setAsInteger(var::toInt(valueOf(m_qryGnRadju, QStringLiteral("RAD_CONT"))));
-        m_qryGnAdjun->open();
-        return m_qryGnAdjun->recordCount();
+        // The header is found by the key the attachment button stores (the record's key
+        // fields in order, joined with "_"), so the files attached through it are counted.
+        const AttachmentKey key = AttachmentKey::of(z);
+        const std::optional<int> radCont = key.hasNull ? std::nullopt : cabeceraPorLlave(key.text);
+        return radCont ? contarAdjuntosDeCabecera(*radCont) : 0;
     }
     return QVariant();
 }

@@ -3,6 +3,7 @@
 #include "module/TFrmBiZelcu.h"
 #include "module/TFrmBiZelcu_p.h"
 
+#include "attachments/TAdjButton.h"
 #include "components/TKsInfoAyuda.h"
 #include "components/TTarvelDBgrid.h"
 #include "data/SClientDataSet.h"
@@ -167,8 +168,33 @@ void TFrmBiZelcu::FormCreate()
     applyStartLabels();
     m_notasEmpleado->setUsuario(sessionContext().gStCodiUsua);
     m_tabs->setCurrentIndex(0);
+    bindAttachmentButton();
     readUserEmployee();
     m_dtm->gStSqlBiDtpnf = m_dtm->QryBiDtpnf()->commandText();
+}
+
+void TFrmBiZelcu::bindAttachmentButton()
+{
+    TClientDataSet* qry = mainData();
+    m_adjButton->setDataset(qry);
+    m_adjButton->setRemoteServer(DCOMCnction());
+    m_dtm->OnHabilitarAdjuntos = [this](bool on) { m_adjButton->setEnabled(on); };
+    m_adjButton->OnAdjuntosCambiados = [this] {
+        m_dtm->adjuntosDeRegistroCambiados(mainData());
+        mainData()->recalculate();
+    };
+    m_adjButton->setEnabled(qry->active() && !qry->isEmpty());
+    if (qry->active() && !qry->isEmpty())
+        m_adjButton->setAttachmentsGlyph(m_adjButton->existenAdjuntos());
+}
+
+void TFrmBiZelcu::AdjButton1Click()
+{
+    if (!editingRecord())
+        return;
+    m_adjButton->setDataset(mainData());
+    m_adjButton->setUsuario(sessionContext().gStCodiUsua);
+    m_adjButton->setEmpresa(sessionContext().gSmEmpresaActual);
 }
 
 void TFrmBiZelcu::readUserEmployee()

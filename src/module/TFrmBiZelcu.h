@@ -21,6 +21,7 @@ class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QTabWidget;
+class TAdjButton;
 class SClientDataSet;
 class TDBCheckBox;
 class TField;
@@ -79,6 +80,11 @@ public:
     TDBEdit* DBEDtfNmbVerficador() const { return m_dbeNmbVerificador; }
     TTarvelDBgrid* DBGPerfiles() const { return m_gridPerfiles; }
     TKsDivPol* KsDivPol1() const { return m_divPol; }
+    // The attachment button of the course record (under "Visualización y/o Cargue Archivos:").
+    TAdjButton* AdjButton1() const { return m_adjButton; }
+    // The attachment button's click, before the button acts: while the record is being
+    // edited or inserted it is given the dataset, the user and the company.
+    void AdjButton1Click();
     // The information help keys of the labels "Identificación" and "Modalidad Académica".
     TKsInfoAyuda* KsInfoAyuda() const { return m_infoAyuda; }
     // The three place labels of "&Lugar curso" (department, municipality, locality).
@@ -138,6 +144,7 @@ protected:
 private:
     // ---- Start-up (TFrmBiZelcu.cpp) ----
     void buildGridColumns();
+    void bindAttachmentButton();
     void hookDataSource();
     void readUserEmployee();
     // Opens a query of the form on a provider with its parameters (name, value).
@@ -218,5 +225,6 @@ private:
     TKsInfoAyuda* m_infoAyuda = nullptr;
     TKSDBQbe* m_qbePerfiles = nullptr;
     TKNotas* m_notasEmpleado = nullptr;
+    TAdjButton* m_adjButton = nullptr;
     QLabel* m_placeLabels[3] = {nullptr, nullptr, nullptr};
 };

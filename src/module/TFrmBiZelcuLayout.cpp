@@ -2,6 +2,7 @@
 #include "module/TFrmBiZelcu.h"
 #include "module/TFrmBiZelcu_p.h"
 
+#include "attachments/TAdjButton.h"
 #include "components/TDBCmbCodigoBox.h"
 #include "components/TKPField.h"
 #include "components/TKsDivPol.h"
@@ -188,10 +189,19 @@ QWidget* TFrmBiZelcu::buildBasicTab()
     g->addWidget(addEdit(tab, QStringLiteral("DBEcal_curs"), QStringLiteral("cal_curs"), 60), row++, 1);
     addCourseDates(tab, g, row++);
 
-    // The attachment button of the course record goes in this place.
+    // The attachment button of the course record, for files of every kind.
     g->addWidget(label(tab, QStringLiteral("LblAdjuntos"), QString::fromUtf8("Visualización y/o Cargue Archivos:")), row, 0, 1, 2);
     auto* adjuntos = new QWidget(tab);
     adjuntos->setObjectName(QStringLiteral("PnlAdjuntos"));
+    auto* adjLayout = new QHBoxLayout(adjuntos);
+    adjLayout->setContentsMargins(0, 0, 0, 0);
+    m_adjButton = new TAdjButton(adjuntos);
+    m_adjButton->setObjectName(QStringLiteral("AdjButton1"));
+    m_adjButton->setTable(QStringLiteral("BI_ZELCU"));
+    m_adjButton->setHint(QStringLiteral("Archivos adjuntos"));
+    m_adjButton->OnHostClick = [this] { AdjButton1Click(); };
+    adjLayout->addWidget(m_adjButton);
+    adjLayout->addStretch(1);
     g->addWidget(adjuntos, row++, 2);
     g->setRowStretch(row, 1);
     g->setColumnStretch(4, 1);

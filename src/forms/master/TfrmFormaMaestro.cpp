@@ -1,5 +1,6 @@
 #include "forms/master/TfrmFormaMaestro.h"
 
+#include "attachments/AttachmentsFeature.h"
 #include "audit/TKDatasetLog.h"
 #include "audit/TKDatasetLogList.h"
 #include "components/TTarvelDBgrid.h"
@@ -93,6 +94,7 @@ void TfrmFormaMaestro::addOwnFeatures()
     auto notes = std::make_unique<MasterNotesButton>(*this);
     m_notesButton = notes.get();
     m_features->addFeature(std::move(notes));
+    m_features->addFeature(std::make_unique<AttachmentsFeature>());
     auto help = std::make_unique<MasterHelpMenu>(*this);
     m_helpMenu = help.get();
     m_features->addFeature(std::move(help));

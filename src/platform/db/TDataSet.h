@@ -178,6 +178,14 @@ public:
     // <0, 0, >0 by position in the current order; null bookmarks come first.
     int compareBookmarks(const TBookmark& a, const TBookmark& b) const;
 
+    // Computes the calculated fields again and tells the controls, for values that changed
+    // outside the dataset (the attachment count of a record).
+    void recalculate()
+    {
+        if (active())
+            resync();
+    }
+
     // Nested: while disabled, data links are not told anything; the last enableControls
     // sends one data-set-changed (and the state change, if any).
     void disableControls();

@@ -602,7 +602,13 @@ TEST_F(DtmTest, DisplayColumnsOfVerifiedRecordsWithAttachments)
     bool sawVerifier = false;
     for (q->first(); !q->eof(); q->next()) {
         const int rmt = q->fieldByName("RMT_ZELC")->asInteger();
-        EXPECT_EQ(q->fieldByName("DtfCant")->asInteger(), rmt == 2 ? files : 0) << rmt;
+        // Records without an identifier are counted under their key, as the button stores them.
+        const QString key = QStringLiteral("1_%1_%2").arg(rmt).arg(qint64(q->fieldByName("COD_EMPL")->asFloat()));
+        const int byKey = scalar("SELECT COUNT(*) FROM GN_ADJUN A, GN_RADJU R WHERE R.COD_EMPR = 1 AND R.RAD_LLAV = :K "
+                                 "AND A.COD_EMPR = R.COD_EMPR AND A.RAD_CONT = R.RAD_CONT",
+                                 {key})
+                              .toInt();
+        EXPECT_EQ(q->fieldByName("DtfCant")->asInteger(), rmt == 2 ? files : rmt == 3 ? 0 : byKey) << rmt;
         if (q->fieldByName("COD_EVER")->isNull()) {
             EXPECT_EQ(q->fieldByName("DtfNmbVerficador")->asString(), QString()) << rmt;
             continue;
@@ -674,7 +680,12 @@ TEST_F(DtmTest, ReportValuesAndTexts)
     EXPECT_EQ(dtm->reportValue("gStCantAdjun").toInt(), 0);
     const QVariantList header = rows("SELECT RAD_CONT, RAD_LLAV, RAD_TABL FROM GN_RADJU WHERE COD_EMPR = 1 ORDER BY RAD_CONT").value(0);
     ASSERT_FALSE(header.isEmpty());
+    // The header is found by the key the attachment button writes: company, record number
+    // and employee joined with "_".
+    const QString key = QStringLiteral("1_1_%1").arg(qint64(q->fieldByName("COD_EMPL")->asFloat()));
     execute("UPDATE GN_RADJU SET RAD_LLAV = '1_1', RAD_TABL = 'Bi_Zelcu' WHERE COD_EMPR = 1 AND RAD_CONT = :R", {header[0]});
+    EXPECT_EQ(dtm->reportValue("gStCantAdjun").toInt(), 0);
+    execute("UPDATE GN_RADJU SET RAD_LLAV = :K, RAD_TABL = 'Bi_Zelcu' WHERE COD_EMPR = 1 AND RAD_CONT = :R", {key, header[0]});
     EXPECT_EQ(dtm->reportValue("gStCantAdjun").toInt(),
               scalar("SELECT COUNT(*) FROM GN_ADJUN WHERE COD_EMPR = 1 AND RAD_CONT = :R", {header[0]}).toInt());
     EXPECT_GT(dtm->reportValue("gStCantAdjun").toInt(), 0);

@@ -1,0 +1,100 @@
+#pragma once
+// Attachments behind a real server: a server core on a fresh seeded SQLite file, or on a
+// PostgreSQL schema of this test program (seeded once, dropped at the end) when
+// TARVEL_TEST_PG holds a connection string; clients logged in over the wire codec as the
+// HTTP server serves them, each user with a session of its own; host datasets on the
+// course records and the attachment button bound to them. The suite's tree (where the
+// directory storage keeps its files) is a temporary folder.
+#include "appserver/core/ServerCore.h"
+#include "data/TCustomRemoteServer.h"
+#include "platform/remote/IAppServer.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+class FtpTestServer;
+class SClientDataSet;
+class TAdjButton;
+
+// Texts print as texts in failure messages.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+enum class AdjEngine { Sqlite, Postgres };
+inline void PrintTo(AdjEngine e, std::ostream* os) { *os << (e == AdjEngine::Sqlite ? "SQLite" : "PostgreSQL"); }
+std::string adjEngineName(const ::testing::TestParamInfo<AdjEngine>& info);
+std::vector<AdjEngine> adjEngines();
+
+// A connection component whose server is given.
+class FixedConnection : public TCustomRemoteServer {
+    Q_OBJECT
+public:
+    explicit FixedConnection(AppServerPtr server, QObject* owner = nullptr) : TCustomRemoteServer(owner), m_server(std::move(server)) {}
+
+protected:
+    AppServerPtr createAppServer() override { return m_server; }
+
+private:
+    AppServerPtr m_server;
+};
+
+struct CourseRecord {
+    int company = 0;
+    int number = 0;
+    qint64 employee = 0;
+    QString key() const { return QStringLiteral("%1_%2_%3").arg(company).arg(number).arg(employee); }
+};
+
+class AttachmentsFixture : public ::testing::TestWithParam<AdjEngine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A session of its own for a user in a company.
+    AppServerPtr login(const QString& user, const QString& password, int company);
+    FixedConnection* connect(const QString& user, const QString& password, int company);
+
+    // Course records of a company that have no attachment header yet.
+    QList<CourseRecord> freeRecords(int company, int count);
+    // The course records of a company with these numbers, in number order, on the connection.
+    SClientDataSet* hostData(FixedConnection* connection, int company, const QList<int>& numbers);
+    // A button bound to the host dataset with the rights of the administrator.
+    TAdjButton* button(FixedConnection* connection, SClientDataSet* host, int company);
+
+    // Statements straight on the server's database.
+    void execDirect(const QString& sql, const QVariantList& values = {});
+    QList<QVariantList> rowsDirect(const QString& sql, const QVariantList& values = {});
+    QVariant valueDirect(const QString& sql, const QVariantList& values = {});
+    // The attachment rows of a record, in number order: ADJ_CONT, ADJ_NOMB, ADJ_TIPO.
+    QList<QVariantList> filesOf(const CourseRecord& record);
+
+    // A file of the test's own.
+    QString makeFile(const QString& name, const QByteArray& bytes);
+    QString folder() const { return m_files.path(); }
+    // The directory storage of company 2 (ARC_PHAT "adjuntos/empresa2" under the suite's tree).
+    static QString companyTwoFolder();
+    // An FTP server for company 3 (its parameters pointed at it, folder "/adjuntos"); the
+    // test fails when it cannot be started.
+    std::unique_ptr<FtpTestServer> startFtp(int dropAfter = 0);
+    // Where company 3's files land on that server.
+    QString ftpFolder() const { return m_ftpRoot.filePath(QStringLiteral("adjuntos")); }
+
+    std::shared_ptr<ServerCore> m_core;
+    std::unique_ptr<QObject> m_owner;
+    QWidget* m_window = nullptr;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QTemporaryDir m_files;
+    QTemporaryDir m_ftpRoot;
+};
+
+// Clicks a push button of the manager with the mouse.
+void clickButton(QWidget* dialog, const char* name);
