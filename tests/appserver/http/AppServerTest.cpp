@@ -399,7 +399,7 @@ void pagesPastTheRowLimit(const QStringList& db)
     constexpr int kLimit = 9;
     TempDir dir;
     const QString ini = dir.file(QStringLiteral("appserver.ini"));
-    writeFile(ini, "[server]\nmax_rows = " + QByteArray::number(kLimit) + "\n");
+    writeFile(ini, "[server]\nlisten = 127.0.0.1:0\nmax_rows = " + QByteArray::number(kLimit) + "\n");
     AppServerProcess process(db + QStringList{QStringLiteral("--config"), ini});
     ASSERT_TRUE(process.waitListening()) << process.log().constData();
     auto server = std::make_shared<RemoteAppServer>(std::make_shared<HttpTransport>(QUrl(process.url())));
