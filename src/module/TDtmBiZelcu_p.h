@@ -69,9 +69,12 @@ inline const QList<std::pair<const char*, const char*>> kProfileLabels = {
 
 inline void applyLabels(TDataSet* ds, const QList<std::pair<const char*, const char*>>& labels)
 {
+    // One change of layout for the grids, however many titles change.
+    ds->disableControls();
     for (const auto& [name, label] : labels)
         if (TField* f = ds->findField(QString::fromUtf8(name)))
             f->setDisplayLabel(QString::fromUtf8(label));
+    ds->enableControls();
 }
 
 inline bool isBlank(const QVariant& v)

@@ -3,12 +3,14 @@
 // in a box, the profile grid's cell editor closes cleanly on a post, and "Ayuda" opens the
 // help page the program installed.
 #include "MenuEnvironment.h"
+#include "MessageBoxWatch.h"
 
 #include "menu/host/TMenuWindow.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/RecordingDialogService.h"
 #include "platform/core/SuitePaths.h"
 #include "support/EmbeddedDatabase.h"
+#include "support/GridTitles.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -65,24 +67,6 @@ private:
     QStringList m_warnings;
 };
 
-// The module's message boxes (its dialog service is the real one) are noted and closed.
-class MessageBoxWatch {
-public:
-    MessageBoxWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_timer.start(50);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 // Runs what a test does in the modal window that opens next, and tells what it found there.
 class NextModal {
@@ -272,14 +256,7 @@ TEST_F(DockedCourseForm, GridTitlesShowWholeDocked)
         SCOPED_TRACE(name);
         auto* grid = child<QTableView>(name);
         ASSERT_NE(grid, nullptr);
-        QHeaderView* header = grid->horizontalHeader();
-        const QFontMetrics fm = header->fontMetrics();
-        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        ASSERT_GT(header->count(), 0);
-        for (int i = 0; i < header->count(); ++i) {
-            const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
-            EXPECT_GE(header->sectionSize(i), fm.horizontalAdvance(title) + margins) << title.toStdString();
-        }
+        testsupport::expectTitlesShowWhole(grid);
     }
 }
 

@@ -1,6 +1,7 @@
 // The host's initial filter as the menu passes it to the docked program, on the embedded
 // database (protocol LOCAL) and on PostgreSQL behind tarvel-appserver (protocol HTTP).
 #include "MenuEnvironment.h"
+#include "MessageBoxWatch.h"
 
 #include "appserver/schema/DatabaseUrl.h"
 #include "menu/host/TMenuWindow.h"
@@ -65,25 +66,6 @@ QVariant pgValue(const QString& sql, const QVariantList& values)
     return result;
 }
 
-// The module's own message boxes are closed and kept, so a refused statement fails the
-// test instead of waiting for a click.
-class MessageBoxWatch {
-public:
-    MessageBoxWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_timer.start(50);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 class MenuInitialFilter : public ::testing::TestWithParam<Engine> {
 protected:

@@ -1,5 +1,6 @@
 // The launch hand-off and the menu window with the real module docked into it.
 #include "MenuEnvironment.h"
+#include "MessageBoxWatch.h"
 
 #include "appserver/core/Database.h"
 #include "appserver/core/ServerConfig.h"
@@ -55,25 +56,6 @@ QAction* menuAction(QMainWindow& window, const QString& text)
     return nullptr;
 }
 
-// The module's own message boxes (its dialog service is the real one): their texts are kept
-// and each is closed, so a refusal fails the test instead of waiting for a click.
-class MessageBoxWatch {
-public:
-    MessageBoxWatch()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        m_timer.start(50);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 class MenuHandOff : public ::testing::Test {
 protected:

@@ -59,6 +59,15 @@ int TField::displayWidth() const
     return isTextType(m_dataType) && m_size > 0 ? m_size : 10;
 }
 
+void TField::setDisplayLabel(const QString& label)
+{
+    if (m_displayLabel == label)
+        return;
+    m_displayLabel = label;
+    if (m_dataSet && m_dataSet->active())
+        m_dataSet->dataEvent(DataEvent::LayoutChange);
+}
+
 void TField::setVisible(bool visible)
 {
     if (m_visible == visible)

@@ -49,7 +49,8 @@ public:
     int fieldNo() const { return m_column; }
 
     QString displayLabel() const { return m_displayLabel.isEmpty() ? m_fieldName : m_displayLabel; }
-    void setDisplayLabel(const QString& label) { m_displayLabel = label; }
+    // A new label of a field of an open dataset is a change of layout for its grids (titles).
+    void setDisplayLabel(const QString& label);
     // The name the field's messages give: the caption of the control being written from
     // while a CaptionScope is open ("Intensidad" for the box so captioned), the display
     // label otherwise.

@@ -37,6 +37,7 @@
 #include "platform/ui/UiErrors.h"
 #include "qbe/dialog/TKSDBQbe.h"
 #include "support/EmbeddedDatabase.h"
+#include "support/GridTitles.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -320,14 +321,7 @@ TEST_F(CourseForm, GridTitlesFitTheirColumns)
 {
     for (TDBGrid* grid : {static_cast<TDBGrid*>(form->DBGFrm()), static_cast<TDBGrid*>(form->DBGPerfiles())}) {
         SCOPED_TRACE(grid->objectName().toStdString());
-        QHeaderView* header = grid->horizontalHeader();
-        const QFontMetrics fm = header->fontMetrics();
-        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-        ASSERT_GT(header->count(), 0);
-        for (int i = 0; i < header->count(); ++i) {
-            const QString title = grid->model()->headerData(i, Qt::Horizontal).toString();
-            EXPECT_GE(header->sectionSize(i), fm.horizontalAdvance(title) + margins) << title.toStdString();
-        }
+        testsupport::expectTitlesShowWhole(grid);
     }
 }
 
