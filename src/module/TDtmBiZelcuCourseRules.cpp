@@ -95,6 +95,10 @@ void TDtmBiZelcu::qryBiZelcuAfterOpen(TDataSet* ds)
     if (TField* f = ds->findField(QStringLiteral("ADJ_GUID")))
         f->setVisible(false);
     setHabilitarAdjuntos(!ds->isEmpty());
+    // No record (another company chosen, a query that found nothing): the profile rows of the
+    // record shown before must not stay on screen. Rows being typed stay for the guards.
+    if (ds->isEmpty() && m_qryBiDtpnf->active() && m_qryBiDtpnf->state() == TDataSetState::Browse)
+        m_qryBiDtpnf->close();
 }
 
 void TDtmBiZelcu::qryBiZelcuAfterCancel(TDataSet*)

@@ -260,6 +260,27 @@ TEST_F(DockedCourseForm, GridTitlesShowWholeDocked)
     }
 }
 
+// A company chosen in the selector empties the course records; the profile rows of the
+// record shown before go with them.
+TEST_F(DockedCourseForm, AnotherCompanyLeavesNoProfileRowsOfTheRecordBefore)
+{
+    MessageBoxWatch boxes;
+    insertRecord();
+    showTab("TbShPerfiles");
+    auto* profiles = child<QAbstractItemView>("DBGPerfiles");
+    ASSERT_GT(profiles->model()->rowCount(), 0);
+    auto* companies = child<QComboBox>("cmbEmpresa");
+    const QString name = QString::fromUtf8("Servicios del Pacífico Cía. Ltda.");
+    companies->setFocus();
+    for (int i = 0; i < 10 && !companies->currentText().contains(name); ++i)
+        QTest::keyClick(companies, Qt::Key_Down);
+    ASSERT_TRUE(companies->currentText().contains(name));
+    QApplication::processEvents();
+    EXPECT_EQ(child<QAbstractItemView>("DBGFrm")->model()->rowCount(), 0);
+    EXPECT_EQ(profiles->model()->rowCount(), 0);
+    EXPECT_EQ(boxes.texts, QStringList());
+}
+
 TEST_F(DockedCourseForm, TabReachesThePickersAndSkipsTheNames)
 {
     MessageBoxWatch boxes;
