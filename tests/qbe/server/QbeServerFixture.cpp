@@ -1,5 +1,6 @@
 #include "QbeServerFixture.h"
 
+#include "support/PgTestSchema.h"
 #include "appserver/core/RequestDispatcher.h"
 #include "appserver/schema/DatabaseUrl.h"
 #include "platform/remote/LocalTransport.h"
@@ -13,68 +14,9 @@
 
 namespace {
 
-QString pgConninfo() { return qEnvironmentVariable("TARVEL_TEST_PG"); }
-QString pgSchema() { return QStringLiteral("t_qbe_%1").arg(QCoreApplication::applicationPid()); }
+using testsupport::pgConninfo;
 
-// The PostgreSQL schema of this run: created and seeded on first use, dropped at the end.
-class PgSchema : public ::testing::Environment {
-public:
-    static PgSchema* instance;
-
-    void SetUp() override { instance = this; }
-
-    ServerConfig config()
-    {
-        if (!m_ready) {
-            admin([](QSqlQuery& q) {
-                q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
-                if (!q.exec(QStringLiteral("CREATE SCHEMA %1").arg(pgSchema())))
-                    throw std::runtime_error(q.lastError().text().toStdString());
-            });
-            m_ready = true;
-            Database db(settings());
-            db.initialize(true);
-        }
-        return settings();
-    }
-
-    void TearDown() override
-    {
-        if (!m_ready)
-            return;
-        admin([](QSqlQuery& q) {
-            q.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(pgSchema()));
-            q.exec(QStringLiteral("DROP ROLE IF EXISTS %1_client").arg(pgSchema()));
-        });
-    }
-
-private:
-    static ServerConfig settings()
-    {
-        ServerConfig c;
-        c.databaseUrl = pgConninfo();
-        c.databaseSchema = pgSchema();
-        return c;
-    }
-
-    template <typename F>
-    static void admin(F&& work)
-    {
-        const QString name = QStringLiteral("t_qbe_admin");
-        {
-            QSqlDatabase db = DatabaseUrl::parse(pgConninfo()).open(name);
-            QSqlQuery q(db);
-            work(q);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
-    bool m_ready = false;
-};
-
-PgSchema* PgSchema::instance = nullptr;
-[[maybe_unused]] ::testing::Environment* const g_pg = ::testing::AddGlobalTestEnvironment(new PgSchema);
+testsupport::PgTestSchema* const g_pg = testsupport::PgTestSchema::install("t_qbe");
 
 } // namespace
 
@@ -98,7 +40,7 @@ void QbeServerFixture::SetUp()
         m_dir = std::make_unique<QTemporaryDir>();
         config.databaseUrl = QStringLiteral("sqlite:") + m_dir->filePath(QStringLiteral("tarvel.db"));
     } else {
-        config = PgSchema::instance->config();
+        config = g_pg->config();
     }
     m_core = std::make_shared<ServerCore>(config);
     auto dispatcher = std::make_shared<RequestDispatcher>(m_core);
