@@ -5,6 +5,7 @@
 #include "appserver/core/LoginThrottle.h"
 #include "appserver/core/ServerCore.h"
 #include "appserver/schema/PasswordHasher.h"
+#include "appserver/core/SqlBinder.h"
 #include "appserver/schema/SqlDialect.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
@@ -23,15 +24,7 @@ const QString kBadLogin = QStringLiteral("Usuario o clave incorrectos");
 
 QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
-    return q;
+    return SqlBinder::run(db, sql, values);
 }
 
 bool yes(const QString& v)

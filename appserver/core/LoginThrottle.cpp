@@ -1,6 +1,7 @@
 #include "appserver/core/LoginThrottle.h"
 
 #include "appserver/core/Logging.h"
+#include "appserver/core/SqlBinder.h"
 #include "appserver/schema/SqlDialect.h"
 #include "appserver/schema/SqlTransactionGuard.h"
 #include "platform/core/Exception.h"
@@ -19,15 +20,7 @@ constexpr int kMaxBuckets = 10000;
 
 QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
-    return q;
+    return SqlBinder::run(db, sql, values);
 }
 
 QVariant wallNow(const SqlDialect& d, qint64 plusSecs = 0)

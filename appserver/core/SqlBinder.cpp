@@ -4,6 +4,8 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 
+#include <QSqlError>
+
 QVariant SqlBinder::prepare(FieldType type, const QVariant& value) const
 {
     if (var::isNullOrEmpty(value))
@@ -80,4 +82,16 @@ void SqlBinder::bindAll(QSqlQuery& q, const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
+}
+
+QSqlQuery SqlBinder::run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text());
+    bindAll(q, values);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().text());
+    return q;
 }

@@ -25,6 +25,9 @@ public:
     QVariantList byPosition(const QStringList& placeholders, const QVariantList& values) const;
 
     static void bindAll(QSqlQuery& q, const QVariantList& values);
+    // Prepares, binds by position and runs a forward-only statement; throws EDatabaseError
+    // with the driver's text when it fails.
+    static QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values);
 
 private:
     const SqlDialect& m_dialect;
