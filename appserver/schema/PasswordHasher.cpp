@@ -1,18 +1,26 @@
 #include "appserver/schema/PasswordHasher.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <openssl/evp.h>
 
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
 
+// OpenSSL's PBKDF2 keeps the HMAC keyed across iterations, where a generic digest loop
+// re-keys it every round: the same bytes at several times the speed, and the login pays
+// one derivation.
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              PasswordHasher::kHashBytes);
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(PasswordHasher::kHashBytes, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), iterations, EVP_sha256(), int(key.size()),
+                          reinterpret_cast<unsigned char*>(key.data()))
+        != 1)
+        return {}; // never equal to a stored hash, so the check fails closed
+    return key;
 }
 
 // Same time whatever the position of the first difference.

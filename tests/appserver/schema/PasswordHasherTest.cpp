@@ -1,5 +1,7 @@
 #include "appserver/schema/PasswordHasher.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -68,6 +70,32 @@ TEST(PasswordHasher, RefusesTamperedOrMalformedHashes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("auditor"), c.text));
+    }
+}
+
+// Hashes stored by earlier versions (derived with Qt's generic PBKDF2) keep verifying: the
+// derivation is the same PBKDF2-HMAC-SHA256, checked here against Qt's independent one.
+TEST(PasswordHasher, VerifiesHashesDerivedByAnotherPbkdf2)
+{
+    const struct {
+        const char* password;
+        const char* salt;
+        int iterations;
+    } cases[] = {
+        {"tarvel", "0123456789abcdef", 1000},
+        {"contraseña-€", "\x01\x02salt-of-16-b", 4096},
+        {"", "ssssssssssssssss", 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        const QByteArray salt(c.salt, PasswordHasher::kSaltBytes);
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, QByteArray(c.password), salt,
+                                                                  c.iterations, PasswordHasher::kHashBytes);
+        const QString stored = QStringLiteral("pbkdf2-sha256$%1$%2$%3")
+                                   .arg(c.iterations)
+                                   .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+        EXPECT_TRUE(PasswordHasher::verify(QString::fromUtf8(c.password), stored));
+        EXPECT_FALSE(PasswordHasher::verify(QString::fromUtf8(c.password) + u'x', stored));
     }
 }
 
