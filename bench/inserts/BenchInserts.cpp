@@ -1,14 +1,18 @@
 // One-row inserts into one company per second, as users' programs pay them: 1, 8 and 32
-// client processes at once, each starting, logging in over HTTP and inserting course
-// records one apply at a time into company 1 of a tarvel-appserver process on PostgreSQL
-// (the server numbers every row). Beside it, in the same invocation, the anchor: as many
+// client processes at once, each starting, logging in over HTTP as a user of its own
+// (BENCH001...) and inserting course records one apply at a time into company 1 of a
+// tarvel-appserver process on PostgreSQL (the server numbers every row). Every process runs
+// on this one machine, so the server's per-source login rate is lifted for the run; the
+// per-user bounds stay as shipped. Beside it, in the same invocation, the anchor: as many
 // processes inserting the same rows straight into PostgreSQL with a bare Qt SQL loop.
 // Each figure is the median of five batches; a batch is timed from the start of its first
 // process to the end of its last.
 //
 //     bench_inserts                 the whole benchmark (TARVEL_BENCH_PG or TARVEL_TEST_PG)
-//     bench_inserts --client URL N  one client process: N inserts through the server
+//     bench_inserts --client URL N USER  one client process: N inserts through the server
 //     bench_inserts --anchor N      one anchor process: N inserts with a bare Qt SQL loop
+#include "../appserver/BenchUsers.h"
+
 #include "appserver/schema/DatabaseUrl.h"
 #include "platform/core/Exception.h"
 #include "platform/remote/HttpTransport.h"
@@ -22,6 +26,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -38,17 +43,8 @@ QString pgConnection()
     return pg.isEmpty() ? qEnvironmentVariable("TARVEL_TEST_PG") : pg;
 }
 
-QString benchUser()
-{
-    const QString u = qEnvironmentVariable("TARVEL_BENCH_USER");
-    return u.isEmpty() ? QStringLiteral("TARVEL") : u;
-}
-
-QString benchPassword()
-{
-    const QString p = qEnvironmentVariable("TARVEL_BENCH_PASSWORD");
-    return p.isEmpty() ? QStringLiteral("tarvel") : p;
-}
+constexpr int kMaxClients = 32;
+const QString kPassword = QStringLiteral("tarvel"); // TARVEL's, copied to the bench users
 
 // An employee number no other process of the run uses.
 double employeeOf(int i) { return double(QCoreApplication::applicationPid()) * 100000.0 + i; }
@@ -59,13 +55,13 @@ int fail(const QString& message)
     return 1;
 }
 
-int runClient(const QString& url, int inserts)
+int runClient(const QString& url, int inserts, const QString& user)
 {
     try {
         auto transport = std::make_shared<HttpTransport>(QUrl(url));
         transport->setTimeout(600000);
         RemoteAppServer server(transport);
-        QVariantList input{QString(), benchUser(), benchPassword(), QString(), 1, QStringLiteral("KBiZelcu"),
+        QVariantList input{QString(), user, kPassword, QString(), 1, QStringLiteral("KBiZelcu"),
                            QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")};
         QVariantList args{QVariant(input), QVariantList(), QString()};
         if (server.call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
@@ -125,16 +121,18 @@ int runAnchor(int inserts)
 }
 
 // Seconds from starting `processes` copies of this program with the arguments to the end of
-// the last; -1 when one fails.
+// the last (a client gets its user's code after them); -1 when one fails.
 double batch(int processes, const QStringList& arguments)
 {
+    const bool clients = arguments.value(0) == QLatin1String("--client");
     QElapsedTimer clock;
     clock.start();
     std::vector<std::unique_ptr<QProcess>> running;
     for (int p = 0; p < processes; ++p) {
         running.push_back(std::make_unique<QProcess>());
         running.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        running.back()->start(QCoreApplication::applicationFilePath(), arguments);
+        running.back()->start(QCoreApplication::applicationFilePath(),
+                              clients ? arguments + QStringList{BenchUsers::code(p)} : arguments);
     }
     bool ok = true;
     for (auto& p : running)
@@ -158,11 +156,11 @@ double insertsPerSecond(int processes, const QStringList& arguments)
 
 class Server {
 public:
-    bool start(const QStringList& db)
+    bool start(const QStringList& db, const QString& config)
     {
         m_process.setProgram(QStringLiteral(TARVEL_APPSERVER_BIN));
         m_process.setArguments(QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--workers"),
-                                           QStringLiteral("32")}
+                                           QStringLiteral("32"), QStringLiteral("--config"), config}
                                + db);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setStandardErrorFile(QProcess::nullDevice());
@@ -204,8 +202,24 @@ int runBenchmark()
     init.start(QStringLiteral(TARVEL_APPSERVER_BIN), db + QStringList{QStringLiteral("--init-db")});
     if (!init.waitForFinished(600000) || init.exitCode() != 0)
         return fail(QStringLiteral("tarvel-appserver --init-db failed: ") + QString::fromLocal8Bit(init.readAll()));
+    try {
+        const QString name = QStringLiteral("bench-inserts-users");
+        {
+            QSqlDatabase users = DatabaseUrl::parse(pgConnection()).open(name);
+            QSqlQuery q(users);
+            if (!q.exec(QStringLiteral("SET search_path TO %1").arg(kSchema)))
+                return fail(q.lastError().text());
+            BenchUsers::add(users, true, kMaxClients);
+        }
+        QSqlDatabase::removeDatabase(name);
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("bench_inserts: cannot add the bench users: ") + QString::fromUtf8(e.what()));
+    }
+    QTemporaryFile config;
+    if (!config.open() || config.write("[server]\nmax_logins_per_minute = 0\n") < 0 || !config.flush())
+        return fail(QStringLiteral("bench_inserts: cannot write the server's settings"));
     Server server;
-    if (!server.start(db))
+    if (!server.start(db, config.fileName()))
         return fail(QStringLiteral("tarvel-appserver did not start"));
 
     std::printf("== one-row inserts into one company, PostgreSQL, %d inserts per batch, median of %d\n", kTotalInserts, kBatches);
@@ -248,7 +262,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--client"))
-        return runClient(args.value(2), args.value(3).toInt());
+        return runClient(args.value(2), args.value(3).toInt(), args.value(4));
     if (args.value(1) == QLatin1String("--anchor"))
         return runAnchor(args.value(2).toInt());
     return runBenchmark();

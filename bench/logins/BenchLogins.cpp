@@ -9,6 +9,7 @@
 // The database is a fresh demo database (SQLite, and PostgreSQL when TARVEL_BENCH_PG or
 // TARVEL_TEST_PG is set) with the users BENCH001..BENCH064 copied from TARVEL.
 #include "../appserver/BenchServerProcess.h"
+#include "../appserver/BenchUsers.h"
 
 #include "appserver/schema/DatabaseUrl.h"
 #include "appserver/schema/PasswordHasher.h"
@@ -22,7 +23,6 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -50,11 +50,6 @@ std::unique_ptr<QTemporaryDir> g_folder;
 std::map<std::pair<Engine, Bounds>, std::unique_ptr<BenchServerProcess>> g_servers;
 std::map<Engine, std::string> g_errors;
 
-QString userCode(int i)
-{
-    return QStringLiteral("BENCH%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-}
-
 QStringList dbArguments(Engine engine)
 {
     if (engine == Engine::Sqlite)
@@ -73,7 +68,6 @@ void runServerTool(const QStringList& arguments)
                                  QString::fromLocal8Bit(p.readAllStandardError()).toStdString());
 }
 
-// Every row of TARVEL in the user tables again under each bench user's code.
 void addUsers(Engine engine)
 {
     const QString name = QStringLiteral("bench-logins-users");
@@ -83,27 +77,7 @@ void addUsers(Engine engine)
         QSqlQuery q(db);
         if (engine == Engine::Pg && !q.exec(QStringLiteral("SET search_path TO ") + kPgSchema))
             throw std::runtime_error(q.lastError().text().toStdString());
-        db.transaction();
-        for (const QString& table : {QStringLiteral("GN_USUAR"), QStringLiteral("GN_UEMPR"), QStringLiteral("SV_USERS"),
-                                    QStringLiteral("SV_RIGHTS")}) {
-            const QSqlRecord record = db.record(engine == Engine::Pg ? table.toLower() : table);
-            QStringList columns, values;
-            for (int c = 0; c < record.count(); ++c) {
-                const QString column = record.fieldName(c).toUpper();
-                columns << column;
-                values << (column == QLatin1String("COD_USUA") ? QStringLiteral(":CODE") : column);
-            }
-            if (!q.exec(QStringLiteral("DELETE FROM %1 WHERE COD_USUA LIKE 'BENCH%'").arg(table)))
-                throw std::runtime_error(q.lastError().text().toStdString());
-            q.prepare(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %1 WHERE COD_USUA = 'TARVEL'")
-                          .arg(table, columns.join(u','), values.join(u',')));
-            for (int i = 0; i < kUsers; ++i) {
-                q.bindValue(QStringLiteral(":CODE"), userCode(i));
-                if (!q.exec())
-                    throw std::runtime_error(table.toStdString() + ": " + q.lastError().text().toStdString());
-            }
-        }
-        db.commit();
+        BenchUsers::add(db, engine == Engine::Pg, kUsers);
     }
     QSqlDatabase::removeDatabase(name);
 }
@@ -157,7 +131,7 @@ void BM_Login(benchmark::State& state, Engine engine)
     BenchServerProcess* s = server(state, engine, Bounds::Off);
     if (!s)
         return;
-    const QString user = userCode(state.thread_index() % kUsers);
+    const QString user = BenchUsers::code(state.thread_index() % kUsers);
     for (auto _ : state) {
         if (!login(s->url(), user, kPassword)) {
             state.SkipWithError(("login of " + user + " refused").toStdString().c_str());
@@ -183,7 +157,7 @@ void BM_ShippedOneSource(benchmark::State& state, Engine engine)
     BenchServerProcess* s = server(state, engine, Bounds::Shipped);
     if (!s)
         return;
-    const QString user = userCode(kUsers - 1);
+    const QString user = BenchUsers::code(kUsers - 1);
     qint64 admitted = 0, attempts = 0;
     QElapsedTimer clock;
     clock.start();
