@@ -114,6 +114,13 @@ QByteArray MimeWriter::encodeWords(const QString& value)
         qsizetype end = std::min<qsizetype>(at + 39, utf8.size());
         while (end < utf8.size() && end > at && (uchar(utf8[end]) & 0xC0) == 0x80)
             --end; // never split a character
+        // Words end after a blank where one is near: readers that join the words of a
+        // display name with a blank then read the text as written.
+        if (end < utf8.size()) {
+            const qsizetype blank = utf8.lastIndexOf(' ', end - 1);
+            if (blank > at + 12)
+                end = blank + 1;
+        }
         if (!out.isEmpty())
             out += "\r\n ";
         out += "=?UTF-8?B?" + utf8.mid(at, end - at).toBase64() + "?=";
