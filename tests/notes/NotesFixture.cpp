@@ -53,6 +53,11 @@ std::unique_ptr<TestConnection> NotesFixture::connectionAs(const QString& user, 
     return std::make_unique<TestConnection>(server);
 }
 
+QString NotesFixture::databaseFile()
+{
+    return s_dir->filePath(QStringLiteral("tarvel.db"));
+}
+
 QString NotesFixture::freshForm()
 {
     return QStringLiteral("FrmNota%1").arg(++g_forms);

@@ -61,6 +61,9 @@ protected:
     // A connection of another user's session on the same database.
     std::unique_ptr<TestConnection> connectionAs(const QString& user, const QString& password);
 
+    // The SQLite file the in-process server works on (for rows no session may write).
+    static QString databaseFile();
+
     static AppServerPtr s_server;
     std::unique_ptr<TestConnection> connection;
 
