@@ -159,7 +159,7 @@ TEST_F(NotesAlertMailTest, SavedAlertReachesTheAlternateUserWithItsFilesAndEvery
     EXPECT_EQ(body(got[0]).toStdString(), texts.toStdString());
     EXPECT_TRUE(got[0].value(QLatin1String("attachments")).toArray().isEmpty());
     EXPECT_EQ(body(got[1]).toStdString(),
-              (texts + QStringLiteral("\nArchivo: programa.pdf\nDescripción de programa.pdf\nArchivo: lista año.csv\nDescripción de lista año.csv")).toStdString());
+              (texts + QStringLiteral("\n\nArchivo: programa.pdf\nDescripción de programa.pdf\nArchivo: lista año.csv\nDescripción de lista año.csv")).toStdString());
     const QJsonArray att = got[1].value(QLatin1String("attachments")).toArray();
     ASSERT_EQ(att.size(), 2);
     EXPECT_EQ(att[0].toObject().value(QLatin1String("filename")).toString(), QStringLiteral("programa.pdf"));
