@@ -88,7 +88,7 @@ MailComposer::MailComposer(ComposerRows rows, ComposerSender sender, QWidget* pa
     m_body = named(new QPlainTextEdit(this), "MemMensaje");
     m_body->setPlaceholderText(QStringLiteral("Texto del mensaje; {CAMPO} toma el valor de cada registro"));
     m_fields = named(new QListWidget(this), "LstCampos");
-    m_fields->setToolTip(QStringLiteral("Doble clic: insertar el campo en el mensaje"));
+    m_fields->setToolTip(QStringLiteral("Doble clic o Intro: insertar el campo en el mensaje"));
     for (const QString& f : std::as_const(m_rows.fields))
         m_fields->addItem(QStringLiteral("{%1}").arg(f));
     m_fields->setMaximumWidth(200);
@@ -105,11 +105,14 @@ MailComposer::MailComposer(ComposerRows rows, ComposerSender sender, QWidget* pa
     bottom->addStretch();
     m_send = named(new QPushButton(QStringLiteral("&Enviar"), this), "BtnEnviar");
     auto* close = named(new QPushButton(QStringLiteral("&Cerrar"), this), "BtnCerrar");
+    // Enter in a field never sends: mail goes out only from the button.
+    m_send->setAutoDefault(false);
+    close->setAutoDefault(false);
     bottom->addWidget(m_send);
     bottom->addWidget(close);
     layout->addLayout(bottom);
 
-    connect(m_fields, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    connect(m_fields, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         insertPlaceholder(item->text().mid(1, item->text().size() - 2));
     });
     connect(m_send, &QPushButton::clicked, this, &MailComposer::send);
