@@ -218,12 +218,16 @@ void MailComposer::showReport(const QStringList& problems)
     table->setHorizontalHeaderLabels({QStringLiteral("Registro"), QStringLiteral("Destinatarios"), QStringLiteral("Asunto"),
                                       QStringLiteral("Resultado")});
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setWordWrap(false);
+    table->verticalHeader()->hide();
     int line = 0;
     for (const Outcome& o : std::as_const(m_report)) {
         table->setItem(line, 0, new QTableWidgetItem(o.row < 0 ? QStringLiteral("Todos") : QString::number(o.row + 1)));
         table->setItem(line, 1, new QTableWidgetItem(o.to.join(QStringLiteral(", "))));
         table->setItem(line, 2, new QTableWidgetItem(o.subject));
-        table->setItem(line, 3, new QTableWidgetItem(o.detail));
+        auto* result = new QTableWidgetItem(o.detail);
+        result->setToolTip(o.detail);
+        table->setItem(line, 3, result);
         ++line;
     }
     for (const QString& p : problems) {
@@ -239,6 +243,6 @@ void MailComposer::showReport(const QStringList& problems)
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BtnAceptar"));
     connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
     layout->addWidget(buttons);
-    box.resize(700, 360);
+    box.resize(820, 360);
     box.exec();
 }
