@@ -16,7 +16,8 @@ parser reads it (subject, from, to, the text body, each attachment's name, size,
 and, when small, its bytes in base64). Every AUTH attempt is appended to auth.log (the
 login and whether the password matched; never the password) and every command to
 commands.log, so a test can tell that no password was offered. Recipients whose address
-starts with "rechazado" are refused with 550."""
+starts with "rechazado" are refused with 550. The server ends when its standard input
+closes (the test that started it ended)."""
 import argparse
 import asyncio
 import base64
@@ -151,6 +152,13 @@ def main():
     server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0,
                                                         ssl=context if args.mode == "tls" else None))
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
+
+    # The test holds our standard input open: when it ends (even by a crash) we end too.
+    def stdin_closed():
+        if not os.read(sys.stdin.fileno(), 4096):
+            loop.stop()
+
+    loop.add_reader(sys.stdin.fileno(), stdin_closed)
     try:
         loop.run_forever()
     except KeyboardInterrupt:
