@@ -42,8 +42,10 @@ tarvel_layer(service_clients  TARGETS docservice                                
 tarvel_layer(suite_widgets    TARGETS calendar qbe_builder qbe_dialog components audit translation dialogs
                                                                                 USES data)
 tarvel_layer(features         TARGETS features                                  USES session)
-tarvel_layer(subsystems       TARGETS notes attachments exports reports reports_designer merge mail groups tools
-                                                                                USES suite_widgets features service_clients)
+# The SMTP client: Qt Core and libcurl only, shared by the subsystems and the companions.
+tarvel_layer(mail_client      TARGETS mail)
+tarvel_layer(subsystems       TARGETS notes attachments exports reports reports_designer merge groups tools
+                                                                                USES suite_widgets features service_clients mail_client)
 tarvel_layer(forms            TARGETS forms_master                              USES subsystems)
 tarvel_layer(module           TARGETS module                                    USES forms)
 
@@ -59,8 +61,10 @@ tarvel_layer(local_server     TARGETS localserver                               
 # The module library: the course records program with the in-process server.
 tarvel_layer(plugin           TARGETS plugin                                    USES module local_server)
 
-# The suite's companion libraries: Qt and their C interfaces (include/tarvel) only.
-tarvel_layer(companions       TARGETS CompanionData HwParams HwError HwNota HwrGrafica HwManRepo HwCorreo hwsrlocal)
+# The suite's companion libraries: Qt and their C interfaces (include/tarvel) only, and the
+# suite's SMTP client for the mail composer.
+tarvel_layer(companions       TARGETS CompanionData HwParams HwError HwNota HwrGrafica HwManRepo HwCorreo hwsrlocal
+                                                                                USES mail_client)
 
 # Reference services of the suite (document storage, translation), spoken to over HTTP.
 # tarvel-docstore records its groups in the suite database (the schema's address reader) and

@@ -56,6 +56,8 @@ int authorize(void* ctx, int action, const char* a1, const char* a2, const char*
     case SQLITE_READ:
         if (forbiddenTable(a1))
             return deny(st, QStringLiteral("Access to table %1 is not allowed").arg(QString::fromUtf8(a1)));
+        if (a1 && a2 && SchemaDescription::isSecretColumn(QString::fromUtf8(a1), QString::fromUtf8(a2)))
+            return deny(st, QStringLiteral("Column %2 of table %1 is not readable").arg(QString::fromUtf8(a1), QString::fromUtf8(a2)));
         // A table kept per company is read through the scope's view (or inside its
         // triggers), or as the one table an UPDATE or DELETE writes.
         if (!trigger && isMain(dbName) && isCompanyTable(st, a1)

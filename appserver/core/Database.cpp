@@ -264,6 +264,14 @@ void Database::ensureReady(QSqlDatabase& db)
             ensureClientRole(db);
             grantClientRole(db);
         }
+        // A database granted before secret columns were kept from client SQL is granted again.
+        QSqlQuery secret(db);
+        secret.prepare(QStringLiteral("SELECT has_column_privilege(?, 'gn_usuar', 'pas_mbox', 'SELECT')"));
+        secret.addBindValue(clientRole());
+        if (secret.exec() && secret.next() && secret.value(0).toBool()) {
+            secret.finish();
+            grantClientRole(db);
+        }
         // A database made before the company scope gets its policies.
         QSqlQuery policies(db);
         policies.prepare(QStringLiteral("SELECT COUNT(*) FROM pg_policies WHERE schemaname = current_schema() AND policyname = ?"));
@@ -334,10 +342,21 @@ void Database::grantClientRole(QSqlDatabase& db)
     exec(db, QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
     const SchemaDescription& s = SchemaDescription::standard();
     for (const TableDesc& t : s.tables()) {
-        if (s.isPrivateTable(t.name))
+        const QStringList secret = SchemaDescription::secretColumns(t.name);
+        if (s.isPrivateTable(t.name)) {
             exec(db, QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(t.name, qrole));
-        else
+        } else if (!secret.isEmpty()) {
+            // Secret columns are left out of the client role's reading rights.
+            QStringList readable;
+            for (const ColumnDesc& c : t.columns)
+                if (!secret.contains(c.name, Qt::CaseInsensitive))
+                    readable << c.name;
+            exec(db, QStringLiteral("REVOKE ALL ON %1 FROM %2").arg(t.name, qrole));
+            exec(db, QStringLiteral("GRANT SELECT (%1) ON %2 TO %3").arg(readable.join(u','), t.name, qrole));
+            exec(db, QStringLiteral("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, qrole));
+        } else {
             exec(db, QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t.name, qrole));
+        }
     }
     exec(db, QStringLiteral("GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %1 TO %2").arg(dialect().quoteIdentifier(schema), qrole));
     // Large objects live outside every table's rights: the functions that make, write or

@@ -183,6 +183,22 @@ QVariant buscarPathProgramaArreglo(MethodContext& ctx, QVariantList& args)
     return 0;
 }
 
+// The mailbox of the session's own user, for the mail it sends: display name, address
+// (also the SMTP login) and password. It takes no user: a session reads its own mailbox
+// and no other, and the password is neither logged nor readable by client statements.
+QVariant buscarBuzonCorreo(MethodContext& ctx, QVariantList& args)
+{
+    padArgs(args, 1);
+    QSqlDatabase db = ctx.core.database().connection();
+    QSqlQuery q = SqlBinder::run(db, QStringLiteral("SELECT NOM_USUA, USU_MBOX, PAS_MBOX FROM GN_USUAR WHERE UPPER(COD_USUA) = ?"),
+                                 {ctx.session->user.trimmed().toUpper()});
+    QVariantList out{QString(), QString(), QString()};
+    if (q.next())
+        out = {q.value(0).toString().trimmed(), q.value(1).toString().trimmed(), q.value(2).toString().trimmed()};
+    args[0] = out;
+    return 0;
+}
+
 QVariant generic(MethodContext& ctx, QVariantList& args)
 {
     padArgs(args, 2);
@@ -206,6 +222,7 @@ void SuiteMethods::install(MethodRegistry& r)
     r.add(QStringLiteral("DiviPol"), diviPol);
     r.add(QStringLiteral("BuscarPathProgramaArreglo"), buscarPathProgramaArreglo);
     r.add(QStringLiteral("Generic"), generic);
+    r.add(QStringLiteral("BuscarBuzonCorreo"), buscarBuzonCorreo);
 }
 
 int SuiteMethods::generarRmt(MethodContext& ctx, int company, const QString& tableName, const QString& columnName)

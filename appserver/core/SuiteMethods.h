@@ -1,7 +1,8 @@
 #pragma once
 // The remote methods the course records program calls by name: ProgramLogin,
 // Set_Appserver, AsignaEmpresa, BuscarFechaServidor, ActualizarSalidas, EjecutarSQL,
-// GenerarRMT, DiviPol, BuscarPathProgramaArreglo and Generic.
+// GenerarRMT, DiviPol, BuscarPathProgramaArreglo, BuscarBuzonCorreo (the session user's
+// own mailbox, for the mail it sends) and Generic.
 #include "appserver/core/MethodRegistry.h"
 
 #include <QStringList>

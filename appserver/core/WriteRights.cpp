@@ -92,6 +92,7 @@ QVector<WriteRights::MethodRule> buildMethodRules()
         m("GenerarRMT", M::Number),
         m("DiviPol", M::Session),
         m("BuscarPathProgramaArreglo", M::Session),
+        m("BuscarBuzonCorreo", M::Session),
         m("Generic", M::Functions),
         m("Generic:GenerarRMT", M::Number),
         m("Generic:BuscarFechaServidor", M::Session),

@@ -580,6 +580,18 @@ QStringList SchemaDescription::companyTableNames() const
     return names;
 }
 
+bool SchemaDescription::isSecretColumn(QStringView table, QStringView column)
+{
+    return table.compare(u"GN_USUAR", Qt::CaseInsensitive) == 0 && column.compare(u"PAS_MBOX", Qt::CaseInsensitive) == 0;
+}
+
+QStringList SchemaDescription::secretColumns(QStringView table)
+{
+    if (table.compare(u"GN_USUAR", Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("PAS_MBOX")};
+    return {};
+}
+
 bool SchemaDescription::isPrivateTable(QStringView name) const
 {
     if (name.startsWith(u"SV_", Qt::CaseInsensitive))

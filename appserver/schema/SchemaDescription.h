@@ -28,6 +28,10 @@ public:
     QStringList tableNames() const;
     QStringList privateTableNames() const;
     bool isPrivateTable(QStringView name) const;    // also true for any "SV_" name
+    // Columns of suite tables that hold secrets (a user's mailbox password): no client
+    // statement reads them; the server hands them out only through its own methods.
+    static bool isSecretColumn(QStringView table, QStringView column);
+    static QStringList secretColumns(QStringView table);
     // The suite tables kept per company (a COD_EMPR column): sessions see only the rows of
     // their companies.
     static constexpr const char* kCompanyColumn = "COD_EMPR";

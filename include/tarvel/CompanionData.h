@@ -56,7 +56,7 @@
 
 #include "tarvel/Companion.h"
 
-#define TARVEL_COMPANION_DATA_VERSION 1
+#define TARVEL_COMPANION_DATA_VERSION 2
 
 typedef struct TarvelDataSession TarvelDataSession;
 typedef struct TarvelDataStatement TarvelDataStatement;
@@ -80,6 +80,17 @@ typedef struct TarvelDataValue {
     int64_t integer;
     double number;
 } TarvelDataValue;
+
+/* The mailbox of the session's user (version 2): display name, address (also the SMTP
+ * login) and password, each NUL-terminated and never null. The texts stay the module's until
+ * the next mailbox call or the end of the companion function's call; the password is
+ * cleared then. A companion uses the password
+ * only to send mail, and never shows, logs or keeps it. */
+typedef struct TarvelMailbox {
+    const char16_t* name;
+    const char16_t* address;
+    const char16_t* password;
+} TarvelMailbox;
 
 typedef struct TarvelCompanionData {
     uint32_t size;
@@ -125,4 +136,7 @@ typedef struct TarvelCompanionData {
     /* What went wrong in the last failed call on the session or its statements; "" when
      * the last call succeeded. */
     const char16_t* (*lastError)(TarvelDataSession* session);
+    /* Version 2. Fills *out with the mailbox of the session's own user, as the server hands
+     * it to that user's session only; nonzero on failure (the reason in lastError). */
+    int32_t (*mailbox)(TarvelDataSession* session, TarvelMailbox* out);
 } TarvelCompanionData;

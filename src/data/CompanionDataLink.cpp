@@ -25,6 +25,16 @@ struct TarvelDataSession {
     QPointer<TCustomRemoteServer> connection;
     QString lastError;
     std::vector<std::unique_ptr<TarvelDataStatement>> statements;
+    // The last mailbox handed out; the password is wiped at the next call and at the end.
+    QString mailboxName;
+    QString mailboxAddress;
+    QString mailboxPassword;
+    void wipeMailbox()
+    {
+        mailboxPassword.fill(u'\0');
+        mailboxPassword.clear();
+    }
+    ~TarvelDataSession() { wipeMailbox(); }
 };
 
 namespace {
@@ -368,6 +378,28 @@ const char16_t* sessionLastError(TarvelDataSession* session)
     return session ? wide(session->lastError) : u"";
 }
 
+int32_t sessionMailbox(TarvelDataSession* session, TarvelMailbox* out)
+{
+    if (session)
+        session->wipeMailbox();
+    return guarded(session, int32_t(-1), [&] {
+        if (!out)
+            throw Exception(QStringLiteral("No mailbox to fill"));
+        if (!session->connection)
+            throw Exception(QStringLiteral("La conexión con el servidor ya no existe"));
+        QVariantList args{QVariant()};
+        session->connection->appServer()->call(QStringLiteral("BuscarBuzonCorreo"), args);
+        const QVariantList mailbox = args.value(0).toList();
+        session->mailboxName = mailbox.value(0).toString();
+        session->mailboxAddress = mailbox.value(1).toString();
+        session->mailboxPassword = mailbox.value(2).toString();
+        out->name = wide(session->mailboxName);
+        out->address = wide(session->mailboxAddress);
+        out->password = wide(session->mailboxPassword);
+        return int32_t(0);
+    });
+}
+
 } // namespace
 
 CompanionDataLink::CompanionDataLink(TCustomRemoteServer* connection) : m_session(std::make_unique<TarvelDataSession>())
@@ -393,6 +425,7 @@ CompanionDataLink::CompanionDataLink(TCustomRemoteServer* connection) : m_sessio
     t.applyUpdates = &applyUpdates;
     t.close = &closeStatement;
     t.lastError = &sessionLastError;
+    t.mailbox = &sessionMailbox;
 }
 
 CompanionDataLink::~CompanionDataLink() = default;

@@ -5,6 +5,7 @@
 #include "data/SClientDataSet.h"
 #include "data/TCustomRemoteServer.h"
 #include "session/THwNotaLibrary.h"
+#include "notes/NotesAlertMail.h"
 #include "notes/NotesCodeCombo.h"
 #include "notes/NotesQuery.h"
 #include "notes/NotesTabBar.h"
@@ -103,6 +104,7 @@ QIcon priorityIcon(int level)
 TFrmNotas::TFrmNotas(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("FrmNotas"));
+    OnEnviarCorreo = [](TFrmNotas* w) { NotesAlertMail::send(*w); };
     m_qryGnNotas = dataSet(this, "QryGnNotas", "DtsPGnNotas");
     m_qryExiste = dataSet(this, "QryExiste", "DtsPExiste");
     m_qryTemporal = dataSet(this, "QryTemporal", "DtsPTemporal");

@@ -58,7 +58,8 @@ public:
     // One note of a form; "S" when a note was saved or deleted while the window was open.
     QString pVerNota(TCustomRemoteServer* pDCServidor, const QString& pCodUsua, const QString& pStForNota, int pInRmtNota);
 
-    // The alert mail of a saved note whose COR_ALER is "S" (the current note of the list).
+    // The alert mail of a saved note whose COR_ALER is "S" (the current note of the list);
+    // NotesAlertMail::send unless the caller puts another.
     std::function<void(TFrmNotas*)> OnEnviarCorreo;
 
     // The state of one showing.

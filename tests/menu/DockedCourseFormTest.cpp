@@ -1,7 +1,7 @@
 // The course records program docked in the menu, driven as a clerk drives it: the keyboard
 // reaches the lookups, the calendar and the division picker, Esc takes back what was typed
-// in a box, the profile grid's cell editor closes cleanly on a post, and "Ayuda" opens the
-// help page the program installed.
+// in a box, the profile grid's cell editor closes cleanly on a post, "Ayuda" opens the
+// help page the program installed, and an alert saved with "Correo" on reaches its mailbox.
 #include "MenuEnvironment.h"
 #include "MessageBoxWatch.h"
 
@@ -11,6 +11,7 @@
 #include "platform/core/SuitePaths.h"
 #include "support/EmbeddedDatabase.h"
 #include "support/GridTitles.h"
+#include "support/SmtpTestServer.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,11 +22,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
 #include <QStyle>
@@ -612,3 +615,99 @@ TEST_F(DockedCourseForm, AMissingPageIsInstalledAgainAndAnOwnPageIsKept)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// Alert mail.
+
+namespace {
+
+// The notes window's control of that name, found in the modal window that is open.
+template <typename T = QWidget>
+T* inNotes(QDialog* d, const char* name)
+{
+    T* w = d->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+} // namespace
+
+// A clerk writes an alert in the form's notes window with the mouse and the keyboard, turns
+// "Correo" on and saves: the alternate user's mailbox receives it through STARTTLS with the
+// clerk's mailbox login.
+TEST_F(DockedCourseForm, AlertSavedWithCorreoOnReachesTheAlternateUsersMailbox)
+{
+    SmtpTestServer server(SmtpTestServer::Mode::StartTls);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    QFile ini(SuitePaths::toLocal(QStringLiteral("C:\\TARVEL\\Version\\Textos.ini")));
+    QByteArray before;
+    if (ini.open(QIODevice::ReadOnly)) {
+        before = ini.readAll();
+        ini.close();
+    }
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(before + "\n" + server.iniSection(true, true, false).toUtf8());
+    ini.close();
+    testsupport::embeddedValue(QStringLiteral("UPDATE GN_USUAR SET USU_MBOX = ?, PAS_MBOX = ? WHERE COD_USUA = 'TARVEL'"),
+                               {QLatin1String(SmtpTestServer::kUser), QLatin1String(SmtpTestServer::kPassword)});
+    testsupport::embeddedValue(QStringLiteral("UPDATE GN_USUAR SET USU_MBOX = 'auditor@tarvel.test' WHERE COD_USUA = 'AUDITOR'"));
+    // The other tests of this process keep the demo's settings and mailboxes.
+    const auto restore = qScopeGuard([&] {
+        if (ini.open(QIODevice::WriteOnly)) {
+            ini.write(before);
+            ini.close();
+        }
+        testsupport::embeddedValue(QStringLiteral("UPDATE GN_USUAR SET PAS_MBOX = NULL, USU_MBOX = LOWER(COD_USUA) || '@tarvel.localhost' "
+                                                  "WHERE COD_USUA IN ('TARVEL', 'AUDITOR')"));
+    });
+
+    auto* notes = child<QAbstractButton>("NotasTarvel");
+    ASSERT_NE(notes, nullptr);
+    MessageBoxWatch boxes;
+    bool driven = false;
+    NextModal modal([&](QDialog* d) {
+        ASSERT_EQ(d->objectName(), QStringLiteral("FrmNotas"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+        auto* nav = inNotes(d, "DBNavNotas");
+        QTest::mouseClick(nav->findChild<QAbstractButton*>(QStringLiteral("nav_insert")), Qt::LeftButton);
+        auto* topic = inNotes<QLineEdit>(d, "EdtTema");
+        QTest::mouseClick(topic, Qt::LeftButton);
+        QTest::keyClicks(topic, QStringLiteral("Revision del curso"));
+        auto* line = inNotes<QLineEdit>(d, "EdtNota1");
+        QTest::mouseClick(line, Qt::LeftButton);
+        QTest::keyClicks(line, QStringLiteral("Confirmar asistencia"));
+        auto* alert = inNotes<QAbstractButton>(d, "ChkALE_NOTA");
+        QTest::mouseClick(alert, Qt::LeftButton, {}, QPoint(8, alert->height() / 2));
+        auto* date = inNotes<QLineEdit>(d, "EdtFechaAlerta");
+        QTest::mouseClick(date, Qt::LeftButton);
+        date->selectAll();
+        QTest::keyClicks(date, QStringLiteral("02/03/2026"));
+        auto* alternate = inNotes<QComboBox>(d, "CmbUsuarioAlterno");
+        const int auditor = alternate->findText(QStringLiteral("Auditor"), Qt::MatchStartsWith);
+        ASSERT_GE(auditor, 0);
+        alternate->setFocus(Qt::MouseFocusReason);
+        while (alternate->currentIndex() != auditor) {
+            const int was = alternate->currentIndex();
+            QTest::keyClick(alternate, alternate->currentIndex() < auditor ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(alternate->currentIndex(), was);
+        }
+        auto* mail = inNotes<QAbstractButton>(d, "ChkCOR_ALER");
+        ASSERT_TRUE(mail->isEnabled());
+        QTest::mouseClick(mail, Qt::LeftButton, {}, QPoint(8, mail->height() / 2));
+        QTest::mouseClick(nav->findChild<QAbstractButton*>(QStringLiteral("nav_post")), Qt::LeftButton);
+        driven = true;
+    });
+    QTest::mouseClick(notes, Qt::LeftButton);
+    ASSERT_TRUE(driven);
+    EXPECT_EQ(modal.seen, QStringLiteral("FrmNotas"));
+    EXPECT_EQ(boxes.texts, QStringList());
+    const auto got = server.waitForMessages(1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].value(QLatin1String("subject")).toString(), QStringLiteral("Revision del curso"));
+    EXPECT_EQ(got[0].value(QLatin1String("login")).toString(), QLatin1String(SmtpTestServer::kUser));
+    EXPECT_EQ(got[0].value(QLatin1String("rcpt_tos")).toArray(), QJsonArray{QStringLiteral("auditor@tarvel.test")});
+    const QString body = got[0].value(QLatin1String("body")).toString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Fecha: 02/03/2026"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("Prioridad: Media"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("1: Confirmar asistencia"))) << body.toStdString();
+}

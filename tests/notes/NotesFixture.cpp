@@ -53,6 +53,29 @@ std::unique_ptr<TestConnection> NotesFixture::connectionAs(const QString& user, 
     return std::make_unique<TestConnection>(server);
 }
 
+QString NotesFixture::databaseFile()
+{
+    return s_dir->filePath(QStringLiteral("tarvel.db"));
+}
+
+void NotesFixture::setMailbox(const QString& user, const QString& name, const QString& mailbox, const QString& password)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mailboxes"));
+        db.setDatabaseName(databaseFile());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("UPDATE GN_USUAR SET NOM_USUA = ?, USU_MBOX = ?, PAS_MBOX = ? WHERE COD_USUA = ?"));
+        q.addBindValue(name);
+        q.addBindValue(mailbox.isEmpty() ? QVariant() : QVariant(mailbox));
+        q.addBindValue(password.isEmpty() ? QVariant() : QVariant(password));
+        q.addBindValue(user);
+        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        ASSERT_EQ(q.numRowsAffected(), 1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("mailboxes"));
+}
+
 QString NotesFixture::freshForm()
 {
     return QStringLiteral("FrmNota%1").arg(++g_forms);

@@ -61,6 +61,11 @@ protected:
     // A connection of another user's session on the same database.
     std::unique_ptr<TestConnection> connectionAs(const QString& user, const QString& password);
 
+    // The SQLite file the in-process server works on (for rows no session may write).
+    static QString databaseFile();
+    // Writes a user's mailbox (empty texts: null) straight into that file.
+    static void setMailbox(const QString& user, const QString& name, const QString& mailbox, const QString& password);
+
     static AppServerPtr s_server;
     std::unique_ptr<TestConnection> connection;
 

@@ -114,10 +114,10 @@ std::vector<Call> calls()
          "FAbrirGraficaDinamica|Application|DCOMCnction|31000|KBiZelcu|CdsBiZelcu"},
         {"Mail", QStringLiteral("No se ha sido posible cargar la librería de Correos: HwCorreo.dll."),
          [](Wrappers& w, Objects& o) {
-             return w.mail.fGenerarCorreo(&o.app, &o.connection, QStringLiteral("KBiZelcu"), QStringLiteral("ADMIN"),
+             return w.mail.fGenerarCorreo(&o.app, &o.notesData, QStringLiteral("KBiZelcu"), QStringLiteral("ADMIN"),
                                           QStringLiteral("pw"), QStringLiteral("SELECT * FROM BI_ZELCU"));
          },
-         "FGenerarCorreo|Application|DCOMCnction|KBiZelcu|ADMIN|pw|SELECT * FROM BI_ZELCU"},
+         "FGenerarCorreo|Application|data v2 notes connection|KBiZelcu|ADMIN|pw|SELECT * FROM BI_ZELCU"},
         {"Parameters",
          QStringLiteral("No ha sido posible encontrar la librería de parámetros Tarvel Brisol: HwParams.dll\r"
                         "Verifique con el administrador del sistema por favor."),
@@ -137,7 +137,7 @@ std::vector<Call> calls()
                                                   QStringLiteral("1234"), QStringLiteral("A"),
                                                   QStringLiteral("SELECT * FROM GN_NOTAS"));
          },
-         "PImprimirNota|Application|data v1 notes connection|ADMIN|FrmBiZelcu|COD_EMPL|1234|A|SELECT * FROM GN_NOTAS"},
+         "PImprimirNota|Application|data v2 notes connection|ADMIN|FrmBiZelcu|COD_EMPL|1234|A|SELECT * FROM GN_NOTAS"},
     };
 }
 

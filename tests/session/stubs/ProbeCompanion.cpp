@@ -103,11 +103,11 @@ TARVEL_COMPANION_EXPORT int32_t FAbrirGraficaDinamica(void* app, void* connectio
     return 0;
 }
 
-TARVEL_COMPANION_EXPORT int32_t FGenerarCorreo(void* app, void* connection, const char16_t* program,
+TARVEL_COMPANION_EXPORT int32_t FGenerarCorreo(void* app, const TarvelCompanionData* data, const char16_t* program,
                                                const char16_t* user, const char16_t* password,
                                                const char16_t* commandText)
 {
-    log({QStringLiteral("FGenerarCorreo"), object(app), object(connection), text(program), text(user), text(password),
+    log({QStringLiteral("FGenerarCorreo"), object(app), table(data), text(program), text(user), text(password),
          text(commandText)});
     return 0;
 }
