@@ -692,9 +692,8 @@ void TFrmAdjuntar::addToService(int documentType)
     AttachmentServiceAnswer a;
     {
         WaitCursor wait;
-        const QByteArray bytes = AttachmentFiles::readFile(*path);
         a = IAttachmentService::create(FURLService)
-                ->loadFile(FEmpresa, FGUID, QFileInfo(*path).fileName(), FPrograma, FTabla, QString(), documentType, bytes);
+                ->loadFileFromPath(FEmpresa, FGUID, QFileInfo(*path).fileName(), FPrograma, FTabla, QString(), documentType, *path);
         if (a.code == 0) {
             FGUID = a.text.trimmed();
             FAdjuntos = true;
@@ -871,9 +870,12 @@ void TFrmAdjuntar::fetchContent(const QString& path)
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw Exception(QStringLiteral("No se pudo reemplazar el archivo \"%1\".").arg(path));
     if (documentMode()) {
-        const QByteArray bytes = IAttachmentService::create(FURLService)
-                                     ->getFile(FEmpresa, currentNumber("RAD_CONT"), currentNumber("ADJ_CONT"));
-        AttachmentFiles::writeFile(path, bytes);
+        // An unanswered fetch leaves an empty file, as the service's users expect, and is
+        // still reported: an empty file is not the one asked for.
+        const AttachmentServiceAnswer a =
+            IAttachmentService::create(FURLService)->getFileToPath(FEmpresa, currentNumber("RAD_CONT"), currentNumber("ADJ_CONT"), path);
+        if (a.code != 0)
+            throw Exception(a.text);
         return;
     }
     const QString type = currentType();

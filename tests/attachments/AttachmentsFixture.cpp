@@ -81,6 +81,7 @@ void AttachmentsFixture::SetUp()
     } else {
         config = g_pg->config();
     }
+    m_databaseUrl = config.databaseUrl;
     m_core = std::make_shared<ServerCore>(config);
     m_owner = std::make_unique<QObject>();
     m_window = new QWidget;

@@ -86,11 +86,15 @@ protected:
     // Where company 3's files land on that server.
     QString ftpFolder() const { return m_ftpRoot.filePath(QStringLiteral("adjuntos")); }
 
+    // The address of the server's database ("sqlite:PATH", or the PostgreSQL connection).
+    QString databaseUrl() const { return m_databaseUrl; }
+
     std::shared_ptr<ServerCore> m_core;
     std::unique_ptr<QObject> m_owner;
     QWidget* m_window = nullptr;
 
 private:
+    QString m_databaseUrl;
     std::unique_ptr<QTemporaryDir> m_dir;
     QTemporaryDir m_files;
     QTemporaryDir m_ftpRoot;
