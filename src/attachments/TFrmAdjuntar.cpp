@@ -304,6 +304,10 @@ void TFrmAdjuntar::buildWindow()
     typeButtons->addWidget(add);
     typeButtons->addWidget(cancel);
     typesLayout->addLayout(typeButtons);
+    // The tab belongs to the window from the start (hidden until a type is asked for), so
+    // its grid goes with the window and never outlives the datasets it shows.
+    m_pages->addTab(m_typesPage, QStringLiteral("Tipos de Documentos"));
+    m_pages->setTabVisible(m_pages->indexOf(m_typesPage), false);
 
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StBrServicio"));
@@ -340,8 +344,6 @@ void TFrmAdjuntar::keyPressEvent(QKeyEvent* event)
 void TFrmAdjuntar::showTypes()
 {
     buildWindow();
-    if (m_pages->indexOf(m_typesPage) < 0)
-        m_pages->addTab(m_typesPage, QStringLiteral("Tipos de Documentos"));
     m_pages->setTabVisible(m_pages->indexOf(m_listPage), false);
     m_pages->setTabVisible(m_pages->indexOf(m_typesPage), true);
     m_pages->setCurrentWidget(m_typesPage);
@@ -351,8 +353,7 @@ void TFrmAdjuntar::showList()
 {
     buildWindow();
     m_pages->setTabVisible(m_pages->indexOf(m_listPage), true);
-    if (m_pages->indexOf(m_typesPage) >= 0)
-        m_pages->setTabVisible(m_pages->indexOf(m_typesPage), false);
+    m_pages->setTabVisible(m_pages->indexOf(m_typesPage), false);
     m_pages->setCurrentWidget(m_listPage);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/UiErrors.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -290,6 +291,40 @@ TEST_P(AttachmentDocStore, AServiceThatRefusesAFileOrIsDownLeavesNothingBehind)
     }
     EXPECT_EQ(dialogs.problems(), QString());
     EXPECT_EQ(adj->glyphName(), "ADJ");
+}
+
+TEST_P(AttachmentDocStore, NoPartOfTheWindowOutlivesItInEitherMode)
+{
+    // A types tab left without a parent kept a grid on the freed window's datasets; its
+    // next layout pass read freed fields.
+    const std::unique_ptr<DocStoreProcess> docstore = startDocStore();
+    ASSERT_FALSE(docstore->url().isEmpty());
+    auto leftOver = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets())
+            n += w->objectName() == u"TbShtTipos" || w->objectName() == u"DBGrdTipos";
+        return n;
+    };
+    for (int company : {1, 2}) {
+        SCOPED_TRACE(company);
+        FixedConnection* c = connect(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), company);
+        SClientDataSet* host = hostData(c, company, {freeRecords(company, 1).value(0).number});
+        TAdjButton* adj = button(c, host, company);
+        RecordingDialogService dialogs;
+        DialogService::Scope scope(dialogs);
+        dialogs.expect(MsgButton::Ok);
+        bool opened = false;
+        {
+            ModalRunner::DriverScope driver([&](QDialog* d) {
+                opened = true;
+                EXPECT_EQ(qobject_cast<TFrmAdjuntar*>(d)->documentMode(), company == 1);
+                return int(QDialog::Accepted);
+            });
+            QTest::mouseClick(adj, Qt::LeftButton);
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(leftOver(), 0);
+    }
 }
 
 // The docstore records into SQLite files and PostgreSQL databases by address only; the
