@@ -109,10 +109,10 @@ void AttachmentsFixture::TearDown()
     m_core.reset();
 }
 
-std::unique_ptr<FtpTestServer> AttachmentsFixture::startFtp(int dropAfter)
+std::unique_ptr<FtpTestServer> AttachmentsFixture::startFtp(int dropAfter, const QString& tlsDir, bool tlsOptional)
 {
     QDir().mkpath(ftpFolder());
-    auto server = std::make_unique<FtpTestServer>(m_ftpRoot.path(), dropAfter);
+    auto server = std::make_unique<FtpTestServer>(m_ftpRoot.path(), dropAfter, tlsDir, tlsOptional);
     if (!server->running()) {
         ADD_FAILURE() << server->error().toStdString();
         return server;

@@ -82,7 +82,9 @@ protected:
     static QString companyTwoFolder();
     // An FTP server for company 3 (its parameters pointed at it, folder "/adjuntos"); the
     // test fails when it cannot be started.
-    std::unique_ptr<FtpTestServer> startFtp(int dropAfter = 0);
+    // tlsDir given: a server that speaks FTP over TLS (only, unless tlsOptional), its
+    // certificate made there.
+    std::unique_ptr<FtpTestServer> startFtp(int dropAfter = 0, const QString& tlsDir = {}, bool tlsOptional = false);
     // Where company 3's files land on that server.
     QString ftpFolder() const { return m_ftpRoot.filePath(QStringLiteral("adjuntos")); }
 
