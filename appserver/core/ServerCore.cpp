@@ -288,6 +288,17 @@ void ServerCore::checkStatementRights(const SessionClaims& claims, const QString
     requireWrite(claims, rule->table, need, company, need == WriteRights::Need::Framework ? QString() : effectiveLetters(claims, company), done);
 }
 
+void ServerCore::checkWriteBackRights(const SessionClaims& claims, const QString& table, int company)
+{
+    const WriteRights::Rule* host = WriteRights::rule(table, claims.program);
+    const WriteRights::Rule* headers = WriteRights::rule(QStringLiteral("GN_RADJU"), claims.program);
+    if (!host || !headers)
+        throw EAccessDenied(QCoreApplication::translate("ServerCore", "Program %1 does not write table %2").arg(claims.program, table));
+    requireWrite(claims, host->table, headers->insert, company,
+                 headers->insert == WriteRights::Need::Framework ? QString() : effectiveLetters(claims, company),
+                 QT_TRANSLATE_NOOP("ServerCore", "changed in"));
+}
+
 void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyRequest& request)
 {
     const ProviderDef& p = provider(request.provider);

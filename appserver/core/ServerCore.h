@@ -65,6 +65,9 @@ public:
     // One client statement (keyword INSERT, UPDATE or DELETE writing target) against the
     // write rules, with the letters of the session's user in the company. Throws EAccessDenied.
     void checkStatementRights(const SessionClaims& claims, const QString& keyword, const QString& target, int company);
+    // The attachment identifier write-back on a host table (IdentifierWriteBack): it needs
+    // the right to add attachments on the session's program. Throws EAccessDenied.
+    void checkWriteBackRights(const SessionClaims& claims, const QString& table, int company);
     // The nine effective permission letters of the session's user on its program in a company.
     QString effectiveLetters(const SessionClaims& claims, int company);
     // The tables a statement reads (by name) against the read rules: a program's records need

@@ -3,6 +3,7 @@
 #include "appserver/core/ClientSqlGuard.h"
 #include "appserver/core/Database.h"
 #include "appserver/core/DatabaseMessage.h"
+#include "appserver/core/IdentifierWriteBack.h"
 #include "appserver/core/Logging.h"
 #include "appserver/core/LoginService.h"
 #include "appserver/core/ServerCore.h"
@@ -91,14 +92,25 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
     try {
         if (in.isEmpty())
             throw EDatabaseError(QStringLiteral("EjecutarSQL needs a statement"));
-        const SqlText text(in[0].toString());
-        ClientSqlGuard::checkText(text, ClientSqlGuard::Mode::Write);
+        const QString sql = in[0].toString();
+        const SqlText sent(sql);
+        ClientSqlGuard::checkText(sent, ClientSqlGuard::Mode::Write);
         // Only the table an INSERT, UPDATE or DELETE names is written, under the session's
-        // rights on it; any other statement runs read-only.
-        const QString keyword = text.leadingKeyword();
+        // rights on it; any other statement runs read-only. The attachment identifier
+        // write-back goes with the right to add attachments and fills only an empty one.
+        const QString keyword = sent.leadingKeyword();
         const bool writes = keyword == QLatin1String("INSERT") || keyword == QLatin1String("UPDATE") || keyword == QLatin1String("DELETE");
-        if (writes)
-            ctx.core.checkStatementRights(*ctx.session, keyword, text.writeTarget(), ctx.session->company);
+        bool writeBack = false;
+        if (writes && keyword == QLatin1String("UPDATE")) {
+            const TableDesc* table = SchemaDescription::standard().table(sent.writeTarget());
+            writeBack = table && IdentifierWriteBack::matches(sql, *table);
+        }
+        if (writeBack)
+            ctx.core.checkWriteBackRights(*ctx.session, sent.writeTarget(), ctx.session->company);
+        else if (writes)
+            ctx.core.checkStatementRights(*ctx.session, keyword, sent.writeTarget(), ctx.session->company);
+        const SqlText text(writeBack ? IdentifierWriteBack::guarded(sql) : sql);
+        ClientSqlGuard::checkText(text, ClientSqlGuard::Mode::Write);
         ctx.core.checkReadRights(*ctx.session, text);
         const QVariantList values = SqlBinder(database.dialect()).byPosition(text.placeholders(), in.mid(1));
         const std::optional<QVector<int>> scope = ctx.core.scopeOf(*ctx.session);
@@ -115,6 +127,10 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
         }
         const int affected = guard.rowsAffected(q);
         q.finish();
+        if (writeBack && affected != 1) {
+            guard.rollback();
+            throw EDatabaseError(QStringLiteral("No record of that key without an attachment group identifier: the identifier was not stored"));
+        }
         guard.commit();
         args[1] = QVariantList{affected};
         return 0;

@@ -100,6 +100,11 @@ Curl session(const FtpSettings& s, const QString& url)
     curl_easy_setopt(c.get(), CURLOPT_PASSWORD, s.password.toUtf8().constData());
     curl_easy_setopt(c.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c.get(), CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    // A site whose FTP server has a certificate of its own authority names that authority's
+    // certificates here; the server's certificate and name are checked either way.
+    const QByteArray authorities = qgetenv("TARVEL_FTP_CA_FILE");
+    if (!authorities.isEmpty())
+        curl_easy_setopt(c.get(), CURLOPT_CAINFO, authorities.constData());
     curl_easy_setopt(c.get(), CURLOPT_FTP_USE_EPSV, 1L);
     const long timeout = FtpClient::timeoutSeconds();
     curl_easy_setopt(c.get(), CURLOPT_CONNECTTIMEOUT, timeout);

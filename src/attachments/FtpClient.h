@@ -2,7 +2,9 @@
 // The FTP side of the attachments (storage "F"), over libcurl: passive transfers, the port
 // and folder of the company's parameters, TLS when the server offers it (with the server's
 // certificate checked), bounded waits. Each operation is one connection that logs in and
-// changes to the folder; failures raise the messages the attachment manager shows.
+// changes to the folder; failures raise the messages the attachment manager shows. The
+// environment may set TARVEL_FTP_TIMEOUT (seconds) and TARVEL_FTP_CA_FILE (PEM file of the
+// certificate authorities trusted for the server's TLS certificate, instead of the system's).
 //
 //     FtpClient ftp({host, port, user, password, u"/adjuntos"_s});
 //     ftp.open();                                  // proves the settings

@@ -1,5 +1,9 @@
 #include "attachments/IAttachmentService.h"
 
+#include "attachments/AttachmentFiles.h"
+#include "attachments/DocServiceAttachments.h"
+#include "platform/core/Exception.h"
+
 namespace {
 
 IAttachmentService::Factory& factory()
@@ -8,27 +12,31 @@ IAttachmentService::Factory& factory()
     return f;
 }
 
-class UnavailableService final : public IAttachmentService {
-public:
-    AttachmentServiceAnswer isServiceOnline() override { return none(); }
-    AttachmentServiceAnswer viewListOfAttachments(int, const QString&) override { return none(); }
-    AttachmentServiceAnswer loadFile(int, const QString&, const QString&, const QString&, const QString&, const QString&,
-                                     int, const QByteArray&) override
-    {
-        return none();
-    }
-    QByteArray getFile(int, int, int) override { return QByteArray(); }
-    AttachmentServiceAnswer dropFile(int, int, int) override { return none(); }
-    AttachmentServiceAnswer dropAllFiles(int, int, int) override { return none(); }
-
-private:
-    static AttachmentServiceAnswer none() { return {-1, IAttachmentService::kNotAvailable}; }
-};
-
 } // namespace
 
-const QString IAttachmentService::kNotAvailable =
-    QString::fromUtf8("El cliente del servicio de documentos no está disponible todavía en esta instalación.");
+AttachmentServiceAnswer IAttachmentService::loadFileFromPath(int company, const QString& guid, const QString& fileName,
+                                                             const QString& program, const QString& table, const QString& key,
+                                                             int documentType, const QString& path)
+{
+    QByteArray bytes;
+    try {
+        bytes = AttachmentFiles::readFile(path);
+    } catch (const Exception& e) {
+        return {-1, e.message()};
+    }
+    return loadFile(company, guid, fileName, program, table, key, documentType, bytes);
+}
+
+AttachmentServiceAnswer IAttachmentService::getFileToPath(int company, int radCont, int adjCont, const QString& path)
+{
+    const QByteArray bytes = getFile(company, radCont, adjCont);
+    try {
+        AttachmentFiles::writeFile(path, bytes);
+    } catch (const Exception& e) {
+        return {-1, e.message()};
+    }
+    return {0, QString()};
+}
 
 IAttachmentService::Factory IAttachmentService::setFactory(Factory f)
 {
@@ -41,5 +49,5 @@ std::unique_ptr<IAttachmentService> IAttachmentService::create(const QString& ur
     if (factory())
         if (auto service = factory()(url))
             return service;
-    return std::make_unique<UnavailableService>();
+    return std::make_unique<DocServiceAttachments>(url);
 }

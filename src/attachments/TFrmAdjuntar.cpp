@@ -304,6 +304,10 @@ void TFrmAdjuntar::buildWindow()
     typeButtons->addWidget(add);
     typeButtons->addWidget(cancel);
     typesLayout->addLayout(typeButtons);
+    // The tab belongs to the window from the start (hidden until a type is asked for), so
+    // its grid goes with the window and never outlives the datasets it shows.
+    m_pages->addTab(m_typesPage, QStringLiteral("Tipos de Documentos"));
+    m_pages->setTabVisible(m_pages->indexOf(m_typesPage), false);
 
     m_status = new QStatusBar(this);
     m_status->setObjectName(QStringLiteral("StBrServicio"));
@@ -340,8 +344,6 @@ void TFrmAdjuntar::keyPressEvent(QKeyEvent* event)
 void TFrmAdjuntar::showTypes()
 {
     buildWindow();
-    if (m_pages->indexOf(m_typesPage) < 0)
-        m_pages->addTab(m_typesPage, QStringLiteral("Tipos de Documentos"));
     m_pages->setTabVisible(m_pages->indexOf(m_listPage), false);
     m_pages->setTabVisible(m_pages->indexOf(m_typesPage), true);
     m_pages->setCurrentWidget(m_typesPage);
@@ -351,8 +353,7 @@ void TFrmAdjuntar::showList()
 {
     buildWindow();
     m_pages->setTabVisible(m_pages->indexOf(m_listPage), true);
-    if (m_pages->indexOf(m_typesPage) >= 0)
-        m_pages->setTabVisible(m_pages->indexOf(m_typesPage), false);
+    m_pages->setTabVisible(m_pages->indexOf(m_typesPage), false);
     m_pages->setCurrentWidget(m_listPage);
 }
 
@@ -692,9 +693,8 @@ void TFrmAdjuntar::addToService(int documentType)
     AttachmentServiceAnswer a;
     {
         WaitCursor wait;
-        const QByteArray bytes = AttachmentFiles::readFile(*path);
         a = IAttachmentService::create(FURLService)
-                ->loadFile(FEmpresa, FGUID, QFileInfo(*path).fileName(), FPrograma, FTabla, QString(), documentType, bytes);
+                ->loadFileFromPath(FEmpresa, FGUID, QFileInfo(*path).fileName(), FPrograma, FTabla, QString(), documentType, *path);
         if (a.code == 0) {
             FGUID = a.text.trimmed();
             FAdjuntos = true;
@@ -871,9 +871,12 @@ void TFrmAdjuntar::fetchContent(const QString& path)
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw Exception(QStringLiteral("No se pudo reemplazar el archivo \"%1\".").arg(path));
     if (documentMode()) {
-        const QByteArray bytes = IAttachmentService::create(FURLService)
-                                     ->getFile(FEmpresa, currentNumber("RAD_CONT"), currentNumber("ADJ_CONT"));
-        AttachmentFiles::writeFile(path, bytes);
+        // An unanswered fetch leaves an empty file, as the service's users expect, and is
+        // still reported: an empty file is not the one asked for.
+        const AttachmentServiceAnswer a =
+            IAttachmentService::create(FURLService)->getFileToPath(FEmpresa, currentNumber("RAD_CONT"), currentNumber("ADJ_CONT"), path);
+        if (a.code != 0)
+            throw Exception(a.text);
         return;
     }
     const QString type = currentType();

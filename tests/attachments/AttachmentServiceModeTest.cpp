@@ -223,15 +223,18 @@ TEST_P(AttachmentServiceMode, TheFirstUploadWritesTheIdentifierIntoTheRecordOnce
     EXPECT_EQ(store.files.size(), 2);
 }
 
-TEST_P(AttachmentServiceMode, AWriteBackTheServerRefusesRemovesTheUploadedFiles)
+TEST_P(AttachmentServiceMode, AUserWhoMayAddFilesStoresTheIdentifierAndARefusedWriteBackRemovesTheFiles)
 {
-    // The consultation user may add files but not update records through statements.
+    // The consultation user may add files but has no group-update letter: the write-back
+    // goes with the right to add files. Then another workstation gives the second record an
+    // identifier after this one read it: the server fills only an empty identifier, so the
+    // write-back is refused and what was uploaded goes.
     useService(1);
     MemoryStore store;
     ServiceScope service(store);
-    const CourseRecord r = freeRecords(1, 1).value(0);
+    const QList<CourseRecord> recs = freeRecords(1, 2);
     FixedConnection* c = connect(QStringLiteral("CONSULTA"), QStringLiteral("consulta"), 1);
-    SClientDataSet* host = hostData(c, 1, {r.number});
+    SClientDataSet* host = hostData(c, 1, {recs[0].number, recs[1].number});
     TAdjButton* adj = button(c, host, 1);
     adj->setUsuario(QStringLiteral("CONSULTA"));
     adj->setTipoUsuario(QStringLiteral("C"));
@@ -240,14 +243,26 @@ TEST_P(AttachmentServiceMode, AWriteBackTheServerRefusesRemovesTheUploadedFiles)
     dialogs.expectOpenFile(makeFile(QStringLiteral("constancia.pdf"), "uno"));
     QStringList errors;
     UiErrors::Handler previous = UiErrors::setHandler([&](const Exception& e) { errors << e.message(); });
-    {
+    auto addOne = [&] {
         ModalRunner::DriverScope driver([&](QDialog* d) {
             clickButton(d, "BtnAdicionar");
             clickButton(d, "BtnAdicionarTipo");
             return int(QDialog::Accepted);
         });
         QTest::mouseClick(adj, Qt::LeftButton);
-    }
+    };
+    addOne();
+    EXPECT_EQ(errors, QStringList());
+    EXPECT_EQ(guidOf(recs[0]).toString(), store.guid);
+    EXPECT_EQ(adj->glyphName(), "ADJB");
+
+    host->next();
+    store.guid.clear();
+    store.files.clear();
+    const QString theirs = QStringLiteral("7e57c0de-0000-4000-8000-00000000beef");
+    execDirect(QStringLiteral("UPDATE BI_ZELCU SET ADJ_GUID = ? WHERE COD_EMPR = 1 AND RMT_ZELC = ?"), {theirs, recs[1].number});
+    dialogs.expectOpenFile(makeFile(QStringLiteral("acta.pdf"), "dos"));
+    addOne();
     UiErrors::setHandler(previous);
     EXPECT_EQ(dialogs.problems(), QString());
     ASSERT_EQ(errors.size(), 1);
@@ -256,12 +271,12 @@ TEST_P(AttachmentServiceMode, AWriteBackTheServerRefusesRemovesTheUploadedFiles)
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Error Actualizando BI_ZELCU : "))) << errors[0].toStdString();
     EXPECT_TRUE(errors[0].endsWith(QString::fromUtf8(" \r\rSe eliminaron los Adjuntos Cargados.\rConsulta Ejecutada: <%1>\rADJ_GUID: %2\rParámetros: 1 - %3 - %4")
                                        .arg(statement, store.guid)
-                                       .arg(r.number)
-                                       .arg(r.employee)))
+                                       .arg(recs[1].number)
+                                       .arg(recs[1].employee)))
         << errors[0].toStdString();
     EXPECT_EQ(store.dropAll, 1);
     EXPECT_TRUE(store.files.isEmpty());
-    EXPECT_TRUE(guidOf(r).isNull());
+    EXPECT_EQ(guidOf(recs[1]).toString(), theirs);
     EXPECT_EQ(adj->glyphName(), "ADJ");
 }
 

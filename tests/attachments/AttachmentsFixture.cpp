@@ -81,6 +81,7 @@ void AttachmentsFixture::SetUp()
     } else {
         config = g_pg->config();
     }
+    m_databaseUrl = config.databaseUrl;
     m_core = std::make_shared<ServerCore>(config);
     m_owner = std::make_unique<QObject>();
     m_window = new QWidget;
@@ -108,10 +109,10 @@ void AttachmentsFixture::TearDown()
     m_core.reset();
 }
 
-std::unique_ptr<FtpTestServer> AttachmentsFixture::startFtp(int dropAfter)
+std::unique_ptr<FtpTestServer> AttachmentsFixture::startFtp(int dropAfter, const QString& tlsDir, bool tlsOptional)
 {
     QDir().mkpath(ftpFolder());
-    auto server = std::make_unique<FtpTestServer>(m_ftpRoot.path(), dropAfter);
+    auto server = std::make_unique<FtpTestServer>(m_ftpRoot.path(), dropAfter, tlsDir, tlsOptional);
     if (!server->running()) {
         ADD_FAILURE() << server->error().toStdString();
         return server;

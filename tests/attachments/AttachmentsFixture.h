@@ -82,15 +82,21 @@ protected:
     static QString companyTwoFolder();
     // An FTP server for company 3 (its parameters pointed at it, folder "/adjuntos"); the
     // test fails when it cannot be started.
-    std::unique_ptr<FtpTestServer> startFtp(int dropAfter = 0);
+    // tlsDir given: a server that speaks FTP over TLS (only, unless tlsOptional), its
+    // certificate made there.
+    std::unique_ptr<FtpTestServer> startFtp(int dropAfter = 0, const QString& tlsDir = {}, bool tlsOptional = false);
     // Where company 3's files land on that server.
     QString ftpFolder() const { return m_ftpRoot.filePath(QStringLiteral("adjuntos")); }
+
+    // The address of the server's database ("sqlite:PATH", or the PostgreSQL connection).
+    QString databaseUrl() const { return m_databaseUrl; }
 
     std::shared_ptr<ServerCore> m_core;
     std::unique_ptr<QObject> m_owner;
     QWidget* m_window = nullptr;
 
 private:
+    QString m_databaseUrl;
     std::unique_ptr<QTemporaryDir> m_dir;
     QTemporaryDir m_files;
     QTemporaryDir m_ftpRoot;

@@ -18,12 +18,18 @@ QString python()
 
 } // namespace
 
-FtpTestServer::FtpTestServer(const QString& root, int dropAfter)
+FtpTestServer::FtpTestServer(const QString& root, int dropAfter, const QString& tlsDir, bool tlsOptional)
 {
     QStringList args{QStringLiteral(TARVEL_FTP_TEST_SERVER), QStringLiteral("--root"), root, QStringLiteral("--user"),
                      QLatin1String(kUser), QStringLiteral("--password"), QLatin1String(kPassword)};
     if (dropAfter > 0)
         args << QStringLiteral("--drop-after") << QString::number(dropAfter);
+    if (!tlsDir.isEmpty()) {
+        args << QStringLiteral("--tls-dir") << tlsDir;
+        m_certificate = tlsDir + QStringLiteral("/cert.pem");
+        if (tlsOptional)
+            args << QStringLiteral("--tls-optional");
+    }
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(python(), args);
     if (!m_process.waitForStarted(10000)) {
