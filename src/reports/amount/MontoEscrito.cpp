@@ -3,8 +3,6 @@
 #include "platform/core/Exception.h"
 #include "platform/core/TIniFile.h"
 
-#include <QCoreApplication>
-
 #include <cmath>
 
 namespace MontoEscrito {
@@ -60,11 +58,6 @@ long double roundHalfEven(long double x)
     if (diff < 0.5L)
         return down;
     return std::fmod(down, 2.0L) == 0 ? down : down + 1;
-}
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("MontoEscrito", text);
 }
 
 } // namespace
@@ -124,14 +117,14 @@ QString EscribirMonto(long double amount)
 QString EscribirMonto(long double amount, const Words& words)
 {
     if (std::isnan(amount))
-        throw EConvertError(tr("The value to write in words is not a number"));
+        throw EConvertError(QStringLiteral("El valor a escribir en letras no es un número."));
     const QString zero = QStringLiteral("CERO ") + words.unidades + QLatin1Char(' ') + words.terminal;
     if (amount == 0)
         return zero;
     const long double absolute = std::fabs(amount);
     if (std::isinf(amount) || absolute >= static_cast<long double>(kMaximo) + 1)
-        throw EConvertError(tr("The amount %1 cannot be written in words: its integer part has more than "
-                               "fifteen digits")
+        throw EConvertError(QStringLiteral("El monto %1 no se puede escribir en letras: su parte entera tiene más de "
+                                           "quince dígitos.")
                                 .arg(static_cast<double>(amount), 0, 'f', 0));
 
     const auto integer = static_cast<unsigned long long>(std::trunc(absolute));

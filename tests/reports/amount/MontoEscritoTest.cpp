@@ -134,14 +134,14 @@ TEST_F(MontoEscritoTest, RefusesWhatHasNoWords)
             MontoEscrito::EscribirMonto(amount);
             ADD_FAILURE() << "no error";
         } catch (const EConvertError& e) {
-            EXPECT_TRUE(e.message().contains(QStringLiteral("fifteen digits"))) << e.what();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("quince dígitos"))) << e.what();
         }
     }
     try {
         MontoEscrito::EscribirMonto(std::numeric_limits<long double>::quiet_NaN());
         ADD_FAILURE() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("not a number"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("no es un número"))) << e.what();
     }
 }
 
