@@ -290,7 +290,8 @@ QString TFrmUDRepor::reportName() const
 void TFrmUDRepor::setGenerated(bool on)
 {
     m_preview->setEnabled(on);
-    m_diseno->setEnabled(on);
+    // Without a designer in the program there is nothing to open.
+    m_diseno->setEnabled(on && DynamicReportRun::hasDesigner());
     m_guardar->setEnabled(on);
 }
 
