@@ -22,7 +22,9 @@ PropertyPanel::PropertyPanel(ReportDocument* doc, QWidget* parent) : QWidget(par
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     m_pages = new QStackedWidget(this);
+    m_pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     outer->addWidget(m_pages);
+    outer->addStretch(1);
 
     auto* objectPage = new QWidget(m_pages);
     auto* form = new QFormLayout(objectPage);
@@ -51,12 +53,12 @@ PropertyPanel::PropertyPanel(ReportDocument* doc, QWidget* parent) : QWidget(par
             [this](const QFont& f) { edit(QStringLiteral("font.family"), f.family()); });
     m_editors.insert(QStringLiteral("font.family"), m_family);
     form->addRow(tr("Letra"), m_family);
-    auto* fontRow = new QHBoxLayout;
-    fontRow->addWidget(number(QStringLiteral("font.size"), 1, 999, 1));
-    fontRow->addWidget(flag(QStringLiteral("font.bold"), tr("Negrita")));
-    fontRow->addWidget(flag(QStringLiteral("font.italic"), tr("Cursiva")));
-    fontRow->addWidget(flag(QStringLiteral("font.underline"), tr("Subrayada")));
-    form->addRow(tr("Tamaño"), fontRow);
+    form->addRow(tr("Tamaño"), number(QStringLiteral("font.size"), 1, 999, 1));
+    auto* styleRow = new QHBoxLayout;
+    styleRow->addWidget(flag(QStringLiteral("font.bold"), tr("Negrita")));
+    styleRow->addWidget(flag(QStringLiteral("font.italic"), tr("Cursiva")));
+    styleRow->addWidget(flag(QStringLiteral("font.underline"), tr("Subrayada")));
+    form->addRow(QString(), styleRow);
 
     m_hAlign = new QComboBox(objectPage);
     m_hAlign->addItems({tr("Izquierda"), tr("Centro"), tr("Derecha"), tr("Justificado")});
@@ -76,8 +78,8 @@ PropertyPanel::PropertyPanel(ReportDocument* doc, QWidget* parent) : QWidget(par
     frameRow->addWidget(flag(QStringLiteral("frame.top"), tr("Arr.")));
     frameRow->addWidget(flag(QStringLiteral("frame.right"), tr("Der.")));
     frameRow->addWidget(flag(QStringLiteral("frame.bottom"), tr("Abajo")));
-    frameRow->addWidget(number(QStringLiteral("frame.width"), 0, 20, 2));
     form->addRow(tr("Marco"), frameRow);
+    form->addRow(tr("Grosor del marco"), number(QStringLiteral("frame.width"), 0, 20, 2));
     auto* flagsRow = new QHBoxLayout;
     flagsRow->addWidget(flag(QStringLiteral("stretch"), tr("Se estira")));
     flagsRow->addWidget(flag(QStringLiteral("wordWrap"), tr("Ajustar líneas")));
@@ -100,7 +102,7 @@ PropertyPanel::PropertyPanel(ReportDocument* doc, QWidget* parent) : QWidget(par
     auto* bindRow = new QHBoxLayout;
     bindRow->addWidget(m_dataSet);
     bindRow->addWidget(m_dataField);
-    form->addRow(tr("Imagen de (datos, campo)"), bindRow);
+    form->addRow(tr("Imagen (datos, campo)"), bindRow);
     m_pages->addWidget(objectPage);
 
     auto* bandPage = new QWidget(m_pages);
@@ -196,6 +198,7 @@ void PropertyPanel::load()
             m_text->setPlainText(o->text);
         m_text->setEnabled(o->kind == ObjectKind::Text);
         m_family->setCurrentFont(QFont(o->font.family));
+        m_family->setEditText(o->font.family);  // the family named, also when the machine lacks it
         static_cast<QDoubleSpinBox*>(m_editors.value(QStringLiteral("font.size")))->setValue(o->font.pointSize);
         m_hAlign->setCurrentIndex(int(o->hAlign));
         m_vAlign->setCurrentIndex(int(o->vAlign));

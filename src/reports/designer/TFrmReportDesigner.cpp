@@ -96,12 +96,19 @@ TFrmReportDesigner::TFrmReportDesigner(TReportComponent* report, QWidget* parent
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(false);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    m_properties = new PropertyPanel(m_doc, split);
+    m_properties = new PropertyPanel(m_doc);
+    auto* propertyScroll = new QScrollArea(split);
+    propertyScroll->setWidget(m_properties);
+    propertyScroll->setWidgetResizable(true);
+    propertyScroll->setMinimumWidth(300);
+    propertyScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     split->addWidget(tabs);
     split->addWidget(m_scroll);
-    split->addWidget(m_properties);
+    split->addWidget(propertyScroll);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(2, 0);
     split->setStretchFactor(1, 1);
-    split->setSizes({220, 660, 300});
+    split->setSizes({200, 600, 460});
     layout->addWidget(split, 1);
 
     connect(action(QStringLiteral("ActAcercar")), &QAction::triggered, this, [this] { m_canvas->setZoom(m_canvas->zoom() * 1.25); });
