@@ -5,10 +5,12 @@
 //        footer) to a PDF written page by page, or
 //   csv  writes the same rows, every value's display text, as a CSV file (the floor: every
 //        value touched and written once).
+//   preview  renders them into the toolkit's print preview (which keeps a recording of
+//        every page), to measure what previewing a large report holds.
 // It prints one line "RESULT {json}" with its times, pages and peak memory (VmHWM).
 //
 //     bench_reports prepare               makes the large tree when it is missing
-//     bench_reports pdf|csv <file> [rows]
+//     bench_reports pdf|csv|preview <file> [rows]
 #include "CourseBenchData.h"
 #include "CourseSession.h"
 #include "data/SClientDataSet.h"
@@ -19,6 +21,8 @@
 #include "reports/TVxFrxDataSet.h"
 
 #include <QApplication>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -186,7 +190,21 @@ int run(const QString& mode, const QString& path, int rows)
         TDataSetSource data(&courses);
         script.bind(QStringLiteral("QryDatos"), &data);
         script.bind(QStringLiteral("QryGnEmpre"), &company);
-        pages = exportPdf(report, script, path);
+        if (mode == QLatin1String("pdf")) {
+            pages = exportPdf(report, script, path);
+        } else {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setFullPage(true);
+            printer.setPageLayout(pageLayout(report.page));
+            QPrintPreviewWidget preview(&printer);
+            QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* target) {
+                PaintDeviceSink sink(target, false);
+                ReportRenderer renderer(report, script);
+                renderer.run(sink);
+            });
+            preview.updatePreview();
+            pages = preview.pageCount();
+        }
     }
     const double workMs = step.nsecsElapsed() / 1e6;
     std::printf("RESULT {\"mode\": \"%s\", \"rows\": %d, \"login_ms\": %.1f, \"open_ms\": %.1f, \"work_ms\": %.1f, "
@@ -207,8 +225,8 @@ int main(int argc, char** argv)
             CourseBenchData::prepareLarge();
             return 0;
         }
-        if (args.size() < 3 || (args.at(1) != QLatin1String("pdf") && args.at(1) != QLatin1String("csv"))) {
-            std::fprintf(stderr, "usage: bench_reports prepare | pdf|csv <file> [rows]\n");
+        if (args.size() < 3 || !QStringList{QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("preview")}.contains(args.at(1))) {
+            std::fprintf(stderr, "usage: bench_reports prepare | pdf|csv|preview <file> [rows]\n");
             return 1;
         }
         return run(args.at(1), args.at(2), args.size() > 3 ? args.at(3).toInt() : CourseBenchData::kLargeRecords);
