@@ -8,7 +8,8 @@
 #include "platform/db/TParams.h"
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
-#include "reports/ReportScript.h"
+#include "reports/TReportComponent.h"
+#include "reports/designer/ReportPreview.h"
 #include "reports/dynamic/DynamicReportFunctions.h"
 #include "session/TSessionContext.h"
 
@@ -16,6 +17,8 @@
 #include <QLabel>
 
 CourseReportFeature::CourseReportFeature(TFrmBiZelcu* form) : m_form(form) {}
+
+CourseReportFeature::~CourseReportFeature() = default;
 
 void CourseReportFeature::contribute(MasterFormHost& host)
 {
@@ -36,9 +39,22 @@ void CourseReportFeature::contribute(MasterFormHost& host)
     }
 }
 
-DynamicReportRun::Binder CourseReportFeature::binder()
+reports::TReportComponent* CourseReportFeature::report()
+{
+    if (!m_report) {
+        DynamicReportFunctions::install();
+        m_report = new reports::TReportComponent(m_form->dtmBiZelcu());
+        m_report->setName(QStringLiteral("RptBiZelcu"));
+        m_report->setReport(CourseReport::plantilla());
+        reports::VxAsignarRptPreview({m_report.data()});
+    }
+    return m_report;
+}
+
+void CourseReportFeature::withBindings(const std::function<void(reports::TReportComponent&)>& f)
 {
     TDtmBiZelcu* dtm = m_form->dtmBiZelcu();
+    reports::TReportComponent& rpt = *report();
     dtm->gStNomProg = m_form->pnlPrograma()->text();
     // The company of the header is the one the form shows.
     SClientDataSet* empresa = dtm->QryGnEmpre();
@@ -48,26 +64,27 @@ DynamicReportRun::Binder CourseReportFeature::binder()
         company = &empresa->params().createParam(FieldType::Smallint, QStringLiteral("P_COD_EMPR"));
     company->setAsSmallInt(sessionContext().gStCodiEmpr.toInt());
     empresa->open();
-    return [dtm](reports::ReportScript& script, std::vector<std::unique_ptr<reports::ReportDataSource>>& keep) {
-        keep.push_back(std::make_unique<CourseReportSource>(dtm));
-        script.bind(CourseReport::kCursos, keep.back().get());
-        keep.push_back(std::make_unique<reports::TDataSetSource>(dtm->QryBiDtpnf()));
-        script.bind(CourseReport::kPerfiles, keep.back().get());
-        keep.push_back(std::make_unique<reports::TDataSetSource>(dtm->QryGnEmpre()));
-        script.bind(CourseReport::kEmpresa, keep.back().get());
-        for (const char* name : {"gStCodUsua", "gStNomProg"})
-            script.setVariable(QLatin1String(name), dtm->reportValue(QLatin1String(name)));
-    };
+
+    // The course source puts the form's record back when it goes, after the report.
+    CourseReportSource courses(dtm);
+    rpt.bindSource(CourseReport::kCursos, &courses);
+    rpt.bindDataSet(CourseReport::kPerfiles, dtm->QryBiDtpnf());
+    rpt.bindDataSet(CourseReport::kEmpresa, empresa);
+    for (const char* name : {"gStCodUsua", "gStNomProg"})
+        rpt.setVariable(QLatin1String(name), dtm->reportValue(QLatin1String(name)));
+    struct Unbind {
+        reports::TReportComponent& rpt;
+        ~Unbind() { rpt.unbind(CourseReport::kCursos); }
+    } unbind{rpt};
+    f(rpt);
 }
 
 void CourseReportFeature::preview()
 {
-    DynamicReportFunctions::install();
-    DynamicReportRun::preview(CourseReport::plantilla(), binder(), m_form);
+    withBindings([this](reports::TReportComponent& rpt) { reports::ReportPreview::show(rpt, m_form); });
 }
 
 void CourseReportFeature::print()
 {
-    DynamicReportFunctions::install();
-    DynamicReportRun::print(CourseReport::plantilla(), binder(), m_form);
+    withBindings([this](reports::TReportComponent& rpt) { reports::ReportPreview::print(rpt, m_form); });
 }

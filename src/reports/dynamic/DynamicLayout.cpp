@@ -87,9 +87,17 @@ Report standardLayout(const QStringList& dataFields)
         put(header.name, o);
     }
     put(header.name, text(r, QStringLiteral("[gStDefinicion]"), 151.18, 60.35, middleWidth));
-    put(header.name, text(r, QStringLiteral("Página: [Page#]"), rightColumn, 30.24, printable - rightColumn));
-    put(header.name, text(r, QStringLiteral("Fecha: [Date]"), rightColumn, 45.35, printable - rightColumn));
-    put(header.name, text(r, QStringLiteral("Hora: [Time]"), rightColumn, 60.47, printable - rightColumn));
+    // The page, date and time share the narrow column at the right: a smaller size keeps
+    // "Fecha: 25/12/2026" on one line with any sans font.
+    const struct {
+        const char* text;
+        double top;
+    } stamps[] = {{"Página: [Page#]", 30.24}, {"Fecha: [Date]", 45.35}, {"Hora: [Time]", 60.47}};
+    for (const auto& s : stamps) {
+        ReportObject o = text(r, QString::fromUtf8(s.text), rightColumn, s.top, printable - rightColumn);
+        o.font.pointSize = 7;
+        put(header.name, o);
+    }
 
     Band columns;
     columns.kind = BandKind::ColumnHeader;

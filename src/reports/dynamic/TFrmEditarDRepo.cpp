@@ -136,7 +136,7 @@ void TFrmEditarDRepo::reportChosen()
         return;
     }
     m_name->setText(m_store->name());
-    m_diseno->setEnabled(m_store->hasPlan() && DynamicReportRun::hasDesigner());
+    m_diseno->setEnabled(m_store->hasPlan());
 }
 
 void TFrmEditarDRepo::guardarNombre()

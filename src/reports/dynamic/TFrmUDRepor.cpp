@@ -290,8 +290,7 @@ QString TFrmUDRepor::reportName() const
 void TFrmUDRepor::setGenerated(bool on)
 {
     m_preview->setEnabled(on);
-    // Without a designer in the program there is nothing to open.
-    m_diseno->setEnabled(on && DynamicReportRun::hasDesigner());
+    m_diseno->setEnabled(on);
     m_guardar->setEnabled(on);
 }
 

@@ -14,6 +14,9 @@
 #include "reports/ReportRenderer.h"
 #include "reports/ReportScript.h"
 #include "reports/ReportStore.h"
+#include "reports/TReportComponent.h"
+#include "reports/designer/ReportDocument.h"
+#include "reports/designer/TFrmReportDesigner.h"
 #include "reports/dynamic/DynamicReportRun.h"
 #include "reports/dynamic/DynamicReportStore.h"
 #include "reports/dynamic/TFrmEditarDRepo.h"
@@ -80,12 +83,11 @@ protected:
     // The values a report prints in the master data band, row by row, over these rows.
     static QList<QStringList> printedRows(const reports::Report& r, const DynamicReportData& data)
     {
-        std::vector<std::unique_ptr<reports::ReportDataSource>> keep;
-        reports::ReportScript script(r);
-        DynamicReportRun::binder(data)(script, keep);
-        reports::ReportRenderer renderer(r, script);
+        reports::TReportComponent component;
+        component.setReport(r);
+        DynamicReportRun::bind(component, data);
         reports::RecordingSink sink;
-        renderer.run(sink);
+        component.render(sink);
         QList<QStringList> rows;
         for (const reports::RenderedPage& page : sink.pages) {
             QMap<double, QStringList> byTop;
@@ -178,6 +180,22 @@ TEST_P(DynamicWindowsTest, ACreatedReportIsSavedAndRunsLaterOverOtherRows)
         EXPECT_TRUE(enabled(w, "BtnPreview"));
         EXPECT_TRUE(enabled(w, "BtnGuardar"));
         EXPECT_EQ(w->workingReport().band(QStringLiteral("MasterData1"))->objects.size(), 3);
+
+        // The designer opens on the working report; what it keeps is the report saved.
+        {
+            ModalRunner::DriverScope designer([&](QDialog* d) {
+                auto* window = qobject_cast<reports::TFrmReportDesigner*>(d);
+                EXPECT_NE(window, nullptr);
+                if (!window)
+                    return int(QDialog::Rejected);
+                EXPECT_EQ(window->document()->report().band(QStringLiteral("MasterData1"))->objects.size(), 3);
+                window->document()->setBandHeight(QStringLiteral("MasterData1"), 30);
+                window->apply();
+                return int(QDialog::Accepted);
+            });
+            click(w, "BtnDiseno");
+        }
+        EXPECT_DOUBLE_EQ(w->workingReport().band(QStringLiteral("MasterData1"))->height, 30);
 
         // The preview shows the pages of the query.
         int pages = -1;
@@ -368,6 +386,30 @@ TEST_P(DynamicWindowsTest, RenamesWithAQuestionAndAStampOrCancelsEverything)
     EXPECT_EQ(rows[1][3].toString(), QStringLiteral("ANA"));
     EXPECT_GE(var::toDateTime(valueDirect(QStringLiteral("SELECT ACT_HORA FROM GN_DREPO WHERE FOR_DREP = ? AND RMT_DREP = 2"), {m_program})),
               before);
+
+    // A redesign is stored in REP_PLAN when accepted, stamped "M".
+    {
+        ModalRunner::DriverScope driver([&](QDialog* d) {
+            if (auto* designer = qobject_cast<reports::TFrmReportDesigner*>(d)) {
+                designer->document()->setBandHeight(QStringLiteral("MasterData1"), 44);
+                designer->apply();
+                return int(QDialog::Accepted);
+            }
+            auto* w = static_cast<TFrmEditarDRepo*>(d);
+            activate(w);
+            EXPECT_EQ(w->EdtNombre()->text(), QStringLiteral("Primero"));
+            EXPECT_TRUE(w->BtnDiseno()->isEnabled());
+            click(w, "BtnDiseno");
+            m_dialogs.expect(MsgButton::Yes);
+            click(w, "BtnAceptar");
+            return d->result();
+        });
+        TFrmEditarDRepo::EditarReporteDinamico(c, data, kTitle, QStringLiteral("FrmBiZelcu"), QStringLiteral("LUIS"), m_program, 1);
+    }
+    const QList<QVariantList> redesigned = saved();
+    EXPECT_EQ(redesigned[0][2].toString(), QStringLiteral("M"));
+    EXPECT_EQ(redesigned[0][3].toString(), QStringLiteral("LUIS"));
+    EXPECT_DOUBLE_EQ(reports::ReportStore::load(redesigned[0][4].toByteArray()).band(QStringLiteral("MasterData1"))->height, 44);
 }
 
 TEST_P(DynamicWindowsTest, DeletesTheSelectedReportsAfterTheQuestion)
