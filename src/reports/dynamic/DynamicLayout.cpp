@@ -82,8 +82,10 @@ Report standardLayout(const QStringList& dataFields)
     }
     put(header.name, text(r, QStringLiteral("NIT: [QryGnEmpre.\"NIT_EMPR\"]"), 415.75, 30.24, rightColumn - 415.75));
     {
+        // A long form title takes a second line; the header grows with it.
         ReportObject o = text(r, QStringLiteral("[gStTitulo]"), 151.18, 45.24, middleWidth);
         o.font.bold = true;
+        o.stretch = true;
         put(header.name, o);
     }
     put(header.name, text(r, QStringLiteral("[gStDefinicion]"), 151.18, 60.35, middleWidth));
