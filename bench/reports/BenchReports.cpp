@@ -6,11 +6,13 @@
 //   csv  writes the same rows, every value's display text, as a CSV file (the floor: every
 //        value touched and written once).
 //   preview  renders them into the toolkit's print preview (which keeps a recording of
-//        every page), to measure what previewing a large report holds.
+//        every page), to measure what previewing a large report holds;
+//   paged  the page-by-page preview: every page laid out once, then the first, the middle
+//        and the last page drawn as the preview window draws them.
 // It prints one line "RESULT {json}" with its times, pages and peak memory (VmHWM).
 //
 //     bench_reports prepare               makes the large tree when it is missing
-//     bench_reports pdf|csv|preview <file> [rows]
+//     bench_reports pdf|csv|preview|paged <file> [rows]
 #include "CourseBenchData.h"
 #include "CourseSession.h"
 #include "data/SClientDataSet.h"
@@ -192,6 +194,16 @@ int run(const QString& mode, const QString& path, int rows)
         script.bind(QStringLiteral("QryGnEmpre"), &company);
         if (mode == QLatin1String("pdf")) {
             pages = exportPdf(report, script, path);
+        } else if (mode == QLatin1String("paged")) {
+            ReportRenderer renderer(report, script);
+            renderer.paginate();
+            pages = renderer.pageCount();
+            for (int page : {1, pages / 2, pages}) {
+                RecordingSink one;
+                renderer.renderPages(page, page, one);
+                if (one.pages.size() != 1 || paintPageImage(one.pages.first(), report.page).isNull())
+                    throw std::runtime_error("a page of the paged preview was not drawn");
+            }
         } else {
             QPrinter printer(QPrinter::HighResolution);
             printer.setFullPage(true);
@@ -225,8 +237,8 @@ int main(int argc, char** argv)
             CourseBenchData::prepareLarge();
             return 0;
         }
-        if (args.size() < 3 || !QStringList{QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("preview")}.contains(args.at(1))) {
-            std::fprintf(stderr, "usage: bench_reports prepare | pdf|csv|preview <file> [rows]\n");
+        if (args.size() < 3 || !QStringList{QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("preview"), QStringLiteral("paged")}.contains(args.at(1))) {
+            std::fprintf(stderr, "usage: bench_reports prepare | pdf|csv|preview|paged <file> [rows]\n");
             return 1;
         }
         return run(args.at(1), args.at(2), args.size() > 3 ? args.at(3).toInt() : CourseBenchData::kLargeRecords);

@@ -117,6 +117,28 @@ int TDataSetSource::recordCount() const
     return m_dataSet->moreToFetch() ? -1 : m_dataSet->recordCount();
 }
 
+qint64 TDataSetSource::position() const
+{
+    if (!m_dataSet || !m_dataSet->active())
+        return -1;
+    if (m_dataSet->eof())
+        return m_dataSet->recordCount();
+    return m_dataSet->recNo() - 1;
+}
+
+bool TDataSetSource::seek(qint64 row)
+{
+    if (!m_dataSet || !m_dataSet->active())
+        return false;
+    if (row >= m_dataSet->recordCount()) {
+        m_dataSet->last();
+        m_dataSet->next();
+        return true;
+    }
+    m_dataSet->setRecNo(int(row) + 1);
+    return true;
+}
+
 QVariant TDataSetSource::value(const QString& field) const
 {
     const TField* f = m_dataSet ? m_dataSet->findField(field) : nullptr;

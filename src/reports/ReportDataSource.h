@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <algorithm>
 
 class TDataSet;
 
@@ -25,6 +26,10 @@ public:
     virtual bool eof() const = 0;
     // Rows in all, or -1 when the source cannot tell before the end.
     virtual int recordCount() const { return -1; }
+    // The current row from 0 (recordCount at the end), and a move back to it; -1 and false
+    // for a source that cannot go back.
+    virtual qint64 position() const { return -1; }
+    virtual bool seek(qint64 row) { Q_UNUSED(row) return false; }
     virtual QVariant value(const QString& field) const = 0;
     // The value as the report prints it (a dataset field's display text).
     virtual QString displayText(const QString& field) const;
@@ -46,6 +51,8 @@ public:
     void next() override;
     bool eof() const override;
     int recordCount() const override;
+    qint64 position() const override;
+    bool seek(qint64 row) override;
     QVariant value(const QString& field) const override;
     QString displayText(const QString& field) const override;
 
@@ -67,6 +74,12 @@ public:
     void next() override { ++m_pos; }
     bool eof() const override { return m_pos >= m_rows.size(); }
     int recordCount() const override { return int(m_rows.size()); }
+    qint64 position() const override { return m_pos; }
+    bool seek(qint64 row) override
+    {
+        m_pos = std::clamp<qsizetype>(row, 0, m_rows.size());
+        return true;
+    }
     QVariant value(const QString& field) const override;
 
 private:

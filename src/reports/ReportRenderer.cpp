@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTextLayout>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 
@@ -136,6 +137,13 @@ struct ReportRenderer::Pass {
     {
     }
 
+    enum class Phase { Title, ColumnHeader, Data, Summary, Done };
+    bool recording = false;   // keep where every page starts
+    int emitFrom = 1;         // pages before it are laid out, not given to the sink
+    int emitTo = INT_MAX;     // the run stops after this page
+    // Laid out only: no lines broken but for stretching, no pictures, nothing kept.
+    bool quiet() const { return counting || current.number < emitFrom; }
+
     ReportRenderer& r;
     PageSink& sink;
     bool counting;
@@ -160,7 +168,6 @@ struct ReportRenderer::Pass {
     {
         Placed p;
         p.height = band.height;
-        QList<double> natural;  // per object: its height after stretching to its text
         for (const ReportObject& o : band.objects) {
             RenderedItem item;
             item.kind = o.kind;
@@ -170,11 +177,11 @@ struct ReportRenderer::Pass {
             double height = o.height;
             if (o.kind == ObjectKind::Text) {
                 item.text = r.m_script.expand(o.text, o.name);
-                if (!counting || o.stretch || band.stretch)
+                if (!quiet() || o.stretch || band.stretch)
                     measurer.breakLines(o, item.text, item);
                 if (o.stretch)
                     height = std::max(height, item.lines.size() * item.lineHeight + 2 * kPaddingY);
-            } else if (o.kind == ObjectKind::Picture && !counting) {
+            } else if (o.kind == ObjectKind::Picture && !quiet()) {
                 item.image = picture(o);
             }
             item.rect = QRectF(o.left, o.top, o.width, height);
@@ -210,7 +217,7 @@ struct ReportRenderer::Pass {
 
     void put(Placed& placed, double top)
     {
-        if (counting)
+        if (quiet())
             return;
         for (RenderedItem& item : placed.items) {
             item.rect.translate(0, top);
@@ -225,6 +232,7 @@ struct ReportRenderer::Pass {
         r.m_script.setPage(current.number);
         cursor = 0;
         bottomLimit = pageHeight - (pageFooter ? pageFooter->height : 0);
+        record();
         if (pageHeader) {
             Placed p = layoutBand(*pageHeader);
             put(p, 0);
@@ -245,9 +253,11 @@ struct ReportRenderer::Pass {
             put(p, pageHeight - p.height);
         }
         ++r.m_pageCount;
-        if (!counting)
+        if (!quiet())
             sink.page(current);
         if (r.onPage && !counting && !r.onPage(r.m_pageCount))
+            stopped = true;
+        if (r.m_pageCount >= emitTo)
             stopped = true;
     }
 
@@ -270,14 +280,37 @@ struct ReportRenderer::Pass {
         cursor += p.height;
     }
 
-    void run()
+    // Where the layout stands; kept at the start of every page so a page can be laid out
+    // again from there.
+    Phase phase = Phase::Title;
+    int bandIndex = 0;
+    int line = 0;
+    bool placingRow = false;
+    qint64 resumeRow = -1;
+    QList<const Band*> data;
+
+    ReportDataSource* sourceOf(int index) const
+    {
+        if (index < 0 || index >= data.size() || data.at(index)->dataSet.isEmpty())
+            return nullptr;
+        return r.m_script.source(data.at(index)->dataSet);
+    }
+
+    void record()
+    {
+        if (!recording)
+            return;
+        ReportDataSource* src = phase == Phase::Data ? sourceOf(bandIndex) : nullptr;
+        r.m_starts.append(PageStart{int(phase), bandIndex, src ? src->position() : -1, placingRow ? line - 1 : line});
+    }
+
+    void run(const PageStart* from = nullptr, int fromPage = 1)
     {
         const Report& report = r.m_report;
         pageHeight = report.page.printableHeight();
         pageHeader = report.firstBand(BandKind::PageHeader);
         pageFooter = report.firstBand(BandKind::PageFooter);
         columnHeader = report.firstBand(BandKind::ColumnHeader);
-        QList<const Band*> data;
         for (const Band& b : report.bands)
             if (b.kind == BandKind::MasterData)
                 data << &b;
@@ -285,40 +318,76 @@ struct ReportRenderer::Pass {
             if (!b->dataSet.isEmpty() && !r.m_script.source(b->dataSet))
                 throw EReportRunError(QStringLiteral("La banda \"%1\" imprime el conjunto de datos \"%2\", que no está disponible.")
                                           .arg(b->name, b->dataSet));
-        r.m_pageCount = 0;
-        r.m_script.setLine(0);
+        if (recording)
+            r.m_starts.clear();
+        if (from) {
+            r.m_pageCount = fromPage - 1;
+            phase = Phase(from->phase);
+            bandIndex = from->band;
+            line = from->line;
+            resumeRow = from->row;
+            inData = phase == Phase::Data && columnHeader;
+        } else {
+            r.m_pageCount = 0;
+        }
+        r.m_script.setLine(line);
         if (!counting)
             sink.begin(report.page);
         startPage();
-        if (const Band* title = report.firstBand(BandKind::ReportTitle))
-            place(*title);
-        if (columnHeader) {
-            place(*columnHeader);
-            inData = true;
+        if (phase == Phase::Title) {
+            if (const Band* title = report.firstBand(BandKind::ReportTitle))
+                place(*title);
+            phase = Phase::ColumnHeader;
         }
-        for (const Band* band : data) {
-            if (stopped)
+        if (phase == Phase::ColumnHeader && !stopped) {
+            if (columnHeader) {
+                place(*columnHeader);
+                inData = true;
+            }
+            phase = Phase::Data;
+            bandIndex = 0;
+        }
+        while (phase == Phase::Data && !stopped) {
+            if (bandIndex >= data.size()) {
+                phase = Phase::Summary;
                 break;
-            if (band->dataSet.isEmpty()) {
-                r.m_script.setLine(1);
+            }
+            const Band* band = data.at(bandIndex);
+            ReportDataSource* src = sourceOf(bandIndex);
+            if (!src) {
+                r.m_script.setLine(line = 1);
+                placingRow = true;
                 place(*band);
+                placingRow = false;
+                ++bandIndex;
                 continue;
             }
-            ReportDataSource* src = r.m_script.source(band->dataSet);
-            src->open();
-            src->first();
-            int line = 0;
+            if (resumeRow >= 0) {
+                src->seek(resumeRow);
+                resumeRow = -1;
+            } else {
+                src->open();
+                src->first();
+                line = 0;
+            }
             while (!src->eof() && !stopped) {
                 r.m_script.setLine(++line);
+                placingRow = true;
                 place(*band);
+                placingRow = false;
                 src->next();
                 if (band->startNewPage && !src->eof())
                     newPage();
             }
+            if (!stopped)
+                ++bandIndex;
         }
-        inData = false;
-        if (const Band* summary = report.firstBand(BandKind::Summary); summary && !stopped)
-            place(*summary);
+        if (phase == Phase::Summary && !stopped) {
+            inData = false;
+            if (const Band* summary = report.firstBand(BandKind::Summary))
+                place(*summary);
+            phase = Phase::Done;
+        }
         if (!stopped)
             finishPage();
         if (!counting)
@@ -334,6 +403,42 @@ void ReportRenderer::pass(PageSink& sink, bool counting)
 {
     Pass p{*this, sink, counting};
     p.run();
+}
+
+void ReportRenderer::paginate()
+{
+    RecordingSink none;
+    Pass p{*this, none, true};
+    p.recording = true;
+    p.run();
+    m_script.setTotalPages(m_pageCount);
+    m_paginated = true;
+    m_seekable = true;
+    for (const Band& b : m_report.bands)
+        if (b.kind == BandKind::MasterData && !b.dataSet.isEmpty())
+            if (ReportDataSource* src = m_script.source(b.dataSet); !src || src->position() < 0)
+                m_seekable = false;
+}
+
+void ReportRenderer::renderPages(int from, int to, PageSink& sink)
+{
+    if (!m_paginated)
+        paginate();
+    from = std::max(1, from);
+    to = std::min(to, m_pageCount);
+    if (from > to)
+        return;
+    const int total = m_pageCount;
+    Pass p{*this, sink, false};
+    p.emitFrom = from;
+    p.emitTo = to;
+    if (m_seekable && from - 1 < m_starts.size()) {
+        const PageStart start = m_starts.at(from - 1);
+        p.run(&start, from);
+    } else {
+        p.run();
+    }
+    m_pageCount = total;
 }
 
 void ReportRenderer::run(PageSink& sink)

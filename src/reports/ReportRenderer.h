@@ -79,6 +79,15 @@ public:
     void run(PageSink& sink);
     // Pages of the last run.
     int pageCount() const { return m_pageCount; }
+
+    // Page by page (the preview of a long report): paginate() lays every page out once
+    // without keeping any, noting where each starts (the rows of the sources, the band, the
+    // line) and the number of pages; renderPages() then lays out only the pages asked for,
+    // from where the first of them starts. Sources that cannot seek are walked from the
+    // start instead.
+    void paginate();
+    void renderPages(int from, int to, PageSink& sink);
+    bool paginated() const { return m_paginated; }
     // Called after each page with its number (progress of long runs); return false to stop.
     std::function<bool(int page)> onPage;
 
@@ -88,11 +97,20 @@ public:
 
 private:
     struct Pass;
+    struct PageStart {
+        int phase;
+        int band;
+        qint64 row;
+        int line;
+    };
     void pass(PageSink& sink, bool counting);
 
     const Report& m_report;
     ReportScript& m_script;
     int m_pageCount = 0;
+    QList<PageStart> m_starts;
+    bool m_paginated = false;
+    bool m_seekable = false;
     QHash<QString, QImage> m_images;  // embedded pictures, decoded once per object
 };
 

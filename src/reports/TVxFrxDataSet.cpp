@@ -222,6 +222,16 @@ int TVxFrxDataSet::recordCount() const
     return m_rows ? m_rows->recordCount() : 0;
 }
 
+qint64 TVxFrxDataSet::position() const
+{
+    return m_rows ? m_rows->position() : -1;
+}
+
+bool TVxFrxDataSet::seek(qint64 row)
+{
+    return m_rows && m_rows->seek(row);
+}
+
 QVariant TVxFrxDataSet::value(const QString& field) const
 {
     return m_rows ? m_rows->value(field) : QVariant();

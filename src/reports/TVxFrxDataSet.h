@@ -97,6 +97,8 @@ public:
     void next() override;
     bool eof() const override;
     int recordCount() const override;
+    qint64 position() const override;
+    bool seek(qint64 row) override;
     QVariant value(const QString& field) const override;
     QString displayText(const QString& field) const override;
 

@@ -15,6 +15,7 @@
 #include "reports/designer/ReportDocument.h"
 #include "reports/designer/ReportPreview.h"
 #include "reports/designer/TFrmReportDesigner.h"
+#include "reports/designer/TFrmReportPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -363,4 +365,54 @@ TEST(ReportPreviewHooks, AFailingReportClosesThePreviewAndSaysWhy)
     } catch (const EReportExpressionError& e) {
         EXPECT_EQ(e.objectName(), QStringLiteral("Memo1"));
     }
+}
+
+TEST(ReportPagedPreview, ALongReportPreviewsPageByPage)
+{
+    Report r = twoBands();
+    ReportObject cell;
+    cell.name = QStringLiteral("Curso");
+    cell.width = 300;
+    cell.text = QStringLiteral("[Line#] [QryDatos.\"NOM_CURS\"]");
+    r.band(QStringLiteral("MasterData1"))->objects << cell;
+    TReportComponent component;
+    component.setReport(r);
+    RowsSource rows({QStringLiteral("NOM_CURS")});
+    for (int i = 1; i <= 400; ++i)
+        rows.append({QStringLiteral("Curso %1").arg(i)});
+    component.bindSource(QStringLiteral("QryDatos"), &rows);
+    component.OnPreview = VxRptPreview;
+    const int before = ReportPreview::pagedFrom();
+    ReportPreview::setPagedFrom(3);
+    int pages = 0;
+    QStringList seen;
+    {
+        ModalRunner::DriverScope driver([&](QDialog* d) {
+            auto* preview = qobject_cast<TFrmReportPreview*>(d);
+            EXPECT_NE(preview, nullptr);
+            if (!preview)
+                return int(QDialog::Rejected);
+            EXPECT_EQ(d->windowTitle(), QApplication::applicationDisplayName());
+            pages = preview->pageCount();
+            seen << QString::number(preview->currentPage());
+            QTest::keyClick(preview, Qt::Key_PageDown);
+            seen << QString::number(preview->currentPage());
+            QTest::keyClick(preview, Qt::Key_End);
+            seen << QString::number(preview->currentPage());
+            QTest::keyClick(preview, Qt::Key_PageDown);  // stays on the last
+            seen << QString::number(preview->currentPage());
+            auto* number = preview->findChild<QSpinBox*>(QStringLiteral("EdtPagina"));
+            number->setValue(3);
+            seen << QString::number(preview->currentPage());
+            EXPECT_FALSE(preview->pageImage().isNull());
+            preview->findChild<QAction*>(QStringLiteral("ActCerrar"))->trigger();
+            return d->result();
+        });
+        ReportPreview::show(component);
+    }
+    ReportPreview::setPagedFrom(before);
+    EXPECT_GT(pages, 3);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QString::number(pages), QString::number(pages),
+                                 QStringLiteral("3")}));
+    EXPECT_EQ(rows.recordCount(), 400);
 }

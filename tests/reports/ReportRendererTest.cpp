@@ -311,3 +311,98 @@ TEST(ReportPdf, AFailedRunLeavesTheFileThereAsItWas)
     EXPECT_EQ(f.readAll(), QByteArray("anterior"));
     EXPECT_THROW(exportPdf(listing(), script, dir.file(QStringLiteral("no/hay/x.pdf"))), EFCreateError);
 }
+
+namespace {
+
+// The rows of a RowsSource, without going back: the renderer walks it from the start.
+class ForwardOnly : public ReportDataSource {
+public:
+    explicit ForwardOnly(RowsSource& rows) : m_rows(rows) {}
+    QStringList fieldNames() const override { return m_rows.fieldNames(); }
+    void first() override { m_rows.first(); }
+    void next() override { m_rows.next(); }
+    bool eof() const override { return m_rows.eof(); }
+    QVariant value(const QString& field) const override { return m_rows.value(field); }
+
+private:
+    RowsSource& m_rows;
+};
+
+QString describe(const RenderedPage& page)
+{
+    QString out = QStringLiteral("page %1\n").arg(page.number);
+    for (const RenderedItem& i : page.items)
+        out += QStringLiteral("%1 %2,%3 %4x%5 %6\n")
+                   .arg(i.name)
+                   .arg(i.rect.left())
+                   .arg(i.rect.top())
+                   .arg(i.rect.width())
+                   .arg(i.rect.height())
+                   .arg(i.text);
+    return out;
+}
+
+}  // namespace
+
+TEST(ReportRenderer, AnyPageAloneIsTheSameAsInTheWholeRun)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Report&)> change;
+        int rows;
+        bool forwardOnly;
+    };
+    const Case cases[] = {
+        {"plain listing", [](Report&) {}, 200, false},
+        {"stretching rows, title and summary",
+         [](Report& r) {
+             Band& data = *r.band(QStringLiteral("MasterData1"));
+             data.stretch = true;
+             data.objects[0].stretch = true;
+             data.objects[0].width = 60;
+             Band title(BandKind::ReportTitle, QStringLiteral("ReportTitle1"), 300);
+             Band summary(BandKind::Summary, QStringLiteral("ReportSummary1"), 400);
+             summary.objects << text(QStringLiteral("Total"), 0, 300, QStringLiteral("Total: [Line#]"));
+             r.bands << title << summary;
+         },
+         130, false},
+        {"a page per row", [](Report& r) { r.band(QStringLiteral("MasterData1"))->startNewPage = true; }, 7, false},
+        {"a source that cannot go back", [](Report&) {}, 150, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Report report = listing();
+        c.change(report);
+        RowsSource data = rows(c.rows);
+        QList<RenderedPage> whole;
+        {
+            ReportScript script(report);
+            script.bind(QStringLiteral("QryDatos"), &data);
+            ReportRenderer renderer(report, script);
+            RecordingSink sink;
+            renderer.run(sink);
+            whole = sink.pages;
+        }
+        ASSERT_GT(whole.size(), 2);
+        ForwardOnly forward(data);
+        ReportScript script(report);
+        script.bind(QStringLiteral("QryDatos"), c.forwardOnly ? static_cast<ReportDataSource*>(&forward) : &data);
+        ReportRenderer renderer(report, script);
+        renderer.paginate();
+        EXPECT_EQ(renderer.pageCount(), whole.size());
+        // Backwards, so every page is laid out from its own start.
+        for (int k = int(whole.size()); k >= 1; --k) {
+            RecordingSink one;
+            renderer.renderPages(k, k, one);
+            ASSERT_EQ(one.pages.size(), 1) << k;
+            EXPECT_EQ(describe(one.pages.at(0)).toStdString(), describe(whole.at(k - 1)).toStdString());
+        }
+        RecordingSink some;
+        renderer.renderPages(2, 3, some);
+        ASSERT_EQ(some.pages.size(), 2);
+        EXPECT_EQ(some.pages.at(1).number, 3);
+        RecordingSink none;
+        renderer.renderPages(int(whole.size()) + 1, int(whole.size()) + 5, none);
+        EXPECT_TRUE(none.pages.isEmpty());
+    }
+}

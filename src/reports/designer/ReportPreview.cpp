@@ -4,6 +4,7 @@
 #include "reports/ReportPainter.h"
 #include "reports/ReportScript.h"
 #include "reports/TReportComponent.h"
+#include "reports/designer/TFrmReportPreview.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -28,9 +29,36 @@ int ReportPreview::renderTo(TReportComponent& report, QPrinter* printer, const R
     return renderer.pageCount();
 }
 
+namespace {
+
+int g_pagedFrom = 300;
+
+}  // namespace
+
+int ReportPreview::pagedFrom()
+{
+    return g_pagedFrom;
+}
+
+void ReportPreview::setPagedFrom(int pages)
+{
+    g_pagedFrom = std::max(0, pages);
+}
+
 void ReportPreview::show(TReportComponent& report, QWidget* parent, const Report* design)
 {
     const Report& model = design ? *design : report.report();
+    {
+        // Laid out once first: a long report previews page by page, and a failing
+        // expression is told before any window opens.
+        TFrmReportPreview paged(&report, parent, &model);
+        if (paged.pageCount() > g_pagedFrom) {
+            if (report.OnPreview)
+                report.OnPreview(&report, &paged);
+            ModalRunner::run(&paged);
+            return;
+        }
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageLayout(pageLayout(model.page));
@@ -56,17 +84,17 @@ void ReportPreview::show(TReportComponent& report, QWidget* parent, const Report
         std::rethrow_exception(failure);
 }
 
-bool ReportPreview::print(TReportComponent& report, QWidget* parent, bool askPrinter)
+bool ReportPreview::print(TReportComponent& report, QWidget* parent, bool askPrinter, const Report* design)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayout(report.report().page));
+    printer.setPageLayout(pageLayout(design ? design->page : report.report().page));
     if (askPrinter) {
         QPrintDialog dialog(&printer, parent);
         if (ModalRunner::run(&dialog) != QDialog::Accepted)
             return false;
     }
-    renderTo(report, &printer);
+    renderTo(report, &printer, design);
     return true;
 }
 

@@ -3,8 +3,9 @@
 // the component's preview hook applied before it shows, printing through the printer
 // dialog, and the hooks the master form installs on every report of the application.
 //
-// The preview asks the renderer for every page when it opens (the toolkit's preview keeps
-// the drawing of each page); printing and PDF export go page by page.
+// A report of up to pagedFrom() pages shows in the toolkit's preview (QPrintPreviewDialog),
+// which keeps a recording of every page; a longer one shows in TFrmReportPreview, which
+// draws only the page shown. Printing and PDF export go page by page.
 #include <QList>
 
 class QDialog;
@@ -24,7 +25,11 @@ public:
     // model run over the component's bindings (the designer's working copy).
     static void show(TReportComponent& report, QWidget* parent = nullptr, const Report* design = nullptr);
     // Prints; with askPrinter the printer dialog comes first (false when the user cancels).
-    static bool print(TReportComponent& report, QWidget* parent = nullptr, bool askPrinter = true);
+    static bool print(TReportComponent& report, QWidget* parent = nullptr, bool askPrinter = true,
+                      const Report* design = nullptr);
+    // Reports longer than this many pages preview page by page (default 300).
+    static int pagedFrom();
+    static void setPagedFrom(int pages);
     // Renders onto a printer the caller set up (paper, orientation, full page are set here).
     static int renderTo(TReportComponent& report, QPrinter* printer, const Report* design = nullptr);
 };
