@@ -44,7 +44,7 @@ tarvel_layer(suite_widgets    TARGETS calendar qbe_builder qbe_dialog components
 tarvel_layer(features         TARGETS features                                  USES session)
 # The SMTP client: Qt Core and libcurl only, shared by the subsystems and the companions.
 tarvel_layer(mail_client      TARGETS mail)
-tarvel_layer(subsystems       TARGETS notes attachments exports reports reports_designer merge groups tools
+tarvel_layer(subsystems       TARGETS notes attachments exports reports_amount reports reports_designer reports_dynamic merge groups tools
                                                                                 USES suite_widgets features service_clients mail_client)
 tarvel_layer(forms            TARGETS forms_master                              USES subsystems)
 tarvel_layer(module           TARGETS module                                    USES forms)

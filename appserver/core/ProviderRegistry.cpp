@@ -114,7 +114,11 @@ QVector<ProviderDef> standardProviders()
     ProviderDef cword = client("DtsPCWord", "SELECT * FROM GN_CWORD WHERE FOR_CWOR = :FORCWOR");
     v << writes(cword, "GN_CWORD", {"FOR_CWOR", "RMT_CWOR"});
     ProviderDef drepo = client("DtsPDRepo", "SELECT * FROM GN_DREPO WHERE UPPER(FOR_DREP) = UPPER(:FOR_DREP) ORDER BY RMT_DREP");
-    v << writes(drepo, "GN_DREPO", {"FOR_DREP", "RMT_DREP"});
+    // A new report takes the program's highest number + 1, drawn in the write; the program's
+    // saved reports are locked meanwhile, so two users saving at once queue (PostgreSQL).
+    writes(drepo, "GN_DREPO", {"FOR_DREP", "RMT_DREP"}).numbers
+        << NumberRule{NumberRule::Kind::WithinParent, QStringLiteral("RMT_DREP"), {QStringLiteral("FOR_DREP")}, QStringLiteral("GN_DREPO")};
+    v << drepo;
     return v;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
 #include "qbe/dialog/TKSDBQbe.h"
+#include "reports/dynamic/DynamicReportsFeature.h"
 #include "session/TSessionContext.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ void TfrmFormaMaestro::addOwnFeatures()
     m_notesButton = notes.get();
     m_features->addFeature(std::move(notes));
     m_features->addFeature(std::make_unique<AttachmentsFeature>());
+    m_features->addFeature(std::make_unique<DynamicReportsFeature>());
     auto help = std::make_unique<MasterHelpMenu>(*this);
     m_helpMenu = help.get();
     m_features->addFeature(std::move(help));

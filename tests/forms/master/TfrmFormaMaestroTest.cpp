@@ -267,7 +267,7 @@ int colouredPixels(const QImage& image)
 TEST_F(MasterFormAsDesigner, ButtonsOfWorkToComeLookDisabled)
 {
     form->show();
-    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnGraph", "SpdBttnReportes", "SpBAyuda",
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnGraph", "SpBAyuda",
                              "SpExportaExcel", "spAccessExport"}) {
         SCOPED_TRACE(name);
         TSpeedButton* b = form->speedButton(QString::fromLatin1(name));
@@ -342,7 +342,7 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
             EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
         }
     }
-    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnGraph", "SpdBttnReportes", "SpBAyuda",
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnGraph", "SpBAyuda",
                              "SpExportaExcel", "spAccessExport"})
         EXPECT_FALSE(form->speedButton(QString::fromLatin1(name))->isEnabled()) << name;
 
@@ -462,6 +462,8 @@ TEST_P(PermissionModel, EffectsOnNavigatorMenusAndDatasets)
     EXPECT_FALSE(form.speedButton(QStringLiteral("spbReporte"))->isEnabled()) << "print " << c.print;
     EXPECT_FALSE(form.speedButton(QStringLiteral("spbPreview"))->isEnabled()) << "print " << c.print;
     EXPECT_FALSE(form.menuItem(QStringLiteral("Imprimir3"))->isEnabled()) << "print " << c.print;
+    // The dynamic reports follow the print letter.
+    EXPECT_EQ(form.speedButton(QStringLiteral("SpdBttnReportes"))->isEnabled(), c.print) << "print " << c.print;
     EXPECT_EQ(form.menuItem(QStringLiteral("BorradoenGrupo1"))->isVisible(), c.deleteMenu);
     EXPECT_EQ(form.menuItem(QStringLiteral("ActualizacionenGrupo1"))->isVisible(), c.updateMenu);
 
