@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QObject>
+#include <chrono>
 
 namespace reports {
 
@@ -131,10 +132,66 @@ ReportScript::ReportScript(const Report& report)
     QJSEngine::setObjectOwnership(m_bridge.get(), QJSEngine::CppOwnership);
 }
 
+namespace {
+
+std::atomic<int> g_timeLimitMs{5000};
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+               .count() + 1;
+}
+
+}  // namespace
+
+int ReportScript::timeLimitMs()
+{
+    return g_timeLimitMs;
+}
+
+void ReportScript::setTimeLimitMs(int ms)
+{
+    g_timeLimitMs = std::max(1, ms);
+}
+
 ReportScript::~ReportScript()
 {
+    if (m_watchdog.joinable()) {
+        {
+            std::lock_guard lock(m_watchMutex);
+            m_watchStop = true;
+        }
+        m_watchWake.notify_all();
+        m_watchdog.join();
+    }
     m_cache.clear();
     m_engine.reset();
+}
+
+void ReportScript::watch()
+{
+    std::unique_lock lock(m_watchMutex);
+    while (!m_watchStop) {
+        m_watchWake.wait_for(lock, std::chrono::milliseconds(50));
+        const qint64 started = m_callStarted;
+        if (started && steadyMs() - started > g_timeLimitMs)
+            m_engine->setInterrupted(true);
+    }
+}
+
+QJSValue ReportScript::call(const QJSValue& function)
+{
+    if (!m_watchdog.joinable())
+        m_watchdog = std::thread([this] { watch(); });
+    m_callStarted = steadyMs();
+    QJSValue result = function.call();
+    m_callStarted = 0;
+    if (m_engine->isInterrupted()) {
+        m_engine->setInterrupted(false);
+        return m_engine->newErrorObject(QJSValue::GenericError,
+                                        QStringLiteral("la expresión se detuvo: tardó más de %1 ms.").arg(g_timeLimitMs.load()));
+    }
+    return result;
 }
 
 void ReportScript::bind(const QString& dataSetName, ReportDataSource* source)
@@ -381,7 +438,7 @@ QVariant ReportScript::evaluate(const QString& expression, const QString& object
             throw EReportExpressionError(objectName, expression, error);
         return v;
     }
-    const QJSValue result = c.function.call();
+    const QJSValue result = call(c.function);
     if (result.isError())
         throw EReportExpressionError(objectName, expression, result.toString());
     if (result.isUndefined() || result.isNull())

@@ -10,7 +10,8 @@
 // 'text' with '' for a quote, <> for "not equal", = for "equal", and, or, not.
 //
 // Each distinct expression is compiled once. A failing expression throws
-// EReportExpressionError naming the object and giving the engine's message.
+// EReportExpressionError naming the object and giving the engine's message; one that runs
+// longer than timeLimitMs() (a loop that never ends) is stopped and fails the same way.
 #include "platform/core/Exception.h"
 #include "reports/ReportModel.h"
 
@@ -19,7 +20,11 @@
 #include <QJSValue>
 #include <QString>
 #include <QVariant>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QJSEngine;
 
@@ -82,12 +87,18 @@ public:
     };
     FieldRef fieldReference(const QString& expression) const;
 
+    // How long one evaluation may run (default 5,000 ms).
+    static int timeLimitMs();
+    static void setTimeLimitMs(int ms);
+
 private:
     friend class ScriptBridge;
     struct Compiled;
     Compiled& compiled(const QString& expression, const QString& objectName);
     void installFunctions();
     QVariant fieldValue(const QString& dataSet, const QString& field, QString* error) const;
+    QJSValue call(const QJSValue& function);
+    void watch();
 
     Report m_report;
     std::unique_ptr<QJSEngine> m_engine;
@@ -98,6 +109,12 @@ private:
     quint64 m_functionsGeneration = ~quint64(0);
     int m_page = 1, m_totalPages = 0, m_line = 0;
     QDateTime m_start;
+    // The watchdog stops an evaluation that runs too long (started at the first one).
+    std::atomic<qint64> m_callStarted{0};  // steady milliseconds; 0 while no call runs
+    std::thread m_watchdog;
+    std::mutex m_watchMutex;
+    std::condition_variable m_watchWake;
+    bool m_watchStop = false;
 };
 
 }  // namespace reports

@@ -306,6 +306,26 @@ TEST_F(DesignerWindow, PreviewFromInsideShowsTheWorkingCopy)
     EXPECT_TRUE(dialogs.calls().at(0).text.contains(QStringLiteral("NoHay")));
 }
 
+TEST_F(DesignerWindow, AnSqlDatasetIsAddedByNameAndStatement)
+{
+    RecordingDialogService dialogs;
+    DialogService::Scope scope(dialogs);
+    dialogs.expectInput(QStringLiteral("QryCursos")).expectInput(QStringLiteral("SELECT NOM_CURS FROM BI_ZELCU"));
+    window->action(QStringLiteral("ActConsulta"))->trigger();
+    const DataSetDef* def = window->document()->report().dataSet(QStringLiteral("QryCursos"));
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->sql, QStringLiteral("SELECT NOM_CURS FROM BI_ZELCU"));
+    EXPECT_EQ(window->dataTree()->findItems(QStringLiteral("QryCursos"), Qt::MatchExactly | Qt::MatchRecursive).size(), 1);
+    // A name in use, in any case, is refused and said so.
+    dialogs.expectInput(QStringLiteral("qrycursos")).expectInput(QStringLiteral("SELECT 1")).expect(MsgButton::Ok);
+    window->action(QStringLiteral("ActConsulta"))->trigger();
+    EXPECT_EQ(window->document()->report().dataSets.size(), 2);
+    EXPECT_EQ(dialogs.calls().last().icon, MsgIcon::Warning);
+    window->document()->undoStack()->undo();
+    EXPECT_EQ(window->document()->report().dataSet(QStringLiteral("QryCursos")), nullptr);
+    EXPECT_EQ(dialogs.problems(), QString());
+}
+
 TEST_F(DesignerWindow, ClosingAsksWhetherToKeepTheChanges)
 {
     window->document()->setBandHeight(QStringLiteral("MasterData1"), 40);

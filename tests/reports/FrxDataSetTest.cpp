@@ -5,6 +5,7 @@
 #include "data/SDCOMConnection.h"
 #include "reports/ReportRenderer.h"
 #include "reports/ReportScript.h"
+#include "reports/TReportComponent.h"
 #include "reports/TVxFrxDataSet.h"
 #include "support/LocalServerLogin.h"
 
@@ -227,4 +228,26 @@ TEST_F(FrxServer, AStatementTheServerRefusesIsAClearError)
     } catch (const Exception& e) {
         EXPECT_FALSE(e.message().isEmpty());
     }
+}
+
+TEST_F(FrxServer, AStoredReportsSqlDatasetRunsOnTheConnectionOfItsOwner)
+{
+    // No registry component: the first connection among the report owner's objects.
+    QObject form;
+    auto* connection = new SDCOMConnection(&form);
+    testsupport::configureLocal(connection);
+    ASSERT_EQ(testsupport::logInLocal(connection, 1), QString());
+    auto* component = new TReportComponent(&form);
+    Report report = coursesOfCompany();
+    component->setReport(report);
+    component->setVariable(QStringLiteral("gSmCodEmpr"), 2);
+    RecordingSink sink;
+    EXPECT_GT(component->render(sink), 0);
+    int printed = 0;
+    for (const RenderedPage& page : sink.pages)
+        for (const RenderedItem* item : page.itemsOf(QStringLiteral("Curso"))) {
+            EXPECT_TRUE(item->text.startsWith(QStringLiteral("2-"))) << item->text.toStdString();
+            ++printed;
+        }
+    EXPECT_GT(printed, 0);
 }

@@ -164,3 +164,20 @@ TEST(ReportScript, ADatasetNamedButNotBoundIsAClearError)
         EXPECT_EQ(e.detail(), QStringLiteral("El conjunto de datos \"QryDatos\" no está disponible."));
     }
 }
+
+TEST(ReportScript, AnExpressionThatNeverEndsIsStopped)
+{
+    const int before = ReportScript::timeLimitMs();
+    ReportScript::setTimeLimitMs(200);
+    ReportScript script(coursesReport());
+    try {
+        script.expand(QStringLiteral("[(function(){ while (true) {} })()]"), QStringLiteral("MemoLazo"));
+        ADD_FAILURE() << "returned";
+    } catch (const EReportExpressionError& e) {
+        EXPECT_EQ(e.objectName(), QStringLiteral("MemoLazo"));
+        EXPECT_TRUE(e.detail().contains(QStringLiteral("se detuvo"))) << e.detail().toStdString();
+    }
+    // The engine answers again afterwards.
+    EXPECT_EQ(script.expand(QStringLiteral("[1 + 1]")), QStringLiteral("2"));
+    ReportScript::setTimeLimitMs(before);
+}

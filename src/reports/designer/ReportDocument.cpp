@@ -391,4 +391,16 @@ void ReportDocument::setDataSets(const QList<DataSetDef>& dataSets)
     commit(tr("Datos"), after, m_selection);
 }
 
+bool ReportDocument::addSqlDataSet(const QString& name, const QString& sql)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty() || sql.trimmed().isEmpty() || m_report.dataSet(trimmed) ||
+        m_report.names().contains(trimmed, Qt::CaseInsensitive))
+        return false;
+    Report after = m_report;
+    after.dataSets.append(DataSetDef{trimmed, {}, sql.trimmed()});
+    commit(tr("Consulta %1").arg(trimmed), after, m_selection);
+    return true;
+}
+
 }  // namespace reports

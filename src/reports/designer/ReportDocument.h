@@ -62,6 +62,9 @@ public:
     // Datasets and variables the report names.
     void setPage(const PageSetup& page);
     void setDataSets(const QList<DataSetDef>& dataSets);
+    // A dataset that runs its SQL on the application server when the report runs (see
+    // TVxFrxDataSet); a blank or used name, or blank SQL, is refused (returns false).
+    bool addSqlDataSet(const QString& name, const QString& sql);
 
 signals:
     void changed();

@@ -66,6 +66,9 @@ TFrmReportDesigner::TFrmReportDesigner(TReportComponent* report, QWidget* parent
     addAction(bar, QStringLiteral("ActEliminarBanda"), tr("Quitar banda"), tr("Eliminar la banda actual"));
     connect(action(QStringLiteral("ActEliminarBanda")), &QAction::triggered, this,
             [this] { m_doc->deleteBand(m_doc->currentBand()); });
+    addAction(bar, QStringLiteral("ActConsulta"), tr("Consulta SQL"),
+              tr("Agregar un conjunto de datos que ejecuta su SQL en el servidor de aplicaciones"));
+    connect(action(QStringLiteral("ActConsulta")), &QAction::triggered, this, &TFrmReportDesigner::addSqlDataSet);
     bar->addSeparator();
     addAction(bar, QStringLiteral("ActEliminar"), tr("Eliminar"), tr("Eliminar los objetos seleccionados"));
     connect(action(QStringLiteral("ActEliminar")), &QAction::triggered, m_doc, &ReportDocument::deleteSelected);
@@ -158,6 +161,26 @@ void TFrmReportDesigner::insert(int kind)
     m_doc->insertObject(band, k, QRectF(4, k == ObjectKind::Line ? std::min(4.0, b->height) : 0, 120, height),
                         k == ObjectKind::Text ? tr("Texto") : QString());
     m_canvas->setFocus();
+}
+
+void TFrmReportDesigner::addSqlDataSet()
+{
+    IDialogService& dialogs = DialogService::instance();
+    QString proposed;
+    for (int i = 1;; ++i) {
+        proposed = QStringLiteral("FrxDataSet%1").arg(i);
+        if (!m_doc->report().dataSet(proposed))
+            break;
+    }
+    const auto name = dialogs.inputQuery(windowTitle(), tr("Nombre del conjunto de datos:"), proposed);
+    if (!name)
+        return;
+    const auto sql = dialogs.inputQuery(windowTitle(), tr("SQL:"), QStringLiteral("SELECT "));
+    if (!sql)
+        return;
+    if (!m_doc->addSqlDataSet(*name, *sql))
+        dialogs.messageBox(windowTitle(), tr("El nombre del conjunto de datos está vacío o ya se usa, o el SQL está vacío."),
+                           MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void TFrmReportDesigner::apply()

@@ -42,6 +42,8 @@ public:
     // Gives the working copy back to the component (what "Aceptar" does).
     void apply();
     void preview();
+    // Asks a name and an SQL text and adds the SQL dataset.
+    void addSqlDataSet();
     // Closing: with changes, asks whether to keep them (yes: apply, no: drop, cancel: stay).
     void reject() override;
 
