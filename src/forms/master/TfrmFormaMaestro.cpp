@@ -1,6 +1,7 @@
 #include "forms/master/TfrmFormaMaestro.h"
 
 #include "attachments/AttachmentsFeature.h"
+#include "tools/ToolsFeature.h"
 #include "audit/TKDatasetLog.h"
 #include "audit/TKDatasetLogList.h"
 #include "components/TTarvelDBgrid.h"
@@ -95,6 +96,9 @@ void TfrmFormaMaestro::addOwnFeatures()
     m_notesButton = notes.get();
     m_features->addFeature(std::move(notes));
     m_features->addFeature(std::make_unique<AttachmentsFeature>());
+    auto tools = std::make_unique<ToolsFeature>();
+    m_tools = tools.get();
+    m_features->addFeature(std::move(tools));
     auto help = std::make_unique<MasterHelpMenu>(*this);
     m_helpMenu = help.get();
     m_features->addFeature(std::move(help));
