@@ -1,11 +1,11 @@
 #include "merge/WordMergeFiles.h"
 
-#include "merge/WordTemplate.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Shell.h"
 #include "platform/core/SuitePaths.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
+#include "reports/DocxWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -184,7 +184,13 @@ void writeLines(const QString& path, const QStringList& lines)
 
 void createEmptyTemplate(const QString& path)
 {
-    WordTemplate::writeEmpty(path);
+    try {
+        reports::DocxDocument doc = reports::DocxDocument::emptyLetter(30, 25, 30, 25);
+        doc.title = QFileInfo(path).completeBaseName();
+        reports::DocxWriter::write(path, doc);
+    } catch (const Exception& e) {
+        throw EInOutError(e.message());
+    }
 }
 
 QString wordProcessor()
