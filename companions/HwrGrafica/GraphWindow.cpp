@@ -2,6 +2,7 @@
 
 #include "SavedGraphs.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -99,6 +100,8 @@ GraphWindow::GraphWindow(QWidget* parent, const TarvelCompanionData* data, RowCa
 {
     setObjectName(QStringLiteral("FrmGrafica"));
     setWindowTitle(QStringLiteral("Cubo / Gráficas"));
+    // Nothing is drawn while the window is being built.
+    m_filling = true;
     auto* root = new QHBoxLayout(this);
     auto* side = new QGridLayout;
     int row = 0;
@@ -179,6 +182,7 @@ GraphWindow::GraphWindow(QWidget* parent, const TarvelCompanionData* data, RowCa
     connect(guardar, &QPushButton::clicked, this, &GraphWindow::save);
     connect(cerrar, &QPushButton::clicked, this, &QDialog::accept);
 
+    m_filling = false;
     // A first chart: records by the first field, counted.
     GraphDefinition first;
     if (!m_rows.fieldNames().isEmpty()) {
@@ -239,7 +243,9 @@ void GraphWindow::redraw()
         m_view->setChart(chart);
         return;
     }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_table = aggregate(m_rows.columnsFor(d), d);
+    QApplication::restoreOverrideCursor();
     m_status->setText(QStringLiteral("%1 registros, %2 grupos").arg(m_rows.rowCount()).arg(m_table.categories.size()));
     const auto valueOr0 = [](double v) { return std::isnan(v) ? 0.0 : v; };
     if (d.kind == ChartKind::Pie) {

@@ -522,11 +522,11 @@ void ToolsFeature::wordEdit()
 void ToolsFeature::graphInsert()
 {
     TDataSet* ds = m_host->mainSource()->dataSet();
-    withWaitCursor([&] {
+    {
         CompanionDataLink link(m_host->connection());
         m_graphs->fGenerarGrafica(appWindow(), link.data(), link.lend(ds), sessionContext().gStNombProg,
                                   sessionContext().gStCodiUsua);
-    });
+    }
     rebuild(Kind::Graphs);
 }
 
