@@ -1,5 +1,7 @@
 #include "tools/ToolsFeature.h"
 
+#include "tools/ReportManagerRunner.h"
+
 #include "data/CompanionDataLink.h"
 #include "data/SClientDataSet.h"
 #include "data/SDCOMConnection.h"
@@ -90,6 +92,10 @@ private:
     {
         if (!m_button || !m_item)
             return;
+        // A sub-menu keeps its entry in step with its own enabled state: it is set on the
+        // menu, so that enabling the menu bar again after a modal window leaves it as is.
+        if (auto* menu = m_item->menu())
+            menu->setEnabled(m_button->isEnabled());
         m_item->setEnabled(m_button->isEnabled());
         if (!m_hint.isEmpty())
             m_item->setToolTip(m_button->isEnabled() ? QString() : m_hint);
@@ -592,5 +598,6 @@ void ToolsFeature::reportsOpen(int number)
 void ToolsFeature::reportManager()
 {
     CompanionDataLink link(m_host->connection());
-    m_reportManager->mostrarPantalla(appWindow(), link.data(), sessionContext().gStNombProg);
+    ReportManagerRunner runner(m_host->connection(), m_host->mainSource()->dataSet(), sessionContext().gStNombProg, appWindow());
+    m_reportManager->mostrarPantalla(appWindow(), link.data(), sessionContext().gStNombProg, runner.table());
 }

@@ -86,14 +86,20 @@ TEST_P(ToolsMenuPermissions, ItemsFollowTheirButtons)
         const char* item;
         const char* button;
     };
-    for (const Mirror& m : {Mirror{"Graficas1", "SpdBttnGraph"}, Mirror{"CombinacionconWord1", "SpBAyuda"},
-                            Mirror{"Reportes1", "SpdBttnReportes"}, Mirror{"Correo2", "SpdBttnCorreo"},
-                            Mirror{"ExportaraExcel1", "SpExportaExcel"}, Mirror{"ExportaraMSAccess1", "spAccessExport"}}) {
-        SCOPED_TRACE(m.item);
-        TSpeedButton* b = form->speedButton(QString::fromLatin1(m.button));
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(item(QString::fromLatin1(m.item))->isEnabled(), b->isEnabled());
-    }
+    const auto itemsFollow = [this] {
+        for (const Mirror& m : {Mirror{"Graficas1", "SpdBttnGraph"}, Mirror{"CombinacionconWord1", "SpBAyuda"},
+                                Mirror{"Reportes1", "SpdBttnReportes"}, Mirror{"Correo2", "SpdBttnCorreo"},
+                                Mirror{"ExportaraExcel1", "SpExportaExcel"}, Mirror{"ExportaraMSAccess1", "spAccessExport"}}) {
+            SCOPED_TRACE(m.item);
+            TSpeedButton* b = form->speedButton(QString::fromLatin1(m.button));
+            ASSERT_NE(b, nullptr);
+            EXPECT_EQ(item(QString::fromLatin1(m.item))->isEnabled(), b->isEnabled());
+        }
+    };
+    itemsFollow();
+    // A modal window disables the form and enables it again: the items stay with their buttons.
+    clickQbe(form);
+    itemsFollow();
     // The graph and Word buttons need the print letter.
     EXPECT_EQ(form->speedButton(QStringLiteral("SpdBttnGraph"))->isEnabled(), c.print);
     EXPECT_EQ(form->speedButton(QStringLiteral("SpBAyuda"))->isEnabled(), c.print);
