@@ -25,5 +25,5 @@ for line in sys.stdin:
         k, v = line.split()[:2]; cur[k] = float(v)
 best = min(runs, key=lambda r: r.get("graph_first_paint_ms", 1e18))
 for k in ("rows", "groups", "login_ms", "open_ms", "anchor_ms", "graph_first_paint_ms", "graph_window_ms", "process_s", "peak_rss_kib"):
-    print(f"{k:24} {best.get(k, float(\"nan\")):g}")
+    print("%-24s %g" % (k, best.get(k, float("nan"))))
 '

@@ -145,6 +145,10 @@ GraphWindow::GraphWindow(QWidget* parent, const TarvelCompanionData* data, RowCa
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("EdtNombre"));
     m_name->setMaxLength(50);
+    connect(m_name, &QLineEdit::editingFinished, this, [this] {
+        if (!m_filling)
+            redraw();
+    });
     side->addWidget(m_name, row++, 1, 1, 2);
     auto* png = new QPushButton(QStringLiteral("Exportar P&NG"), this);
     png->setObjectName(QStringLiteral("BtnPng"));
@@ -154,6 +158,8 @@ GraphWindow::GraphWindow(QWidget* parent, const TarvelCompanionData* data, RowCa
     guardar->setObjectName(QStringLiteral("BtnGuardar"));
     auto* cerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
     cerrar->setObjectName(QStringLiteral("BtnCerrar"));
+    for (QPushButton* b : {png, pdf, guardar, cerrar})
+        b->setAutoDefault(false);
     side->addWidget(png, row, 1);
     side->addWidget(pdf, row++, 2);
     side->addWidget(guardar, row, 1);
@@ -236,6 +242,7 @@ void GraphWindow::redraw()
     const GraphDefinition d = definition();
     auto* chart = new QChart;
     chart->setTitle(d.title.isEmpty() ? QStringLiteral("Cubo / Gráficas") : d.title);
+    chart->legend()->setShowToolTips(true);
     chart->setAnimationOptions(QChart::NoAnimation);
     if (!d.isValid()) {
         m_table = GraphTable();
@@ -259,6 +266,8 @@ void GraphWindow::redraw()
             pie->setName(m_table.series.first());
         }
         chart->addSeries(pie);
+        // Many slices: their names go in a legend beside the pie instead of on it.
+        chart->legend()->setAlignment(Qt::AlignRight);
     } else if (d.kind == ChartKind::Lines) {
         auto* axisX = new QBarCategoryAxis(chart);
         axisX->append(m_table.categories);

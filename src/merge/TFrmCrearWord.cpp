@@ -403,6 +403,11 @@ void TFrmCrearWord::GuardarReporte()
                                              MsgIcon::Confirmation, MsgButtons::YesNo)
         != MsgButton::Yes)
         return;
+    for (const QString& path : {dataPath().trimmed(), templatePath().trimmed()}) {
+        const QString problem = WordMergeFiles::storedPathProblem(path);
+        if (!problem.isEmpty())
+            throw Exception(problem);
+    }
     if (!QFileInfo::exists(dataPath()))
         throw Exception(QStringLiteral("Archivo de Datos no Existe o no ha sido Generado."));
     if (!QFileInfo::exists(templatePath()))

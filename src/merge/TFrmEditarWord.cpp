@@ -176,6 +176,12 @@ void TFrmEditarWord::actualizar()
         if (!problem.isEmpty())
             throw Exception(problem);
     }
+    for (const QString& path : {withSeparator(m_dataFolder->text()) + m_dataName->text().trimmed(),
+                                withSeparator(m_templateFolder->text()) + m_templateName->text().trimmed()}) {
+        const QString problem = WordMergeFiles::storedPathProblem(path);
+        if (!problem.isEmpty())
+            throw Exception(problem);
+    }
     QListWidgetItem* item = m_list->currentItem();
     if (!item || !m_cds->locate(QStringLiteral("RMT_CWOR"), item->data(Qt::UserRole), {}))
         return;

@@ -66,6 +66,16 @@ QString fileNameProblem(const QString& name)
     return QString();
 }
 
+QString storedPathProblem(const QString& path)
+{
+    if (path.size() <= 150)
+        return QString();
+    return QStringLiteral("La ruta \"%1\" tiene %2 caracteres; la definición guarda rutas de hasta 150. "
+                          "Use un nombre o una carpeta más cortos.")
+        .arg(path)
+        .arg(path.size());
+}
+
 QList<FieldEntry> availableFields(const TDataSet& dataset, bool auditor)
 {
     static const QStringList kStamp{QStringLiteral("COD_EMPR"), QStringLiteral("ACT_USUA"), QStringLiteral("ACT_HORA"),

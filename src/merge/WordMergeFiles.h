@@ -38,6 +38,10 @@ QString templateFileName(int number, const QString& formName);
 // when it is acceptable, else the reason.
 QString fileNameProblem(const QString& name);
 
+// A full path that GN_CWORD (RUT_DATA, RUT_PLAN: 150 characters) cannot hold: the reason,
+// else empty.
+QString storedPathProblem(const QString& path);
+
 // The fields the create window offers: every field but CAS_CONT, and for a user who is not
 // an auditor neither the company nor the audit stamp.
 QList<FieldEntry> availableFields(const TDataSet& dataset, bool auditor);

@@ -187,6 +187,19 @@ TEST_F(WordMerge, GenerateRulesFileContentAndSave)
         ASSERT_FALSE(shell.calls().isEmpty());
         EXPECT_EQ(shell.calls().last().target, w->templatePath());
     }
+    // A template name of 200 characters does not fit the definition: refused, nothing saved.
+    auto* templateName = w->findChild<QLineEdit*>(QStringLiteral("EdtArchivoPlantilla"));
+    const QString keptTemplate = templateName->text();
+    templateName->setText(QString(196, u'x') + QStringLiteral(".docx"));
+    dialogs.expect(MsgButton::Yes);
+    try {
+        w->GuardarReporte();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("hasta 150"))) << e.message().toStdString();
+    }
+    EXPECT_FALSE(w->gBoCreoReporte);
+    templateName->setText(keptTemplate);
     // Saving: the question, then the row numbered by the server.
     testsupport::embeddedValue(QStringLiteral("INSERT INTO GN_CWORD (FOR_CWOR, RMT_CWOR, NOM_CWOR) VALUES ('KBiZelcu', 9, 'antes')"));
     dialogs.expect(MsgButton::Yes);
