@@ -42,7 +42,7 @@ tarvel_layer(service_clients  TARGETS docservice                                
 tarvel_layer(suite_widgets    TARGETS calendar qbe_builder qbe_dialog components audit translation dialogs
                                                                                 USES data)
 tarvel_layer(features         TARGETS features                                  USES session)
-tarvel_layer(subsystems       TARGETS notes attachments exports reports reports_designer merge mail groups tools
+tarvel_layer(subsystems       TARGETS notes attachments exports reports_amount reports reports_designer reports_dynamic merge mail groups tools
                                                                                 USES suite_widgets features service_clients)
 tarvel_layer(forms            TARGETS forms_master                              USES subsystems)
 tarvel_layer(module           TARGETS module                                    USES forms)

@@ -121,7 +121,11 @@ QVector<ProviderDef> standardProviders()
         << NumberRule{NumberRule::Kind::WithinParent, QStringLiteral("RMT_DGRA"), {QStringLiteral("FOR_DGRA")}, {}};
     v << dgraf;
     ProviderDef drepo = client("DtsPDRepo", "SELECT * FROM GN_DREPO WHERE UPPER(FOR_DREP) = UPPER(:FOR_DREP) ORDER BY RMT_DREP");
-    v << writes(drepo, "GN_DREPO", {"FOR_DREP", "RMT_DREP"});
+    // A new report takes the program's highest number + 1, drawn in the write; the program's
+    // saved reports are locked meanwhile, so two users saving at once queue (PostgreSQL).
+    writes(drepo, "GN_DREPO", {"FOR_DREP", "RMT_DREP"}).numbers
+        << NumberRule{NumberRule::Kind::WithinParent, QStringLiteral("RMT_DREP"), {QStringLiteral("FOR_DREP")}, QStringLiteral("GN_DREPO")};
+    v << drepo;
     return v;
 }
 

@@ -3,6 +3,8 @@
 #include "module/TFrmBiZelcu.h"
 #include "module/TFrmBiZelcu_p.h"
 
+#include "module/CourseReportFeature.h"
+
 #include "attachments/TAdjButton.h"
 #include "components/TKsInfoAyuda.h"
 #include "components/TTarvelDBgrid.h"
@@ -60,6 +62,8 @@ TFrmBiZelcu::TFrmBiZelcu(TDtmBiZelcu* dtm, QWidget* parent) : TfrmFormaMaestro(p
     m_infoAyuda->setObjectName(QStringLiteral("KsInfoAyuda"));
     m_infoAyuda->asignar(findChild<QLabel*>(QStringLiteral("LblIdentificacion")), QStringLiteral("cod_empl"), 0);
     m_infoAyuda->asignar(findChild<QLabel*>(QStringLiteral("LblModalidad")), QStringLiteral("COD_MODI"), 1);
+
+    addFeature(std::make_unique<CourseReportFeature>(this));
 }
 
 TFrmBiZelcu::~TFrmBiZelcu() = default;

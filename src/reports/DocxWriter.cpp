@@ -1,10 +1,13 @@
 #include "reports/DocxWriter.h"
 
+#include "reports/ReportRenderer.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 #include <zip.h>
 
@@ -240,6 +243,67 @@ void DocxWriter::write(const QString& path, const DocxDocument& document)
         zip_discard(zip);
         throw failed(why);
     }
+}
+
+namespace {
+
+// Turns each page into paragraphs as it comes; only the texts are kept.
+class DocxSink : public PageSink {
+public:
+    explicit DocxSink(DocxDocument& doc) : m_doc(doc) {}
+    void page(const RenderedPage& page) override
+    {
+        QList<const RenderedItem*> texts;
+        for (const RenderedItem& i : page.items)
+            if (i.kind == ObjectKind::Text && !i.text.trimmed().isEmpty())
+                texts << &i;
+        std::stable_sort(texts.begin(), texts.end(), [](const RenderedItem* a, const RenderedItem* b) {
+            if (std::abs(a->rect.top() - b->rect.top()) > 0.5)
+                return a->rect.top() < b->rect.top();
+            return a->rect.left() < b->rect.left();
+        });
+        bool first = true;
+        for (qsizetype i = 0; i < texts.size();) {
+            // Objects whose tops are within half a line of each other make one line.
+            const double top = texts.at(i)->rect.top();
+            QStringList parts;
+            const RenderedItem* lead = texts.at(i);
+            while (i < texts.size() && std::abs(texts.at(i)->rect.top() - top) < 4) {
+                parts << texts.at(i)->lines.join(u' ');
+                ++i;
+            }
+            DocxParagraph p(parts.join(u'\t'));
+            p.bold = lead->object->font.bold;
+            p.pointSize = lead->object->font.pointSize;
+            p.pageBreakBefore = first && m_pages > 0;
+            first = false;
+            m_doc.paragraphs << p;
+        }
+        if (first && m_pages > 0) {
+            DocxParagraph empty;
+            empty.pageBreakBefore = true;
+            m_doc.paragraphs << empty;
+        }
+        ++m_pages;
+    }
+
+private:
+    DocxDocument& m_doc;
+    int m_pages = 0;
+};
+
+}  // namespace
+
+int exportReportDocx(const Report& report, ReportScript& script, const QString& path)
+{
+    DocxDocument doc;
+    doc.page = report.page;
+    doc.title = report.name;
+    DocxSink sink(doc);
+    ReportRenderer renderer(report, script);
+    renderer.run(sink);
+    DocxWriter::write(path, doc);
+    return renderer.pageCount();
 }
 
 }  // namespace reports

@@ -51,6 +51,14 @@ public:
     static QList<QPair<QString, QByteArray>> parts(const DocxDocument& document);
 };
 
+class ReportScript;
+
+// A report as a Word document: its paper and margins, and for every page the texts it
+// prints, one paragraph per line of objects (objects side by side separated by tabs), a page
+// break before each page after the first. Returns the page count; throws what rendering
+// and writing throw.
+int exportReportDocx(const Report& report, ReportScript& script, const QString& path);
+
 // Twentieths of a point, the unit of page measures in the document.
 int mmToTwips(double mm);
 

@@ -3,6 +3,7 @@
 #include "reports/ReportScript.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -24,12 +25,24 @@ namespace {
 
 QFont deviceFont(const FontSpec& spec, const QPaintDevice* device)
 {
-    FontSpec scaled = spec;
     // The painter is scaled from report units to device dots; the font is sized for the
-    // device, so it is given in points that the scale brings back to its size.
+    // device, so it is given in points that the scale brings back to its size. Fonts are
+    // kept: a report uses a few, on every page.
     const int dpi = device ? device->logicalDpiY() : 96;
+    static thread_local QHash<QString, QFont> fonts;
+    const QString key = QStringLiteral("%1|%2|%3|%4%5%6")
+                            .arg(spec.family)
+                            .arg(spec.pointSize)
+                            .arg(dpi)
+                            .arg(spec.bold)
+                            .arg(spec.italic)
+                            .arg(spec.underline);
+    auto it = fonts.constFind(key);
+    if (it != fonts.constEnd())
+        return *it;
+    FontSpec scaled = spec;
     scaled.pointSize = spec.pointSize * 96.0 / dpi;
-    return reportFont(scaled);
+    return *fonts.insert(key, reportFont(scaled));
 }
 
 void drawFrame(QPainter& p, const QRectF& r, const FrameSpec& f)

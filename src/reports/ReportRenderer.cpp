@@ -6,7 +6,6 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
-#include <QRegularExpression>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -81,7 +80,14 @@ public:
         const Measure& m = measure(o.font);
         item.lineHeight = m.metrics->height();
         const double width = std::max(1.0, o.width - 2 * ReportRenderer::kPaddingX);
-        const QStringList paragraphs = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+        QStringList paragraphs;
+        if (text.contains(u'\n') || text.contains(u'\r')) {
+            QString unified = text;
+            unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+            paragraphs = unified.split(u'\n');
+        } else {
+            paragraphs << text;
+        }
         for (const QString& para : paragraphs) {
             if (!o.wordWrap || m.metrics->horizontalAdvance(para) <= width) {
                 item.lines << para;

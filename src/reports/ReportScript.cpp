@@ -2,6 +2,7 @@
 
 #include "reports/ReportDataSource.h"
 #include "reports/ReportFunctions.h"
+#include "reports/StandardFunctions.h"
 
 #include <QJSEngine>
 #include <QJsonArray>
@@ -125,6 +126,7 @@ ReportScript::ReportScript(const Report& report)
     : m_report(report), m_engine(std::make_unique<QJSEngine>()), m_bridge(std::make_unique<ScriptBridge>(this)),
       m_start(QDateTime::currentDateTime())
 {
+    registerStandardFunctions();
     m_engine->globalObject().setProperty(QStringLiteral("__b"), m_engine->newQObject(m_bridge.get()));
     QJSEngine::setObjectOwnership(m_bridge.get(), QJSEngine::CppOwnership);
 }

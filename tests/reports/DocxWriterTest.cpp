@@ -1,6 +1,8 @@
 // Word documents of the report engine: the package holds well-formed parts with the page
 // and margins asked for, and LibreOffice (when installed) opens it as one letter page.
 #include "reports/DocxWriter.h"
+#include "reports/ReportDataSource.h"
+#include "reports/ReportScript.h"
 #include "support/TempDir.h"
 
 #include <QFile>
@@ -168,4 +170,41 @@ TEST(DocxWriter, LibreOfficeOpensTheDocument)
     const QString text = pdfText(letterPdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Estimado señor Pérez:"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Anexo")));
+}
+
+TEST(DocxWriter, AReportBecomesOneParagraphPerLineAndAPageBreakPerPage)
+{
+    Report r;
+    r.page.orientation = Orientation::Landscape;
+    Band data(BandKind::MasterData, QStringLiteral("MasterData1"), 15.12);
+    data.dataSet = QStringLiteral("QryDatos");
+    data.startNewPage = true;
+    ReportObject name;
+    name.name = QStringLiteral("Curso");
+    name.width = 300;
+    name.text = QStringLiteral("[QryDatos.\"NOM_CURS\"]");
+    ReportObject hours = name;
+    hours.name = QStringLiteral("Horas");
+    hours.left = 300;
+    hours.text = QStringLiteral("[QryDatos.\"HOR_CURS\"] horas");
+    data.objects << hours << name;  // made right to left: the line still reads left to right
+    r.bands << data;
+    RowsSource rows({QStringLiteral("NOM_CURS"), QStringLiteral("HOR_CURS")},
+                    {{QStringLiteral("Excel & Word"), 40}, {QStringLiteral("Primeros auxilios"), 12}});
+    ReportScript script(r);
+    script.bind(QStringLiteral("QryDatos"), &rows);
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("reporte.docx"));
+    EXPECT_EQ(exportReportDocx(r, script, path), 2);
+    const QString doc = QString::fromUtf8(readPackage(path).value(QStringLiteral("word/document.xml")));
+    EXPECT_TRUE(doc.contains(QStringLiteral("Excel &amp; Word</w:t><w:tab/><w:t xml:space=\"preserve\">40 horas")))
+        << doc.toStdString();
+    EXPECT_EQ(doc.count(QStringLiteral("<w:pageBreakBefore/>")), 1);
+    EXPECT_TRUE(doc.contains(QStringLiteral("w:orient=\"landscape\"")));
+    if (soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the report document is not opened by a word processor";
+    const QString pdf = convertToPdf(dir, path);
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(pdfInfo(pdf).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Primeros auxilios")));
 }

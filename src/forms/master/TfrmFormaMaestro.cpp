@@ -27,6 +27,7 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
 #include "qbe/dialog/TKSDBQbe.h"
+#include "reports/dynamic/DynamicReportsFeature.h"
 #include "session/TSessionContext.h"
 
 #include <QApplication>
@@ -96,9 +97,15 @@ void TfrmFormaMaestro::addOwnFeatures()
     m_notesButton = notes.get();
     m_features->addFeature(std::move(notes));
     m_features->addFeature(std::make_unique<AttachmentsFeature>());
+    auto reports = std::make_unique<DynamicReportsFeature>();
+    DynamicReportsFeature* dynamic = reports.get();
+    m_features->addFeature(std::move(reports));
     auto tools = std::make_unique<ToolsFeature>();
     m_tools = tools.get();
     m_features->addFeature(std::move(tools));
+    // The "&Reportes" sub-menu of the tools runs the dynamic reports windows.
+    m_tools->setReportActions({[dynamic] { return dynamic->insertar(); }, [dynamic] { return dynamic->eliminar(); },
+                               [dynamic] { return dynamic->editar(); }, [dynamic](int number) { dynamic->abrir(number); }});
     auto help = std::make_unique<MasterHelpMenu>(*this);
     m_helpMenu = help.get();
     m_features->addFeature(std::move(help));

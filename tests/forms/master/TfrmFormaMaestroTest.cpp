@@ -267,8 +267,7 @@ int colouredPixels(const QImage& image)
 TEST_F(MasterFormAsDesigner, ButtonsOfWorkToComeLookDisabled)
 {
     form->show();
-    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnReportes", "SpExportaExcel",
-                             "spAccessExport"}) {
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpExportaExcel", "spAccessExport"}) {
         SCOPED_TRACE(name);
         TSpeedButton* b = form->speedButton(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr);
@@ -342,8 +341,7 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
             EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
         }
     }
-    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpdBttnReportes", "SpExportaExcel",
-                             "spAccessExport"})
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpExportaExcel", "spAccessExport"})
         EXPECT_FALSE(form->speedButton(QString::fromLatin1(name))->isEnabled()) << name;
 
     // "Parámetros" stands just before "?".

@@ -50,6 +50,11 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
 #include <QTest>
 #include <QHeaderView>
 #include <QStyle>
@@ -1172,6 +1177,77 @@ TEST_F(CourseFormPendingChange, AProfileRowBeingTypedIsSavedOrDiscardedWhenTheRe
                                {requirement, row[1]});
     tabs->setCurrentIndex(0);
     EXPECT_EQ(dialogs.problems(), QString());
+}
+
+// ---------------------------------------------------------------------------------------
+// The course report: previewed and printed from the form's buttons over the current query.
+
+TEST_F(CourseForm, PreviewsAndPrintsTheCourseReportOfTheQuery)
+{
+    openRecords(QStringLiteral("1"));
+    ds->close();
+    ds->setCommandText(form->gStSQLQryBiZelcu() + QStringLiteral(" WHERE COD_EMPR = 1 AND RMT_ZELC <= 4"));
+    ds->open();
+    ASSERT_GT(ds->recordCount(), 1);
+    ds->setRecNo(2);
+    TSpeedButton* preview = form->speedButton(QStringLiteral("spbPreview"));
+    TSpeedButton* printButton = form->speedButton(QStringLiteral("spbReporte"));
+    ASSERT_TRUE(preview && printButton);
+    EXPECT_TRUE(preview->isEnabled());
+    EXPECT_TRUE(printButton->isEnabled());
+    EXPECT_TRUE(form->menuItem(QStringLiteral("Imprimir3"))->isEnabled());
+    EXPECT_TRUE(form->menuItem(QStringLiteral("Imprimir1"))->isEnabled());
+
+    int pages = -1;
+    {
+        ModalRunner::DriverScope driver([&](QDialog* d) {
+            auto* widget = d->findChild<QPrintPreviewWidget*>();
+            EXPECT_NE(widget, nullptr);
+            if (widget) {
+                widget->updatePreview();
+                pages = widget->pageCount();
+            }
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(preview, Qt::LeftButton);
+    }
+    EXPECT_GE(pages, 1);
+    EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+    // The record shown before stays the current one.
+    EXPECT_EQ(ds->recNo(), 2);
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("cursos.pdf"));
+    {
+        ModalRunner::DriverScope driver([&](QDialog* d) {
+            auto* dialog = qobject_cast<QPrintDialog*>(d);
+            EXPECT_NE(dialog, nullptr);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            dialog->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        QTest::mouseClick(printButton, Qt::LeftButton);
+    }
+    EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(20000) || text.exitStatus() != QProcess::NormalExit)
+        GTEST_SKIP() << "pdftotext is not available to read the printed report";
+    // The PDF text may hold the ligature of "fi".
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput()).replace(QChar(0xFB01), QStringLiteral("fi"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Reporte de Educación No Formal"))) << printed.toStdString();
+    EXPECT_EQ(printed.count(QStringLiteral("Identificación:")), ds->recordCount()) << printed.toStdString();
+    ds->first();
+    EXPECT_TRUE(printed.contains(ds->fieldByName(QStringLiteral("NOM_CURS"))->asString().trimmed().left(20))) << printed.toStdString();
+
+    // While a record is typed there is nothing to print.
+    ds->edit();
+    EXPECT_FALSE(preview->isEnabled());
+    EXPECT_FALSE(form->menuItem(QStringLiteral("Imprimir1"))->isEnabled());
+    ds->cancel();
 }
 
 } // namespace

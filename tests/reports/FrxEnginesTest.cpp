@@ -1,0 +1,159 @@
+// Report SQL datasets through the application server over the wire, on SQLite and (when
+// TARVEL_TEST_PG is set) PostgreSQL: values of report parameters reach the statement as
+// parameters only, whatever text they hold.
+#include "appserver/core/RequestDispatcher.h"
+#include "appserver/core/ServerCore.h"
+#include "data/TCustomRemoteServer.h"
+#include "platform/remote/LocalTransport.h"
+#include "platform/remote/RemoteAppServer.h"
+#include "reports/ReportScript.h"
+#include "reports/TVxFrxDataSet.h"
+#include "support/PgTestSchema.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+using namespace reports;
+
+namespace {
+
+testsupport::PgTestSchema* const g_pg = testsupport::PgTestSchema::install("t_rptfrx");
+
+enum class Engine { Sqlite, Postgres };
+
+void PrintTo(Engine e, std::ostream* os)
+{
+    *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL");
+}
+
+std::vector<Engine> engines()
+{
+    std::vector<Engine> e{Engine::Sqlite};
+    if (!testsupport::pgConninfo().isEmpty())
+        e.push_back(Engine::Postgres);
+    return e;
+}
+
+// A connection component on a server the test made.
+class WireConnection : public TCustomRemoteServer {
+public:
+    explicit WireConnection(AppServerPtr server) : m_server(std::move(server)) {}
+
+protected:
+    AppServerPtr createAppServer() override { return m_server; }
+
+private:
+    AppServerPtr m_server;
+};
+
+class FrxEngines : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override
+    {
+        ServerConfig config;
+        if (GetParam() == Engine::Sqlite) {
+            m_dir = std::make_unique<QTemporaryDir>();
+            config.databaseUrl = QStringLiteral("sqlite:") + m_dir->filePath(QStringLiteral("tarvel.db"));
+        } else {
+            config = g_pg->config();
+        }
+        m_core = std::make_shared<ServerCore>(config);
+        auto dispatcher = std::make_shared<RequestDispatcher>(m_core);
+        auto transport = std::make_shared<LocalTransport>([dispatcher](const QByteArray& rq) {
+            return dispatcher->handle(rq, PeerInfo{QStringLiteral("192.0.2.10"), 5000, false, QStringLiteral("HTTP")});
+        });
+        auto server = std::make_shared<RemoteAppServer>(transport);
+        QVariantList args{QVariantList{QString(), QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("D"), 1,
+                                       QStringLiteral("KBiZelcu"), QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")},
+                          QVariantList(), QString()};
+        ASSERT_EQ(server->call(QStringLiteral("ProgramLogin"), args).toInt(), 0) << args.value(2).toString().toStdString();
+        m_connection = std::make_unique<WireConnection>(server);
+    }
+
+    // Rows of the statement with the report parameters' expressions given.
+    QList<QVariantList> rows(const QString& sql, const QList<Parameter>& params, const QVariantMap& variables)
+    {
+        Report report;
+        report.parameters = params;
+        ReportScript script(report);
+        for (auto it = variables.cbegin(); it != variables.cend(); ++it)
+            script.setVariable(it.key(), it.value());
+        TVxFrxDataSet ds;
+        ds.setDataBase(m_connection.get());
+        ds.setScript(&script);
+        ds.setSQL(sql);
+        ds.open();
+        QList<QVariantList> out;
+        for (ds.first(); !ds.eof(); ds.next()) {
+            QVariantList row;
+            for (const QString& f : ds.fieldNames())
+                row << ds.value(f);
+            out << row;
+        }
+        return out;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<ServerCore> m_core;
+    std::unique_ptr<WireConnection> m_connection;
+};
+
+}  // namespace
+
+TEST_P(FrxEngines, ParameterValuesNeverBecomeStatementText)
+{
+    const QString byCompany = QStringLiteral("SELECT COD_EMPR, RMT_ZELC FROM BI_ZELCU WHERE COD_EMPR = :COD_EMPR ORDER BY RMT_ZELC");
+    const QList<Parameter> company{Parameter{QStringLiteral("COD_EMPR"), reports::ParamType::Integer, QStringLiteral("gSmCodEmpr")}};
+    const auto one = rows(byCompany, company, {{QStringLiteral("gSmCodEmpr"), 1}});
+    ASSERT_FALSE(one.isEmpty());
+    for (const QVariantList& r : one)
+        EXPECT_EQ(r.at(0).toInt(), 1);
+    const auto all = rows(QStringLiteral("SELECT COD_EMPR, RMT_ZELC FROM BI_ZELCU"), {}, {});
+    EXPECT_GT(all.size(), one.size());
+
+    // Text that would widen the statement, were it pasted in: at most the rows of no company.
+    for (const QString& hostile : {QStringLiteral("1 OR 1=1"), QStringLiteral("1; DELETE FROM BI_ZELCU")}) {
+        SCOPED_TRACE(hostile.toStdString());
+        try {
+            EXPECT_TRUE(rows(byCompany, company, {{QStringLiteral("gSmCodEmpr"), hostile}}).isEmpty());
+        } catch (const Exception& e) {
+            SUCCEED() << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT COD_EMPR, RMT_ZELC FROM BI_ZELCU"), {}, {}).size(), all.size());
+
+    const QString byName = QStringLiteral("SELECT NOM_CURS FROM BI_ZELCU WHERE NOM_CURS = :NOMBRE");
+    const QList<Parameter> name{Parameter{QStringLiteral("NOMBRE"), reports::ParamType::Text, QStringLiteral("gStNombre")}};
+    EXPECT_TRUE(rows(byName, name, {{QStringLiteral("gStNombre"), QStringLiteral("x' OR '1'='1")}}).isEmpty());
+    const QString some = one.isEmpty() ? QString() : rows(QStringLiteral("SELECT NOM_CURS FROM BI_ZELCU WHERE COD_EMPR = 1 AND NOM_CURS IS NOT NULL"), {}, {}).value(0).value(0).toString();
+    ASSERT_FALSE(some.isEmpty());
+    const auto named = rows(byName, name, {{QStringLiteral("gStNombre"), some}});
+    ASSERT_FALSE(named.isEmpty());
+    for (const QVariantList& r : named)
+        EXPECT_EQ(r.at(0).toString(), some);
+}
+
+TEST_P(FrxEngines, DateParametersCompareAsDates)
+{
+    const QString since = QStringLiteral("SELECT FEC_INIC FROM BI_ZELCU WHERE COD_EMPR = 1 AND FEC_INIC >= :DESDE");
+    const auto all = rows(QStringLiteral("SELECT FEC_INIC FROM BI_ZELCU WHERE COD_EMPR = 1"), {}, {});
+    ASSERT_FALSE(all.isEmpty());
+    const QList<Parameter> p{Parameter{QStringLiteral("DESDE"), reports::ParamType::Date, QStringLiteral("gDtDesde")}};
+    const QDate cut(2020, 1, 1);
+    const auto recent = rows(since, p, {{QStringLiteral("gDtDesde"), QStringLiteral("01/01/2020")}});
+    int expected = 0;
+    for (const QVariantList& r : all)
+        if (r.at(0).toDateTime().date() >= cut)
+            ++expected;
+    EXPECT_EQ(recent.size(), expected);
+    for (const QVariantList& r : recent)
+        EXPECT_GE(r.at(0).toDateTime().date(), cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FrxEngines, ::testing::ValuesIn(engines()),
+                         [](const ::testing::TestParamInfo<Engine>& i) {
+                             return std::string(i.param == Engine::Sqlite ? "SQLite" : "PostgreSQL");
+                         });
