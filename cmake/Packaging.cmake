@@ -52,7 +52,7 @@ endfunction()
 # --- the desktop part ---------------------------------------------------------------
 if(TARGET tarvel-menu)
   install(TARGETS tarvel-menu RUNTIME DESTINATION lib/tarvel/bin COMPONENT desktop)
-  foreach(library plugin HwParams HwError HwNota)
+  foreach(library plugin HwParams HwError HwNota HwrGrafica HwManRepo hwsrlocal)
     if(TARGET ${library})
       install(TARGETS ${library} LIBRARY DESTINATION lib/tarvel/lib COMPONENT desktop)
     endif()

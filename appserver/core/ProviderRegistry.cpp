@@ -112,7 +112,14 @@ QVector<ProviderDef> standardProviders()
 
     // Documents.
     ProviderDef cword = client("DtsPCWord", "SELECT * FROM GN_CWORD WHERE FOR_CWOR = :FORCWOR");
-    v << writes(cword, "GN_CWORD", {"FOR_CWOR", "RMT_CWOR"});
+    // A definition sent with number 0 is numbered within its program (highest + 1).
+    writes(cword, "GN_CWORD", {"FOR_CWOR", "RMT_CWOR"}).numbers
+        << NumberRule{NumberRule::Kind::WithinParent, QStringLiteral("RMT_CWOR"), {QStringLiteral("FOR_CWOR")}, {}};
+    v << cword;
+    ProviderDef dgraf = client("DtsPDGraf", "SELECT * FROM GN_DGRAF WHERE FOR_DGRA = :FOR_DGRA ORDER BY RMT_DGRA");
+    writes(dgraf, "GN_DGRAF", {"FOR_DGRA", "RMT_DGRA"}).numbers
+        << NumberRule{NumberRule::Kind::WithinParent, QStringLiteral("RMT_DGRA"), {QStringLiteral("FOR_DGRA")}, {}};
+    v << dgraf;
     ProviderDef drepo = client("DtsPDRepo", "SELECT * FROM GN_DREPO WHERE UPPER(FOR_DREP) = UPPER(:FOR_DREP) ORDER BY RMT_DREP");
     // A new report takes the program's highest number + 1, drawn in the write; the program's
     // saved reports are locked meanwhile, so two users saving at once queue (PostgreSQL).

@@ -58,9 +58,17 @@ CompanionStatement::CompanionStatement(const TarvelCompanionData* data, const QS
     m_statement = m_data->prepare(m_data->session, wide(provider), wide(commandText));
 }
 
+CompanionStatement::CompanionStatement(const TarvelCompanionData* data, TarvelDataStatement* lent)
+    : m_data(data), m_statement(lent), m_lent(true)
+{
+    const int32_t count = m_statement ? m_data->fieldCount(m_statement) : 0;
+    for (int32_t i = 0; i < count; ++i)
+        m_fieldNames << fromWide(m_data->fieldName(m_statement, i));
+}
+
 CompanionStatement::~CompanionStatement()
 {
-    if (m_statement)
+    if (m_statement && !m_lent)
         m_data->close(m_statement);
 }
 
@@ -110,6 +118,90 @@ QVariant CompanionStatement::value(int row, int field) const
     if (!m_statement || field < 0 || m_data->value(m_statement, row, field, &v) != 0)
         return QVariant();
     return typed(v);
+}
+
+int CompanionStatement::fieldType(int field) const
+{
+    return m_statement ? int(m_data->fieldType(m_statement, field)) : -1;
+}
+
+namespace {
+
+// A value as the table takes it; the text lives in `holder` until the call returns.
+TarvelDataValue untyped(const QVariant& v, QString& holder)
+{
+    TarvelDataValue out{TARVEL_DATA_NULL, u"", 0, 0.0};
+    if (!v.isValid() || v.isNull())
+        return out;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+        out.type = TARVEL_DATA_INTEGER;
+        out.integer = v.toLongLong();
+        out.number = double(out.integer);
+        holder = QString::number(out.integer);
+        break;
+    case QMetaType::Double:
+        out.type = TARVEL_DATA_FLOAT;
+        out.number = v.toDouble();
+        holder = QString::number(out.number, 'g', 17);
+        break;
+    case QMetaType::Bool:
+        out.type = TARVEL_DATA_BOOLEAN;
+        out.integer = v.toBool() ? 1 : 0;
+        holder = out.integer ? QStringLiteral("1") : QStringLiteral("0");
+        break;
+    case QMetaType::QDateTime:
+        out.type = TARVEL_DATA_DATETIME;
+        holder = v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+        break;
+    case QMetaType::QDate:
+        out.type = TARVEL_DATA_DATE;
+        holder = v.toDate().toString(Qt::ISODate);
+        break;
+    case QMetaType::QByteArray:
+        out.type = TARVEL_DATA_BINARY;
+        holder = QString::fromLatin1(v.toByteArray().toBase64());
+        break;
+    default:
+        out.type = TARVEL_DATA_TEXT;
+        holder = v.toString();
+        break;
+    }
+    out.text = wide(holder);
+    return out;
+}
+
+} // namespace
+
+bool CompanionStatement::setValue(int row, int field, const QVariant& value)
+{
+    QString holder;
+    const TarvelDataValue v = untyped(value, holder);
+    return m_statement && m_data->setValue(m_statement, row, field, &v) == 0;
+}
+
+int CompanionStatement::appendRow(const QVariantList& values)
+{
+    if (!m_statement)
+        return -1;
+    QList<QString> holders(values.size());
+    QList<TarvelDataValue> converted;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        converted << untyped(values[i], holders[i]);
+    return int(m_data->appendRow(m_statement, converted.constData(), int32_t(converted.size())));
+}
+
+bool CompanionStatement::deleteRow(int row)
+{
+    return m_statement && m_data->deleteRow(m_statement, row) == 0;
+}
+
+int CompanionStatement::applyUpdates()
+{
+    return m_statement ? int(m_data->applyUpdates(m_statement)) : -1;
 }
 
 QString CompanionStatement::errorText() const

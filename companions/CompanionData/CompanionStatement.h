@@ -32,6 +32,9 @@ public:
     CompanionStatement(const CompanionStatement&) = delete;
     CompanionStatement& operator=(const CompanionStatement&) = delete;
 
+    // Reads rows the module lent with the call (already open; never closed here).
+    CompanionStatement(const TarvelCompanionData* data, TarvelDataStatement* lent);
+
     bool prepared() const { return m_statement != nullptr; }
     QStringList paramNames() const;
     // Binds a text parameter; false when the statement has none of that name.
@@ -45,6 +48,17 @@ public:
     int rowCount() const;
     QVariant value(int row, int field) const;
 
+    // TARVEL_DATA_* of a field, or -1.
+    int fieldType(int field) const;
+
+    // Changes, applied by applyUpdates (tarvel/CompanionData.h): a value of a row, a new row
+    // with the first values.size() fields, a deleted row. False on failure (see errorText()).
+    bool setValue(int row, int field, const QVariant& value);
+    int appendRow(const QVariantList& values);
+    bool deleteRow(int row);
+    // 0 when every change was applied, else the number refused (-1: the call failed).
+    int applyUpdates();
+
     // What the module said about the last call that failed.
     QString errorText() const;
 
@@ -52,4 +66,5 @@ private:
     const TarvelCompanionData* m_data;
     TarvelDataStatement* m_statement = nullptr;
     QStringList m_fieldNames;
+    bool m_lent = false;
 };

@@ -36,6 +36,13 @@
  *     exception crosses the table: each call reports failure by its result and leaves the
  *     reason in lastError.
  *
+ * Lent rows
+ *   A function may also receive a statement the module lends over rows it already holds
+ *   (the form's main dataset). It is open: the companion reads its fields, types, row count
+ *   and values with the same calls, without a server call; setParam, open, the changes and
+ *   applyUpdates fail on it, and close does nothing. It stays valid until the function
+ *   returns.
+ *
  * Versioning
  *   `size` is sizeof(TarvelCompanionData) as the module was built and `version` the
  *   TARVEL_COMPANION_DATA_VERSION it implements. Later versions only append members at the

@@ -4,6 +4,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 #include "platform/db/TClientDataSet.h"
+#include "platform/db/TField.h"
 
 #include "tarvel/CompanionData.h"
 
@@ -15,6 +16,9 @@
 struct TarvelDataStatement {
     TarvelDataSession* session = nullptr;
     TClientDataSet dataSet;
+    // A dataset of the caller lent with the call (CompanionDataLink::lend): read in place,
+    // never changed, reopened or closed through the table.
+    TDataSet* lent = nullptr;
     QStringList paramNames;
     QStringList fieldNames;
     QString valueText;
@@ -171,11 +175,23 @@ TarvelDataSession* sessionOf(TarvelDataStatement* s)
     return s ? s->session : nullptr;
 }
 
+TDataSet& rowsOf(TarvelDataStatement* s)
+{
+    return s->lent ? *s->lent : s->dataSet;
+}
+
+void refuseLent(TarvelDataStatement* s)
+{
+    if (s->lent)
+        throw EDatabaseError(QStringLiteral("The rows lent with the call are read only"));
+}
+
 TField* fieldAt(TarvelDataStatement* s, int32_t field)
 {
-    if (!s->dataSet.active() || field < 0 || field >= s->dataSet.fieldCount())
+    TDataSet& rows = rowsOf(s);
+    if (!rows.active() || field < 0 || field >= rows.fieldCount())
         throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(field));
-    return s->dataSet.fields()[field];
+    return rows.fields()[field];
 }
 
 void moveToRow(TarvelDataStatement* s, int32_t row)
@@ -219,6 +235,7 @@ const char16_t* paramName(TarvelDataStatement* s, int32_t index)
 int32_t setParam(TarvelDataStatement* s, const char16_t* name, const TarvelDataValue* value)
 {
     return guarded<int32_t>(sessionOf(s), 1, [&] {
+        refuseLent(s);
         s->dataSet.params().paramByName(fromWide(name)).setValue(variantOf(value));
         return 0;
     });
@@ -227,6 +244,7 @@ int32_t setParam(TarvelDataStatement* s, const char16_t* name, const TarvelDataV
 int32_t openStatement(TarvelDataStatement* s)
 {
     return guarded<int32_t>(sessionOf(s), 1, [&] {
+        refuseLent(s);
         const TParams& params = s->dataSet.params();
         for (int i = 0; i < params.count(); ++i) {
             if (!params[i].bound())
@@ -244,7 +262,7 @@ int32_t openStatement(TarvelDataStatement* s)
 int32_t fieldCount(TarvelDataStatement* s)
 {
     return guarded<int32_t>(sessionOf(s), -1, [&] {
-        if (!s->dataSet.active())
+        if (!rowsOf(s).active())
             throw EDatabaseError(QStringLiteral("The statement is not open"));
         return int32_t(s->fieldNames.size());
     });
@@ -266,9 +284,9 @@ int32_t fieldType(TarvelDataStatement* s, int32_t field)
 int32_t rowCount(TarvelDataStatement* s)
 {
     return guarded<int32_t>(sessionOf(s), -1, [&] {
-        if (!s->dataSet.active())
+        if (!rowsOf(s).active())
             throw EDatabaseError(QStringLiteral("The statement is not open"));
-        return int32_t(s->dataSet.recordCount());
+        return int32_t(rowsOf(s).recordCount());
     });
 }
 
@@ -276,11 +294,12 @@ int32_t readValue(TarvelDataStatement* s, int32_t row, int32_t field, TarvelData
 {
     return guarded<int32_t>(sessionOf(s), 1, [&] {
         const int32_t type = typeOf(fieldAt(s, field)->dataType());
-        if (row < 0 || row >= s->dataSet.recordCount())
+        TDataSet& rows = rowsOf(s);
+        if (row < 0 || row >= rows.recordCount())
             throw EDatabaseError(QStringLiteral("Row %1 out of range").arg(row));
         if (!out)
             throw EDatabaseError(QStringLiteral("No place for the value"));
-        const QVariant v = s->dataSet.valueAt(row, field);
+        const QVariant v = rows.valueAt(row, field);
         TarvelDataValue result{TARVEL_DATA_NULL, nullptr, 0, 0.0};
         if (var::isNullOrEmpty(v)) {
             s->valueText.clear();
@@ -301,6 +320,7 @@ int32_t readValue(TarvelDataStatement* s, int32_t row, int32_t field, TarvelData
 int32_t setValue(TarvelDataStatement* s, int32_t row, int32_t field, const TarvelDataValue* value)
 {
     return guarded<int32_t>(sessionOf(s), 1, [&] {
+        refuseLent(s);
         TField* f = fieldAt(s, field);
         const QVariant v = variantOf(value);
         moveToRow(s, row);
@@ -319,6 +339,7 @@ int32_t setValue(TarvelDataStatement* s, int32_t row, int32_t field, const Tarve
 int32_t appendRow(TarvelDataStatement* s, const TarvelDataValue* values, int32_t count)
 {
     return guarded<int32_t>(sessionOf(s), -1, [&] {
+        refuseLent(s);
         if (!s->dataSet.active())
             throw EDatabaseError(QStringLiteral("The statement is not open"));
         if (count < 0 || count > s->dataSet.fieldCount() || (count > 0 && !values))
@@ -339,6 +360,7 @@ int32_t appendRow(TarvelDataStatement* s, const TarvelDataValue* values, int32_t
 int32_t deleteRow(TarvelDataStatement* s, int32_t row)
 {
     return guarded<int32_t>(sessionOf(s), 1, [&] {
+        refuseLent(s);
         moveToRow(s, row);
         s->dataSet.deleteRecord();
         return 0;
@@ -348,6 +370,7 @@ int32_t deleteRow(TarvelDataStatement* s, int32_t row)
 int32_t applyUpdates(TarvelDataStatement* s)
 {
     return guarded<int32_t>(sessionOf(s), -1, [&] {
+        refuseLent(s);
         if (!s->dataSet.active())
             throw EDatabaseError(QStringLiteral("The statement is not open"));
         QString firstRefusal;
@@ -369,6 +392,8 @@ void closeStatement(TarvelDataStatement* s)
     if (!session)
         return;
     session->lastError.clear();
+    if (s->lent)
+        return;
     auto& all = session->statements;
     all.erase(std::remove_if(all.begin(), all.end(), [s](const auto& p) { return p.get() == s; }), all.end());
 }
@@ -433,6 +458,19 @@ CompanionDataLink::~CompanionDataLink() = default;
 const TarvelCompanionData* CompanionDataLink::data() const
 {
     return &m_session->table;
+}
+
+TarvelDataStatement* CompanionDataLink::lend(TDataSet* dataSet)
+{
+    if (!dataSet || !dataSet->active())
+        return nullptr;
+    auto s = std::make_unique<TarvelDataStatement>();
+    s->session = m_session.get();
+    s->lent = dataSet;
+    for (const TField* f : dataSet->fields())
+        s->fieldNames << f->fieldName();
+    m_session->statements.push_back(std::move(s));
+    return m_session->statements.back().get();
 }
 
 QString CompanionDataLink::lastError() const

@@ -13,6 +13,8 @@
 #include <memory>
 
 class TCustomRemoteServer;
+class TDataSet;
+struct TarvelDataStatement;
 struct TarvelCompanionData;
 struct TarvelDataSession;
 
@@ -24,6 +26,11 @@ public:
     CompanionDataLink& operator=(const CompanionDataLink&) = delete;
 
     const TarvelCompanionData* data() const;
+    // The dataset's rows as a statement of the table, read in place (no copy, no server
+    // call): field names, types, row count and values; every change, parameter, open or
+    // apply on it fails, and close does nothing. Valid while the link lives and the dataset
+    // stays open; null for a dataset that is absent or closed.
+    TarvelDataStatement* lend(TDataSet* dataSet);
     // The last error the companion was given, for the caller's own reports.
     QString lastError() const;
 

@@ -55,6 +55,9 @@ struct Objects {
         notesData.lastError = [](TarvelDataSession*) { return u"notes connection"; };
     }
     QObject app, form, connection, dataset;
+    // A statement handle the module would lend; the probe only tells whether one came.
+    TarvelDataStatement* rows() { return reinterpret_cast<TarvelDataStatement*>(&rowsStandIn); }
+    int rowsStandIn = 0;
     // The data table a print hands on; the probe names it by its session's text.
     TarvelCompanionData notesData{};
 };
@@ -89,29 +92,29 @@ std::vector<Call> calls()
          },
          "PGnMostrarError|null|Cursos|G|0|no error"},
         {"ReportManager", QStringLiteral("No se ha sido posible cargar la librería de Reportes: HwManRepo.dll."),
-         [](Wrappers& w, Objects&) { return w.reports.mostrarPantalla(); }, "MostrarPantalla"},
+         [](Wrappers& w, Objects& o) { return w.reports.mostrarPantalla(&o.app, &o.notesData, QStringLiteral("KBiZelcu")); },
+         "MostrarPantalla|Application|data v1 notes connection|KBiZelcu|no runner"},
         {"Graph", QStringLiteral("No se ha sido posible cargar la librería Gráficos: HwrGrafica.dll."),
          [](Wrappers& w, Objects& o) {
-             return w.graphs.fGenerarGrafica(&o.app, &o.connection, &o.dataset, QStringLiteral("KBiZelcu"),
+             return w.graphs.fGenerarGrafica(&o.app, &o.notesData, o.rows(), QStringLiteral("KBiZelcu"),
                                              QStringLiteral("ADMIN"));
          },
-         "FGenerarGrafica|Application|DCOMCnction|CdsBiZelcu|KBiZelcu|ADMIN"},
+         "FGenerarGrafica|Application|data v1 notes connection|rows|KBiZelcu|ADMIN"},
         {"EditGraph", QStringLiteral("No se ha sido posible cargar la librería Gráficos: HwrGrafica.dll."),
          [](Wrappers& w, Objects& o) {
-             return w.graphs.fEditarGraficaDinamica(&o.app, &o.connection, QStringLiteral("KBiZelcu"));
+             return w.graphs.fEditarGraficaDinamica(&o.app, &o.notesData, QStringLiteral("KBiZelcu"));
          },
-         "FEditarGraficaDinamica|Application|DCOMCnction|KBiZelcu"},
+         "FEditarGraficaDinamica|Application|data v1 notes connection|KBiZelcu"},
         {"DeleteGraph", QStringLiteral("No se ha sido posible cargar la librería Gráficos: HwrGrafica.dll."),
          [](Wrappers& w, Objects& o) {
-             return w.graphs.fEliminarGraficaDinamica(&o.app, &o.connection, QStringLiteral("KBiZelcu"));
+             return w.graphs.fEliminarGraficaDinamica(&o.app, &o.notesData, QStringLiteral("KBiZelcu"));
          },
-         "FEliminarGraficaDinamica|Application|DCOMCnction|KBiZelcu"},
+         "FEliminarGraficaDinamica|Application|data v1 notes connection|KBiZelcu"},
         {"OpenGraph", QStringLiteral("No se ha sido posible cargar la librería Gráficos: HwrGrafica.dll."),
          [](Wrappers& w, Objects& o) {
-             return w.graphs.fAbrirGraficaDinamica(&o.app, &o.connection, 31000, QStringLiteral("KBiZelcu"),
-                                                   &o.dataset);
+             return w.graphs.fAbrirGraficaDinamica(&o.app, &o.notesData, 31000, QStringLiteral("KBiZelcu"), o.rows());
          },
-         "FAbrirGraficaDinamica|Application|DCOMCnction|31000|KBiZelcu|CdsBiZelcu"},
+         "FAbrirGraficaDinamica|Application|data v1 notes connection|31000|KBiZelcu|rows"},
         {"Mail", QStringLiteral("No se ha sido posible cargar la librería de Correos: HwCorreo.dll."),
          [](Wrappers& w, Objects& o) {
              return w.mail.fGenerarCorreo(&o.app, &o.notesData, QStringLiteral("KBiZelcu"), QStringLiteral("ADMIN"),

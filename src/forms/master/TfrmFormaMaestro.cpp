@@ -1,6 +1,7 @@
 #include "forms/master/TfrmFormaMaestro.h"
 
 #include "attachments/AttachmentsFeature.h"
+#include "tools/ToolsFeature.h"
 #include "audit/TKDatasetLog.h"
 #include "audit/TKDatasetLogList.h"
 #include "components/TTarvelDBgrid.h"
@@ -96,7 +97,15 @@ void TfrmFormaMaestro::addOwnFeatures()
     m_notesButton = notes.get();
     m_features->addFeature(std::move(notes));
     m_features->addFeature(std::make_unique<AttachmentsFeature>());
-    m_features->addFeature(std::make_unique<DynamicReportsFeature>());
+    auto reports = std::make_unique<DynamicReportsFeature>();
+    DynamicReportsFeature* dynamic = reports.get();
+    m_features->addFeature(std::move(reports));
+    auto tools = std::make_unique<ToolsFeature>();
+    m_tools = tools.get();
+    m_features->addFeature(std::move(tools));
+    // The "&Reportes" sub-menu of the tools runs the dynamic reports windows.
+    m_tools->setReportActions({[dynamic] { return dynamic->insertar(); }, [dynamic] { return dynamic->eliminar(); },
+                               [dynamic] { return dynamic->editar(); }, [dynamic](int number) { dynamic->abrir(number); }});
     auto help = std::make_unique<MasterHelpMenu>(*this);
     m_helpMenu = help.get();
     m_features->addFeature(std::move(help));

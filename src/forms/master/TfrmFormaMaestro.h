@@ -48,6 +48,7 @@ class MasterAuditDateFilter;
 class MasterFeatureHost;
 class MasterFormHost;
 class MasterHelpMenu;
+class ToolsFeature;
 class MasterNotesButton;
 class MasterPendingChanges;
 class MasterQbeButton;
@@ -138,6 +139,8 @@ public:
     TDataSource* dtsFrm() const { return m_dtsFrm; }
     TClientDataSet* CdsGnEmpre() const { return m_cdsGnEmpre; }
     TClientDataSet* CdsTemporal() const { return m_cdsTemporal; }
+    // The tools menu (export and tools items, graphs, Word merges, report manager).
+    ToolsFeature* tools() const { return m_tools; }
     TClientDataSet* CdsGnUempr() const { return m_cdsGnUempr; }
     TClientDataSet* CdsTmpExpExcel() const { return m_cdsTmpExpExcel; }
     // The main dataset; throws when the program gave the form none.
@@ -378,6 +381,7 @@ private:
     MasterAuditDateFilter* m_auditDateFilter = nullptr;
     MasterNotesButton* m_notesButton = nullptr;
     MasterHelpMenu* m_helpMenu = nullptr;
+    ToolsFeature* m_tools = nullptr;
 
     bool m_started = false;
     // The company the change last ran for; choosing it again changes nothing.

@@ -3,6 +3,8 @@
 // are logged by their object name, data tables by their version and their session's last
 // error, absent ones as "null".
 #include "tarvel/HwError.h"
+#include "tarvel/HwManRepo.h"
+#include "tarvel/HwrGrafica.h"
 #include "tarvel/HwNota.h"
 #include "tarvel/HwParams.h"
 
@@ -70,36 +72,43 @@ TARVEL_COMPANION_EXPORT void PGnMostrarError(void* window, const char16_t* formT
     log(items);
 }
 
-TARVEL_COMPANION_EXPORT int32_t MostrarPantalla()
+TARVEL_COMPANION_EXPORT int32_t MostrarPantalla(void* app, const TarvelCompanionData* data, const char16_t* program,
+                                                const TarvelReportRunner* runner)
 {
-    log({QStringLiteral("MostrarPantalla")});
+    log({QStringLiteral("MostrarPantalla"), object(app), table(data), text(program),
+         runner ? QStringLiteral("runner") : QStringLiteral("no runner")});
     return 0;
 }
 
-TARVEL_COMPANION_EXPORT int32_t FGenerarGrafica(void* app, void* connection, void* dataset, const char16_t* program,
-                                                const char16_t* user)
+static QString rowsText(TarvelDataStatement* rows)
 {
-    log({QStringLiteral("FGenerarGrafica"), object(app), object(connection), object(dataset), text(program), text(user)});
+    return rows ? QStringLiteral("rows") : QStringLiteral("no rows");
+}
+
+TARVEL_COMPANION_EXPORT int32_t FGenerarGrafica(void* app, const TarvelCompanionData* data, TarvelDataStatement* rows,
+                                                const char16_t* program, const char16_t* user)
+{
+    log({QStringLiteral("FGenerarGrafica"), object(app), table(data), rowsText(rows), text(program), text(user)});
     return 0;
 }
 
-TARVEL_COMPANION_EXPORT int32_t FEditarGraficaDinamica(void* app, void* connection, const char16_t* program)
+TARVEL_COMPANION_EXPORT int32_t FEditarGraficaDinamica(void* app, const TarvelCompanionData* data, const char16_t* program)
 {
-    log({QStringLiteral("FEditarGraficaDinamica"), object(app), object(connection), text(program)});
+    log({QStringLiteral("FEditarGraficaDinamica"), object(app), table(data), text(program)});
     return 0;
 }
 
-TARVEL_COMPANION_EXPORT int32_t FEliminarGraficaDinamica(void* app, void* connection, const char16_t* program)
+TARVEL_COMPANION_EXPORT int32_t FEliminarGraficaDinamica(void* app, const TarvelCompanionData* data, const char16_t* program)
 {
-    log({QStringLiteral("FEliminarGraficaDinamica"), object(app), object(connection), text(program)});
+    log({QStringLiteral("FEliminarGraficaDinamica"), object(app), table(data), text(program)});
     return 0;
 }
 
-TARVEL_COMPANION_EXPORT int32_t FAbrirGraficaDinamica(void* app, void* connection, int16_t graph,
-                                                      const char16_t* program, void* dataset)
+TARVEL_COMPANION_EXPORT int32_t FAbrirGraficaDinamica(void* app, const TarvelCompanionData* data, int16_t graph,
+                                                      const char16_t* program, TarvelDataStatement* rows)
 {
-    log({QStringLiteral("FAbrirGraficaDinamica"), object(app), object(connection), QString::number(graph),
-         text(program), object(dataset)});
+    log({QStringLiteral("FAbrirGraficaDinamica"), object(app), table(data), QString::number(graph), text(program),
+         rowsText(rows)});
     return 0;
 }
 

@@ -1,0 +1,286 @@
+#include "dialogs/TFrmInfoP50.h"
+
+#include "platform/core/Clock.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QLabel* valueLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setMinimumWidth(220);
+    return l;
+}
+
+QLabel* captionLabel(QWidget* parent, const QString& text, QLabel* buddy)
+{
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+TFrmInfoP50::TFrmInfoP50(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmInfoP50"));
+    setWindowTitle(QStringLiteral("Información del Proceso"));
+    setModal(false);
+
+    m_upperPanel = new QWidget(this);
+    m_upperPanel->setObjectName(QStringLiteral("PnlSuperior"));
+    auto* upper = new QGridLayout(m_upperPanel);
+    upper->setContentsMargins(4, 4, 4, 4);
+    m_lMensajeDelProceso = valueLabel(m_upperPanel, "LMensajeDelProceso");
+    m_lNombreItemActual = valueLabel(m_upperPanel, "LNombreItemActual");
+    m_lItemActual = valueLabel(m_upperPanel, "LItemActual");
+    m_lUltimoError = valueLabel(m_upperPanel, "LUltimoError");
+    m_lUltimoError->setWordWrap(true);
+    m_lNumeroDeErrores = valueLabel(m_upperPanel, "LNumeroDeErroresProducidos");
+    upper->addWidget(captionLabel(m_upperPanel, QStringLiteral("Mensaje del Proceso:"), m_lMensajeDelProceso), 0, 0);
+    upper->addWidget(m_lMensajeDelProceso, 0, 1);
+    upper->addWidget(m_lNombreItemActual, 1, 0, 1, 2);
+    upper->addWidget(m_lItemActual, 2, 0, 1, 2);
+    upper->addWidget(captionLabel(m_upperPanel, QStringLiteral("Ultimo Error:"), m_lUltimoError), 3, 0);
+    upper->addWidget(m_lUltimoError, 3, 1);
+    upper->addWidget(captionLabel(m_upperPanel, QStringLiteral("Número de errores producidos:"), m_lNumeroDeErrores), 4, 0);
+    upper->addWidget(m_lNumeroDeErrores, 4, 1);
+    upper->setColumnStretch(1, 1);
+
+    m_stats = new QGroupBox(QStringLiteral(" Estadísticas "), this);
+    m_stats->setObjectName(QStringLiteral("GrpEstadisticas"));
+    auto* stats = new QVBoxLayout(m_stats);
+    m_timePanel = new QWidget(m_stats);
+    m_timePanel->setObjectName(QStringLiteral("PnlTiempos"));
+    auto* times = new QGridLayout(m_timePanel);
+    times->setContentsMargins(0, 0, 0, 0);
+    m_lUltimoTiempo = valueLabel(m_timePanel, "LUltimoTiempo");
+    m_lTiempoTranscurrido = valueLabel(m_timePanel, "LTiempoTranscurrido");
+    times->addWidget(captionLabel(m_timePanel, QStringLiteral("Ultimo tiempo Registrado:"), m_lUltimoTiempo), 0, 0);
+    times->addWidget(m_lUltimoTiempo, 0, 1);
+    times->addWidget(captionLabel(m_timePanel, QStringLiteral("Tiempo Transcurrido:"), m_lTiempoTranscurrido), 1, 0);
+    times->addWidget(m_lTiempoTranscurrido, 1, 1);
+    times->setColumnStretch(1, 1);
+    m_bar = new QProgressBar(m_stats);
+    m_bar->setObjectName(QStringLiteral("GBarraDeAvance"));
+    m_bar->setTextVisible(true);
+    stats->addWidget(m_timePanel);
+    stats->addWidget(m_bar);
+
+    m_detener = new QPushButton(QStringLiteral("Detener Proceso"), this);
+    m_detener->setObjectName(QStringLiteral("BtnDetener"));
+    m_salir = new QPushButton(QStringLiteral("&Salir"), this);
+    m_salir->setObjectName(QStringLiteral("BtnSalir"));
+    m_detalles = new QPushButton(QStringLiteral("&Ver Detalles"), this);
+    m_detalles->setObjectName(QStringLiteral("BtnVerDetalles"));
+    for (QPushButton* b : {m_detener, m_salir, m_detalles})
+        b->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_detalles);
+    buttons->addStretch();
+    buttons->addWidget(m_detener);
+    buttons->addWidget(m_salir);
+
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(m_upperPanel);
+    root->addWidget(m_stats);
+    root->addLayout(buttons);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_detener, &QPushButton::clicked, this, &TFrmInfoP50::Detener);
+    connect(m_salir, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_detalles, &QPushButton::clicked, this, &TFrmInfoP50::toggleDetails);
+
+    m_lUltimoTiempo->setText(itemTimeText(0));
+    m_lTiempoTranscurrido->setText(runTimeText(0));
+    m_salir->setEnabled(false);
+    colourBar(QColor(0, 255, 0));
+}
+
+void TFrmInfoP50::Inicializar(int count, bool resetAll)
+{
+    m_lNombreItemActual->clear();
+    m_items = std::max(count, 0);
+    m_itemActual = 0;
+    m_lItemActual->clear();
+    if (resetAll) {
+        m_errores = 0;
+        m_lNumeroDeErrores->setText(QStringLiteral("0"));
+        m_lUltimoError->clear();
+        m_lUltimoTiempo->setText(itemTimeText(0));
+        m_lTiempoTranscurrido->setText(runTimeText(0));
+        m_salir->setEnabled(false);
+        m_detener->setEnabled(true);
+        m_runStartTaken = false;
+        m_continuar = true;
+    }
+    m_lMensajeDelProceso->clear();
+    m_bar->setRange(0, std::max(m_items, 1));
+    m_bar->setValue(0);
+    m_red = 0;
+    m_green = 255;
+    recolour();
+    // With no items there is nothing to step through.
+    m_step = m_items > 0 ? 255.0 / (m_items / 2.0) : 0.0;
+    if (m_showOnInitialize)
+        show();
+    letEventsRun();
+}
+
+void TFrmInfoP50::NombreItemActual(const QString& name)
+{
+    NombreItemActual(name, m_itemActual + 1);
+}
+
+void TFrmInfoP50::NombreItemActual(const QString& name, int position)
+{
+    m_lNombreItemActual->setText(name);
+    m_itemActual = position;
+    m_lItemActual->setText(QStringLiteral("%1 de %2").arg(position).arg(m_items));
+    const QDateTime now = Clock::now();
+    if (!m_runStartTaken) {
+        m_runStart = now;
+        m_runStartTaken = true;
+    }
+    m_itemStart = now;
+    letEventsRun();
+}
+
+void TFrmInfoP50::EmpleadoActual(const QString& name, double identification)
+{
+    NombreItemActual(QString::number(std::llround(identification)) + QStringLiteral("   ") + name);
+}
+
+void TFrmInfoP50::ItemActualTerminado()
+{
+    ItemActualTerminado(m_bar->value() + 1);
+}
+
+void TFrmInfoP50::ItemActualTerminado(int barPosition)
+{
+    const QDateTime now = Clock::now();
+    m_lUltimoTiempo->setText(itemTimeText(m_itemStart.isValid() ? m_itemStart.msecsTo(now) : 0));
+    showElapsed();
+    m_bar->setValue(std::clamp(barPosition, m_bar->minimum(), m_bar->maximum()));
+    if (barPosition <= m_items / 2.0)
+        m_red = std::min(255.0, m_red + m_step);
+    else
+        m_green = std::max(0.0, m_green - m_step);
+    recolour();
+    letEventsRun();
+}
+
+void TFrmInfoP50::MensajeDelProceso(const QString& text)
+{
+    if (m_continuar)
+        m_lMensajeDelProceso->setText(text);
+    letEventsRun();
+}
+
+void TFrmInfoP50::UltimoError(const QString& text)
+{
+    if (text.isEmpty()) {
+        m_lUltimoError->clear();
+        return;
+    }
+    m_lUltimoError->setText(m_lNombreItemActual->text() + QStringLiteral(": ") + text);
+    ++m_errores;
+    m_lNumeroDeErrores->setText(QString::number(m_errores));
+    letEventsRun();
+}
+
+void TFrmInfoP50::Finalizar()
+{
+    showElapsed();
+    m_lMensajeDelProceso->setText(QStringLiteral("PROCESO TERMINADO"));
+    m_salir->setEnabled(true);
+    m_detener->setEnabled(false);
+    colourBar(QColor(0, 0, 255));
+    letEventsRun();
+}
+
+void TFrmInfoP50::Detener()
+{
+    m_lMensajeDelProceso->setText(QStringLiteral("DETENIENDO EL PROCESO..."));
+    m_continuar = false;
+}
+
+QString TFrmInfoP50::itemTimeText(qint64 msecs)
+{
+    msecs = std::max<qint64>(msecs, 0);
+    const qint64 minutes = msecs / 60000;
+    const qint64 seconds = (msecs / 1000) % 60;
+    const qint64 millis = msecs % 1000;
+    return QStringLiteral("%1m:%2s:%3ms")
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'))
+        .arg(millis, 2, 10, QLatin1Char('0'));
+}
+
+QString TFrmInfoP50::runTimeText(qint64 msecs)
+{
+    const qint64 total = std::max<qint64>(msecs, 0) / 1000;
+    return QStringLiteral("%1h:%2m:%3s")
+        .arg(total / 3600)
+        .arg((total / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+void TFrmInfoP50::closeEvent(QCloseEvent* event)
+{
+    // Closing the window while the loop runs would leave it running unseen: it asks the
+    // loop to stop instead, and "&Salir" closes it once the loop has finished.
+    if (m_detener->isEnabled()) {
+        Detener();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFrmInfoP50::toggleDetails()
+{
+    m_showDetails = !m_showDetails;
+    m_upperPanel->setVisible(m_showDetails);
+    m_timePanel->setVisible(m_showDetails);
+    m_stats->adjustSize();
+    adjustSize();
+}
+
+void TFrmInfoP50::colourBar(const QColor& colour)
+{
+    if (colour == m_barColor)
+        return;
+    m_barColor = colour;
+    m_bar->setStyleSheet(QStringLiteral("QProgressBar { text-align: center; } QProgressBar::chunk { background-color: %1; }")
+                             .arg(colour.name()));
+}
+
+void TFrmInfoP50::recolour()
+{
+    // The suite's colour value red + green × 256: green at the start, yellow half-way, red.
+    colourBar(QColor(int(m_red), int(m_green), 0));
+}
+
+void TFrmInfoP50::showElapsed()
+{
+    m_lTiempoTranscurrido->setText(runTimeText(m_runStartTaken ? m_runStart.msecsTo(Clock::now()) : 0));
+}
+
+void TFrmInfoP50::letEventsRun()
+{
+    QCoreApplication::processEvents();
+}
