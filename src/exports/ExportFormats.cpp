@@ -140,7 +140,7 @@ QString workbookDateFormat(const QString& qtPattern)
         case u'h': out += run >= 2 ? QStringLiteral("hh") : QStringLiteral("h"); break;
         case u'm': out += run >= 2 ? QStringLiteral("mm") : QStringLiteral("m"); break;
         case u's': out += run >= 2 ? QStringLiteral("ss") : QStringLiteral("s"); break;
-        case u'z': out += QStringLiteral(".") + QString(std::min(run, 3), u'0'); break;
+        case u'z': out += QString(std::min(run, 3), u'0'); break;
         case u'A':
         case u'a':
             // AP / ap (and AM/PM written out) keep the twelve-hour marker.
