@@ -78,8 +78,9 @@ QVariant storedValue(const TField& f, const QVariant& v)
         return v.toDate().toString(Qt::ISODate);
     case FieldType::DateTime: {
         const QDateTime dt = v.metaType().id() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-        // The suite's empty date is no date.
-        if (!dt.isValid() || dt == kZeroDate)
+        // The suite's empty date is no date (compared by its parts: a comparison of
+        // date-times would convert both to UTC).
+        if (!dt.isValid() || (dt.date() == kZeroDate.date() && dt.time() == kZeroDate.time()))
             return QVariant();
         return dt.toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
     }

@@ -28,6 +28,7 @@ struct Column {
     CellKind kind = CellKind::Text;
     lxw_format* format = nullptr;
     QString dateFormat; // the session's pattern for dates written as text
+    double width = LXW_DEF_COL_WIDTH;
 };
 
 CellKind kindOf(FieldType type)
@@ -141,6 +142,19 @@ QString TscExcelExport::sheetName(const QString& title, const QString& dataSetNa
 
 QString TscExcelExport::cellText(const QString& text, int maxLength)
 {
+    // Most texts hold nothing to remove: they go as they are.
+    if (text.size() <= maxLength) {
+        bool clean = true;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || (u >= 0xD800 && u <= 0xDFFF) || u >= 0xFFFE) {
+                clean = false;
+                break;
+            }
+        }
+        if (clean)
+            return text;
+    }
     QString out;
     out.reserve(std::min<qsizetype>(text.size(), maxLength));
     const qsizetype n = text.size();
@@ -265,10 +279,9 @@ void TscExcelExport::write(const QString& target)
         if (!numFmt.isEmpty())
             format_set_num_format(col.format, utf8(numFmt).constData());
         const int size = f.size();
-        double width = LXW_DEF_COL_WIDTH;
+        col.width = LXW_DEF_COL_WIDTH;
         if (size > 30)
-            width = size > 255 ? 30 : size;
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), width, col.format);
+            col.width = size > 255 ? 30 : size;
         worksheet_write_string(ws, 0, lxw_col_t(c), utf8(cellText(f.displayLabel(), m_limits.MaxStringLength)).constData(),
                                header);
     }
@@ -282,6 +295,8 @@ void TscExcelExport::write(const QString& target)
                 continue;
             const lxw_col_t cc = lxw_col_t(c);
             lxw_error err = LXW_NO_ERROR;
+            // Numbers and dates carry their format to show as they should; texts and
+            // Booleans show as they are (their column's format is for what is typed later).
             switch (col.kind) {
             case CellKind::Text:
             case CellKind::Memo: {
@@ -290,7 +305,7 @@ void TscExcelExport::write(const QString& target)
                     text.truncate(kMemoLength);
                 const QString cell = cellText(text, m_limits.MaxStringLength);
                 if (!cell.isEmpty())
-                    err = worksheet_write_string(ws, row, cc, utf8(cell).constData(), col.format);
+                    err = worksheet_write_string(ws, row, cc, utf8(cell).constData(), nullptr);
                 break;
             }
             case CellKind::Number: {
@@ -299,7 +314,7 @@ void TscExcelExport::write(const QString& target)
                     err = worksheet_write_number(ws, row, cc, d, col.format);
                 break;
             }
-            case CellKind::Boolean: err = worksheet_write_boolean(ws, row, cc, v.toBool() ? 1 : 0, col.format); break;
+            case CellKind::Boolean: err = worksheet_write_boolean(ws, row, cc, v.toBool() ? 1 : 0, nullptr); break;
             case CellKind::Time: {
                 const QTime t = v.metaType().id() == QMetaType::QTime ? v.toTime() : v.toDateTime().time();
                 lxw_datetime dt{0, 0, 0, t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
@@ -333,6 +348,10 @@ void TscExcelExport::write(const QString& target)
                 out.stopped();
         }
     }
+    // The columns' widths and formats once the rows are written: set before, the library
+    // would work out the column's format again for every cell written under it.
+    for (size_t c = 0; c < columns.size(); ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), columns[c].width, columns[c].format);
     if (sheetStreamFailed(ws, true))
         out.fail(kWriteFailed);
     const lxw_error closed = wb.close();

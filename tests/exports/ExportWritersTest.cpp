@@ -144,7 +144,7 @@ TEST(TscExcelExport, WorkbookReadBackHasTypesFormatsAndValues)
         QVariant value;
     } row2[] = {
         {1, "n", "0", 79123456.0},
-        {2, "s", "@", QStringLiteral("Excel avanzado")},
+        {2, "s", "General", QStringLiteral("Excel avanzado")},
         {4, "n", "0", 40.0},
         {5, "n", "0", 2024.0},
         {6, "n", "\"$\" #,##0.00", 1500000.5},
@@ -153,7 +153,7 @@ TEST(TscExcelExport, WorkbookReadBackHasTypesFormatsAndValues)
         {9, "d", "dd/mm/yyyy", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
         {10, "d", "dd/mm/yyyy hh:mm:ss", QDateTime(QDate(2024, 3, 1), QTime(14, 30, 5))},
         {11, "d", "dd/mm/yyyy", QDateTime(QDate(2024, 1, 2), QTime(0, 0))},
-        {13, "s", "@", QStringLiteral("largo")},
+        {13, "s", "General", QStringLiteral("largo")},
     };
     for (const auto& c : row2) {
         SCOPED_TRACE(c.column);
@@ -175,6 +175,10 @@ TEST(TscExcelExport, WorkbookReadBackHasTypesFormatsAndValues)
     EXPECT_EQ(sheet.cell(3, 9).type, QStringLiteral("s"));
     EXPECT_EQ(sheet.cell(3, 9).value.toString(), QStringLiteral("20/07/1850"));
     EXPECT_EQ(sheet.cell(3, 11).value.toString(), QStringLiteral("31/12/1899"));
+    // Text columns take text as typed later; numbers and dates carry their formats.
+    EXPECT_EQ(sheet.columnFormats.value(QStringLiteral("B")), QStringLiteral("@"));
+    EXPECT_EQ(sheet.columnFormats.value(QStringLiteral("C")), QStringLiteral("@"));
+    EXPECT_EQ(sheet.columnFormats.value(QStringLiteral("F")), QStringLiteral("\"$\" #,##0.00"));
     // Long texts get their size as width.
     EXPECT_NEAR(sheet.widths.value(QStringLiteral("B")), 40.0, 1.0);
     EXPECT_NEAR(sheet.widths.value(QStringLiteral("M")), 120.0, 1.0);

@@ -23,8 +23,9 @@ for row in ws.iter_rows():
         out.append({"v": v, "t": c.data_type, "f": c.number_format})
     rows.append(out)
 widths = {k: d.width for k, d in ws.column_dimensions.items() if d.width}
+formats = {k: d.number_format for k, d in ws.column_dimensions.items()}
 print(json.dumps({"title": ws.title, "maxRow": ws.max_row, "maxColumn": ws.max_column,
-                  "widths": widths, "rows": rows}))
+                  "widths": widths, "formats": formats, "rows": rows}))
 )PY";
 
 // Debian's interpreter, where python3-openpyxl is installed; another python3 on the PATH
@@ -58,6 +59,9 @@ XlsxSheet XlsxSheet::read(const QString& path)
     const QJsonObject widths = o.value(QStringLiteral("widths")).toObject();
     for (auto it = widths.begin(); it != widths.end(); ++it)
         sheet.widths.insert(it.key(), it.value().toDouble());
+    const QJsonObject formats = o.value(QStringLiteral("formats")).toObject();
+    for (auto it = formats.begin(); it != formats.end(); ++it)
+        sheet.columnFormats.insert(it.key(), it.value().toString());
     for (const QJsonValue& r : o.value(QStringLiteral("rows")).toArray()) {
         QVector<XlsxCell> row;
         for (const QJsonValue& c : r.toArray()) {

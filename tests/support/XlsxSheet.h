@@ -21,7 +21,8 @@ struct XlsxSheet {
     QString title;
     int maxRow = 0;
     int maxColumn = 0;
-    QMap<QString, double> widths; // column letter -> width, where set
+    QMap<QString, double> widths;         // column letter -> width, where set
+    QMap<QString, QString> columnFormats; // column letter -> the column's number format
     QVector<QVector<XlsxCell>> rows;
 
     static XlsxSheet read(const QString& path);
