@@ -4,6 +4,7 @@
 #include "dialogs/TFrmInfoP50.h"
 
 #include <QCoreApplication>
+#include <QRect>
 
 void ExportProgress::begin(const QString&, int) {}
 
@@ -34,6 +35,9 @@ void ExportProgressWindows::begin(const QString& message, int rows)
         m_info = std::make_unique<TFrmInfoP50>(m_parent);
         m_info->Inicializar(100, true);
         m_percent = 0;
+        // Under the wait window (centred on the screen), not over it.
+        const QRect wait = m_wait->frameGeometry();
+        m_info->move(wait.center().x() - m_info->frameGeometry().width() / 2, wait.bottom() + 12);
         m_info->MensajeDelProceso(message);
     }
     m_sincePaint.start();

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <xlsxwriter.h>
 
@@ -254,11 +255,12 @@ void TscExcelExport::write(const QString& target)
         out.fail(QStringLiteral("nombre de hoja no válido."));
 
     const FormatSettings& fs = FormatSettings::current();
-    lxw_format* header = workbook_add_format(wb.get());
+    // One format object per number format: the library looks a format equal to an earlier
+    // one up again on every cell written with it.
+    QHash<QString, lxw_format*> formats;
     for (size_t c = 0; c < columns.size(); ++c) {
         Column& col = columns[c];
         const TField& f = *col.field;
-        col.format = workbook_add_format(wb.get());
         QString numFmt;
         switch (col.kind) {
         case CellKind::Text:
@@ -276,14 +278,20 @@ void TscExcelExport::write(const QString& target)
             break;
         }
         }
-        if (!numFmt.isEmpty())
-            format_set_num_format(col.format, utf8(numFmt).constData());
+        if (!numFmt.isEmpty()) {
+            lxw_format*& shared = formats[numFmt];
+            if (!shared) {
+                shared = workbook_add_format(wb.get());
+                format_set_num_format(shared, utf8(numFmt).constData());
+            }
+            col.format = shared;
+        }
         const int size = f.size();
         col.width = LXW_DEF_COL_WIDTH;
         if (size > 30)
             col.width = size > 255 ? 30 : size;
         worksheet_write_string(ws, 0, lxw_col_t(c), utf8(cellText(f.displayLabel(), m_limits.MaxStringLength)).constData(),
-                               header);
+                               nullptr);
     }
 
     for (int r = 0; r < rows; ++r) {
