@@ -82,7 +82,8 @@ QVariant storedValue(const TField& f, const QVariant& v)
         // date-times would convert both to UTC).
         if (!dt.isValid() || (dt.date() == kZeroDate.date() && dt.time() == kZeroDate.time()))
             return QVariant();
-        return dt.toString(dt.time().msec() ? Qt::ISODateWithMs : Qt::ISODate);
+        // Wall-clock time, as the suite keeps it: no zone.
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz") : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }
     case FieldType::Time:
         return v.toTime().toString(Qt::ISODate);

@@ -13,6 +13,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -118,6 +119,25 @@ bool sheetStreamFailed(lxw_worksheet* ws, bool flush)
     if (flush)
         std::fflush(ws->file);
     return std::ferror(ws->file) != 0;
+}
+
+// Long texts get their size (30 when the sheet refuses it); other columns are widened to
+// their title and to what their values need, so that numbers do not show as "###".
+double columnWidth(const TField& f, CellKind kind, const QString& numFmt)
+{
+    const int size = f.size();
+    if (size > 30)
+        return size > 255 ? 30 : size;
+    double width = LXW_DEF_COL_WIDTH;
+    switch (kind) {
+    case CellKind::Number: width = std::max(width, 14.0); break;
+    case CellKind::Date:
+    case CellKind::Time:
+    case CellKind::DateTime: width = std::max(width, double(numFmt.size()) + 2); break;
+    case CellKind::Text: width = std::max(width, double(size) + 1); break;
+    default: break;
+    }
+    return std::min(30.0, std::max(width, double(f.displayLabel().size()) + 2));
 }
 
 } // namespace
@@ -286,10 +306,7 @@ void TscExcelExport::write(const QString& target)
             }
             col.format = shared;
         }
-        const int size = f.size();
-        col.width = LXW_DEF_COL_WIDTH;
-        if (size > 30)
-            col.width = size > 255 ? 30 : size;
+        col.width = columnWidth(f, col.kind, numFmt);
         worksheet_write_string(ws, 0, lxw_col_t(c), utf8(cellText(f.displayLabel(), m_limits.MaxStringLength)).constData(),
                                nullptr);
     }
