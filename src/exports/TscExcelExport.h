@@ -1,9 +1,9 @@
 #pragma once
 // The spreadsheet writer: the chosen fields of a dataset's rows written to an .xlsx
 // workbook (libxlsxwriter, constant memory: rows go to disk as they are written). Row 1
-// holds the fields' labels; each column gets its type's number or date format and, for
-// long texts, their width. The workbook is written under a temporary name and renamed
-// when complete.
+// holds the fields' labels; each column gets its type's number or date format and a width
+// for its title and values (long texts: their size). The workbook is written under a
+// temporary name and renamed when complete.
 //
 //     TscExcelExport xls;
 //     xls.setDataSet(qry);

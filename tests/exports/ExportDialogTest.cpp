@@ -1,8 +1,13 @@
 // The field-selection dialog driven with the mouse: fields move with their codes, the
-// chosen order is the column order of the written workbook, "&Cerrar" writes nothing.
+// chosen order is the column order of the written workbook, "&Cerrar" writes nothing; and
+// the progress windows' stop button.
 #include "ExportsTestData.h"
 
 #include "components/TKsListCodigo.h"
+#include "dialogs/TFrmEspera.h"
+#include "dialogs/TFrmInfoP50.h"
+#include "exports/ExportFile.h"
+#include "exports/ExportProgress.h"
 #include "exports/TFrmExcelex.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/Exception.h"
@@ -14,6 +19,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -129,5 +135,44 @@ TEST(TFrmExcelex, CloseOrNothingChosen)
             EXPECT_EQ(e.message(), QStringLiteral("Los campos a Exportar no han sido asignados."));
         }
     }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// The program's progress windows: the wait window's message, the progress window for many
+// rows, and its "Detener Proceso" clicked while the rows are written stops the export.
+TEST(ExportProgressWindows, StopClickedDuringTheWriteLeavesNoFile)
+{
+    QTemporaryDir dir;
+    QList<QVariantList> rows;
+    for (int i = 0; i < 60000; ++i)
+        rows << QVariantList{double(i), QStringLiteral("Curso %1").arg(i)};
+    auto ds = dataSet(QStringLiteral("QryBiZelcu"), {{"COD_EMPL", FieldType::Float}, {"NOM_CURS", FieldType::String, 40}}, rows);
+    TscExcelExport xls;
+    xls.setDataSet(ds.get());
+    xls.setCampos({QStringLiteral("COD_EMPL"), QStringLiteral("NOM_CURS")});
+    xls.setFileName(dir.filePath(QStringLiteral("cursos.xlsx")));
+    xls.setShowExcelAfterExport(false);
+    ExportProgressWindows windows(nullptr);
+    xls.setProgress(&windows);
+    QString waitMessage;
+    bool clicked = false;
+    // Runs as soon as the windows are up and let events run.
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(windows.waitWindow(), nullptr);
+        ASSERT_NE(windows.progressWindow(), nullptr) << "many rows: the progress window too";
+        waitMessage = windows.waitWindow()->message();
+        QPushButton* stop = nullptr;
+        for (QPushButton* b : windows.progressWindow()->findChildren<QPushButton*>())
+            if (b->text() == u"Detener Proceso")
+                stop = b;
+        ASSERT_NE(stop, nullptr);
+        QTest::mouseClick(stop, Qt::LeftButton);
+        clicked = true;
+    });
+    EXPECT_THROW(xls.ExportDataSet(), EExportStopped);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(waitMessage, QStringLiteral("Exportando a Excel, espere por favor."));
+    EXPECT_EQ(windows.waitWindow(), nullptr) << "the windows go with the export";
+    EXPECT_EQ(windows.progressWindow(), nullptr);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
