@@ -35,7 +35,7 @@ public:
 
 class ExportProgressWindows : public ExportProgress {
 public:
-    static constexpr int kPaintMsecs = 100;
+    static constexpr int kPaintMsecs = 250;
     // From this many rows on, the progress window is shown beside the wait window.
     static constexpr int kRowsForProgressWindow = 1000;
 
