@@ -77,6 +77,7 @@ TFrmInfoP50::TFrmInfoP50(QWidget* parent) : QDialog(parent)
     m_bar = new QProgressBar(m_stats);
     m_bar->setObjectName(QStringLiteral("GBarraDeAvance"));
     m_bar->setTextVisible(true);
+    m_bar->setAlignment(Qt::AlignCenter);
     stats->addWidget(m_timePanel);
     stats->addWidget(m_bar);
 
@@ -265,8 +266,10 @@ void TFrmInfoP50::colourBar(const QColor& colour)
     if (colour == m_barColor)
         return;
     m_barColor = colour;
-    m_bar->setStyleSheet(QStringLiteral("QProgressBar { text-align: center; } QProgressBar::chunk { background-color: %1; }")
-                             .arg(colour.name()));
+    // Through the palette: a style sheet set on every step would restyle the bar each time.
+    QPalette pal = m_bar->palette();
+    pal.setColor(QPalette::Highlight, colour);
+    m_bar->setPalette(pal);
 }
 
 void TFrmInfoP50::recolour()

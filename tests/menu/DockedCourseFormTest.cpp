@@ -12,6 +12,7 @@
 #include "support/EmbeddedDatabase.h"
 #include "support/GridTitles.h"
 #include "support/SmtpTestServer.h"
+#include "support/XlsxSheet.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,9 +25,11 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -612,6 +615,82 @@ TEST_F(DockedCourseForm, AMissingPageIsInstalledAgainAndAnOwnPageIsKept)
     ASSERT_TRUE(QFile::exists(page));
     ASSERT_TRUE(own.open(QIODevice::ReadOnly));
     EXPECT_TRUE(own.readAll().contains("<meta name=\"generator\" content=\"TarveL KBiZelcu\">"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Exports.
+
+TEST_F(DockedCourseForm, ExcelButtonExportsTheChosenFieldsAndOpensTheWorkbook)
+{
+    // The program opens with no rows: the clerk types one first.
+    insertRecord();
+    QTemporaryDir bin;
+    const QString opened = bin.filePath(QStringLiteral("opened.txt"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(opened).toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    const QString file = bin.filePath(QStringLiteral("cursos docked.xlsx"));
+
+    // The dialogs as the clerk answers them: two fields by double-click, then the file name
+    // typed into the save dialog.
+    QStringList chosen;
+    QStringList seen;
+    QTimer answer;
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d || seen.contains(d->objectName() + d->metaObject()->className()))
+            return;
+        seen << d->objectName() + d->metaObject()->className();
+        if (d->objectName() == u"FrmExcelex") {
+            auto* datos = d->findChild<QListWidget*>(QStringLiteral("LstCdgDatos"));
+            auto* seleccion = d->findChild<QListWidget*>(QStringLiteral("LstCdgSeleccion"));
+            // The third field, then the first.
+            for (int row : {2, 0}) {
+                if (row >= datos->count())
+                    continue;
+                const QPoint at = datos->visualItemRect(datos->item(row)).center();
+                QTest::mouseClick(datos->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                QTest::mouseDClick(datos->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            }
+            for (int i = 0; i < seleccion->count(); ++i)
+                chosen << seleccion->item(i)->text();
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")), Qt::LeftButton);
+        } else if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, file);
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+    });
+    answer.start();
+    MessageBoxWatch boxes;
+    auto* excel = child<QWidget>("SpExportaExcel");
+    ASSERT_TRUE(excel->isEnabled());
+    QTest::mouseClick(excel, Qt::LeftButton);
+    const bool started = QTest::qWaitFor([&] { return QFile::exists(opened); }, 10000);
+    answer.stop();
+    qputenv("PATH", path);
+    ASSERT_TRUE(started) << seen.join(u',').toStdString() << " | " << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(boxes.texts, QStringList());
+    ASSERT_FALSE(chosen.isEmpty());
+    QFile record(opened);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(record.readAll()).trimmed(), file);
+
+    const XlsxSheet sheet = XlsxSheet::read(file);
+    ASSERT_EQ(sheet.error.toStdString(), "");
+    ASSERT_EQ(sheet.maxColumn, chosen.size());
+    for (int c = 0; c < chosen.size(); ++c)
+        EXPECT_EQ(sheet.cell(1, c + 1).value.toString().toStdString(), chosen[c].toStdString());
+    auto* grid = child<QTableView>("DBGFrm");
+    EXPECT_EQ(sheet.maxRow - 1, grid->model()->rowCount());
+    EXPECT_FALSE(sheet.cell(2, 1).value.isNull() && sheet.cell(2, 2).value.isNull()) << "the typed record's values";
+    EXPECT_EQ(QDir(bin.path()).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "audit/TKDatasetLogList.h"
 #include "components/TTarvelDBgrid.h"
 #include "data/SClientDataSet.h"
+#include "exports/ExportsFeature.h"
 #include "forms/master/MasterAuditDateFilter.h"
 #include "forms/master/MasterFeatureHost.h"
 #include "forms/master/MasterGlobals.h"
@@ -106,9 +107,37 @@ void TfrmFormaMaestro::addOwnFeatures()
     // The "&Reportes" sub-menu of the tools runs the dynamic reports windows.
     m_tools->setReportActions({[dynamic] { return dynamic->insertar(); }, [dynamic] { return dynamic->eliminar(); },
                                [dynamic] { return dynamic->editar(); }, [dynamic](int number) { dynamic->abrir(number); }});
+    auto exports = std::make_unique<ExportsFeature>(exportsAccess());
+    m_exports = exports.get();
+    m_features->addFeature(std::move(exports));
     auto help = std::make_unique<MasterHelpMenu>(*this);
     m_helpMenu = help.get();
     m_features->addFeature(std::move(help));
+}
+
+ExportsFormAccess TfrmFormaMaestro::exportsAccess()
+{
+    ExportsFormAccess access;
+    access.details = [] {
+        QList<ExportDetail> details;
+        if (const TKDatasetToExportList* list = masterglobals::detailExportList())
+            for (int i = 0; i < list->count(); ++i) {
+                TKDatasetToExportItem* item = list->items(i);
+                ExportDetail d{item->titulo(), item->sqlInicial(), item->dataSet(), {}};
+                if (item->onBeforeExport())
+                    d.onBeforeExport = [item] { item->onBeforeExport()(item); };
+                details << d;
+            }
+        return details;
+    };
+    access.chooseOption = [this](const QString& caption, const QStringList& options) {
+        return InputOptionSelect(caption, options, 0, QString());
+    };
+    access.exportSql = [this] { return m_gStSqlExcel; };
+    access.setExportSql = [this](const QString& sql) { m_gStSqlExcel = sql; };
+    access.exportDataSet = [this] { return m_cdsTmpExpExcel; };
+    access.levels = [this] { return m_payrollTreeLevels; };
+    return access;
 }
 
 TfrmFormaMaestro::~TfrmFormaMaestro()

@@ -44,6 +44,9 @@
 #include <QVariantList>
 #include <memory>
 
+class ExportsFeature;
+struct ExportsFormAccess;
+class IPayrollTreeLevels;
 class MasterAuditDateFilter;
 class MasterFeatureHost;
 class MasterFormHost;
@@ -143,6 +146,14 @@ public:
     ToolsFeature* tools() const { return m_tools; }
     TClientDataSet* CdsGnUempr() const { return m_cdsGnUempr; }
     TClientDataSet* CdsTmpExpExcel() const { return m_cdsTmpExpExcel; }
+    // The spreadsheet export's own statement: a program form may set one (normally empty);
+    // its columns are then exported instead of the main dataset's.
+    QString gStSqlExcel() const { return m_gStSqlExcel; }
+    void setGStSqlExcel(const QString& sql) { m_gStSqlExcel = sql; }
+    // Where that statement's payroll tree level names come from (not owned; none by default).
+    void setPayrollTreeLevels(IPayrollTreeLevels* levels) { m_payrollTreeLevels = levels; }
+    // The exports of the form (spreadsheet, desktop database, text, XML).
+    ExportsFeature* exports() const { return m_exports; }
     // The main dataset; throws when the program gave the form none.
     TClientDataSet* requireMainDataSet() const;
     // The change log of the main dataset and the form's list of logged datasets.
@@ -295,6 +306,7 @@ protected:
 private:
     void construct();
     void addOwnFeatures();
+    ExportsFormAccess exportsAccess();
     void GnNormaFormCreate();
     // The layout, top to bottom.
     void buildLayout();
@@ -365,6 +377,9 @@ private:
     TClientDataSet* m_cdsTemporal = nullptr;
     TClientDataSet* m_cdsGnUempr = nullptr;
     TClientDataSet* m_cdsTmpExpExcel = nullptr;
+    QString m_gStSqlExcel;
+    IPayrollTreeLevels* m_payrollTreeLevels = nullptr;
+    ExportsFeature* m_exports = nullptr;
     TKLngDefi* m_lngDefi = nullptr;
     std::unique_ptr<TKListComponents> m_registry;
     TKDatasetLog* m_kdtstLgFrm = nullptr;

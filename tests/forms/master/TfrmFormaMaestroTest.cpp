@@ -267,7 +267,7 @@ int colouredPixels(const QImage& image)
 TEST_F(MasterFormAsDesigner, ButtonsOfWorkToComeLookDisabled)
 {
     form->show();
-    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpExportaExcel", "spAccessExport"}) {
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview"}) {
         SCOPED_TRACE(name);
         TSpeedButton* b = form->speedButton(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr);
@@ -322,8 +322,7 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
         EXPECT_EQ(a->text(), QString::fromUtf8(i.caption));
     }
     // Work that comes later stays disabled even with every permission.
-    for (const char* name : {"LogRegistro1", "LogGeneral2", "Texto1", "MnuIExportXML", "Imprimir3", "Imprimir1",
-                             "MnuIGnVexif"})
+    for (const char* name : {"LogRegistro1", "LogGeneral2", "Imprimir3", "Imprimir1", "MnuIGnVexif"})
         EXPECT_FALSE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char* name : {"QBE1", "Copiar1", "Pegar1", "Ayuda1", "AcercadeTarveL1"})
         EXPECT_TRUE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
@@ -341,7 +340,7 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
             EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
         }
     }
-    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview", "SpExportaExcel", "spAccessExport"})
+    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview"})
         EXPECT_FALSE(form->speedButton(QString::fromLatin1(name))->isEnabled()) << name;
 
     // "Parámetros" stands just before "?".
