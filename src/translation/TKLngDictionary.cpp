@@ -8,9 +8,11 @@ QString TKLngDictionary::keyOf(const QString& sourceText)
 void TKLngDictionary::add(const QString& original, const QString& translated)
 {
     const QString key = keyOf(original);
-    if (key.isEmpty())
+    // A pair without a translation would blank the text: the source text stays.
+    const QString text = translated.trimmed();
+    if (key.isEmpty() || text.isEmpty())
         return;
-    m_entries.insert(key, TKLanguage{translated.trimmed()});
+    m_entries.insert(key, TKLanguage{text});
 }
 
 const TKLanguage* TKLngDictionary::find(const QString& sourceText) const

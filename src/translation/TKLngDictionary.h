@@ -16,7 +16,7 @@ public:
     static QString keyOf(const QString& sourceText);
 
     // Both texts are trimmed. A blank source text is not a key: an empty caption is never
-    // meant to be translated.
+    // meant to be translated; a blank translation is left out, so the source text stays.
     void add(const QString& original, const QString& translated);
     // The entry for a source text, or nullptr.
     const TKLanguage* find(const QString& sourceText) const;
