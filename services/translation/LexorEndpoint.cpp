@@ -180,7 +180,7 @@ HttpResponse answer(const QString& operation, const std::function<void(QXmlStrea
     w.writeNamespace(kSoap, QStringLiteral("s"));
     w.writeStartElement(kSoap, QStringLiteral("Envelope"));
     w.writeStartElement(kSoap, QStringLiteral("Body"));
-    w.writeStartElement(kService, operation + QStringLiteral("Response"));
+    w.writeStartElement(operation + QStringLiteral("Response"));
     w.writeDefaultNamespace(kService);
     fields(w);
     w.writeEndElement();

@@ -1,15 +1,21 @@
 #include "translation/TKLngProperties.h"
 
+#include "platform/ui/TColumn.h"
+#include "platform/ui/TDBGrid.h"
+#include "platform/ui/TDBGridColumns.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaProperty>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QVariant>
 
@@ -80,6 +86,8 @@ std::optional<QString> TKLngProperties::caption(const QObject* c)
         return b->text();
     if (auto* l = qobject_cast<const QLabel*>(c))
         return l->text();
+    if (auto* e = qobject_cast<const QLineEdit*>(c))
+        return e->placeholderText();
     if (auto* g = qobject_cast<const QGroupBox*>(c))
         return g->title();
     if (auto* m = qobject_cast<const QMenu*>(c))
@@ -106,6 +114,8 @@ void TKLngProperties::setCaption(QObject* c, const QString& caption)
         b->setText(caption);
     else if (auto* l = qobject_cast<QLabel*>(c))
         l->setText(caption);
+    else if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setPlaceholderText(caption);
     else if (auto* g = qobject_cast<QGroupBox*>(c))
         g->setTitle(caption);
     else if (auto* m = qobject_cast<QMenu*>(c))
@@ -161,7 +171,21 @@ std::optional<QStringList> TKLngProperties::items(const QObject* c)
             lines << list->item(i)->text();
         return lines;
     }
-    return listProperty(c, "titulos");
+    if (auto v = listProperty(c, "titulos"))
+        return v;
+    if (auto* grid = qobject_cast<const TDBGrid*>(c)) {
+        QStringList titles;
+        for (int i = 0; i < grid->columns()->count(); ++i)
+            titles << (*grid->columns())[i]->titleCaption();
+        return titles;
+    }
+    if (auto* table = qobject_cast<const QTableWidget*>(c)) {
+        QStringList titles;
+        for (int i = 0; i < table->columnCount(); ++i)
+            titles << (table->horizontalHeaderItem(i) ? table->horizontalHeaderItem(i)->text() : QString());
+        return titles;
+    }
+    return std::nullopt;
 }
 
 void TKLngProperties::setItems(QObject* c, const QStringList& items)
@@ -176,6 +200,15 @@ void TKLngProperties::setItems(QObject* c, const QStringList& items)
         setListLines(list, items);
     else if (listProperty(c, "titulos"))
         c->setProperty("titulos", items);
+    else if (auto* grid = qobject_cast<TDBGrid*>(c)) {
+        // A title the program gave a column; the others follow their field's label.
+        for (int i = 0; i < grid->columns()->count() && i < items.size(); ++i)
+            if (TColumn* column = (*grid->columns())[i]; column->titleCaptionAssigned() && column->titleCaption() != items[i])
+                column->setTitleCaption(items[i]);
+    } else if (auto* table = qobject_cast<QTableWidget*>(c))
+        for (int i = 0; i < table->columnCount() && i < items.size(); ++i)
+            if (QTableWidgetItem* title = table->horizontalHeaderItem(i); title && title->text() != items[i])
+                title->setText(items[i]);
 }
 
 std::optional<int> TKLngProperties::itemIndex(const QObject* c)

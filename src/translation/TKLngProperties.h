@@ -5,10 +5,12 @@
 // "items", "titulos", "itemIndex") comes first, so a component of ours publishes its texts
 // that way; otherwise the usual Qt classes map them:
 //   Caption   buttons, labels, check and radio boxes: text; group boxes: title; menus: title;
-//             actions: text; a page of a tab widget: its tab text; windows and dock
+//             line edits: place-holder text; actions: text; a page of a tab widget: its tab text; windows and dock
 //             widgets: window title
 //   Hint      widgets: tool tip; actions: status tip
 //   Items     combo boxes and list widgets: their item texts
+//   Titulos   table widgets and data grids: their column titles (a grid's own titles only;
+//             the others are its fields' labels)
 //   ItemIndex combo boxes: current index; list widgets: current row
 // A getter gives nothing when the component has no such property.
 #include <QObject>

@@ -108,7 +108,7 @@ QByteArray envelope(QLatin1StringView operation, const Fields& fields)
     w.writeNamespace(kSoapNamespace, QStringLiteral("s"));
     w.writeStartElement(kSoapNamespace, QStringLiteral("Envelope"));
     w.writeStartElement(kSoapNamespace, QStringLiteral("Body"));
-    w.writeStartElement(kServiceNamespace, QString(operation));
+    w.writeStartElement(QString(operation));
     w.writeDefaultNamespace(kServiceNamespace);
     fields(w);
     w.writeEndElement();

@@ -9,6 +9,8 @@
 #include "forms/master/MasterFeatureHost.h"
 #include "forms/master/MasterGlobals.h"
 #include "forms/master/MasterHelpMenu.h"
+#include "forms/master/MasterLanguage.h"
+#include "translation/TKLngDefi.h"
 #include "forms/master/MasterNotesButton.h"
 #include "forms/master/MasterPendingChanges.h"
 #include "forms/master/MasterQbeButton.h"
@@ -103,6 +105,7 @@ void TfrmFormaMaestro::addOwnFeatures()
 TfrmFormaMaestro::~TfrmFormaMaestro()
 {
     qApp->removeEventFilter(this);
+    m_language.reset();
     // FormDestroy: the main dataset gets its own handlers back; the lists of the form and
     // the module-wide ones it created go.
     m_features->guards().unhook();
@@ -330,7 +333,12 @@ void TfrmFormaMaestro::ObjectMouseEnter(const QString& hint)
 
 void TfrmFormaMaestro::ObjectMouseLeave()
 {
-    m_pd->setText(idleHint());
+    m_pd->setText(inUserLanguage(idleHint()));
+}
+
+QString TfrmFormaMaestro::inUserLanguage(const QString& text) const
+{
+    return m_lngDefi && m_lngDefi->diccionarios() ? m_lngDefi->translateText(text) : text;
 }
 
 QString TfrmFormaMaestro::idleHint()
