@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QVariant>
@@ -58,6 +59,15 @@ QTabWidget* tabOf(const QObject* c, int* index)
         return nullptr;
     *index = tabs->indexOf(const_cast<QWidget*>(w));
     return *index >= 0 ? tabs : nullptr;
+}
+
+// The model of a view over a QStandardItemModel (its column titles are texts of the window).
+QStandardItemModel* standardModelOf(const QObject* c)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(c);
+    if (!view || qobject_cast<const QTableWidget*>(c) || qobject_cast<const QListWidget*>(c))
+        return nullptr;
+    return qobject_cast<QStandardItemModel*>(view->model());
 }
 
 void setListLines(QComboBox* combo, const QStringList& items)
@@ -185,6 +195,12 @@ std::optional<QStringList> TKLngProperties::items(const QObject* c)
             titles << (table->horizontalHeaderItem(i) ? table->horizontalHeaderItem(i)->text() : QString());
         return titles;
     }
+    if (auto* model = standardModelOf(c)) {
+        QStringList titles;
+        for (int i = 0; i < model->columnCount(); ++i)
+            titles << model->headerData(i, Qt::Horizontal).toString();
+        return titles;
+    }
     return std::nullopt;
 }
 
@@ -205,10 +221,15 @@ void TKLngProperties::setItems(QObject* c, const QStringList& items)
         for (int i = 0; i < grid->columns()->count() && i < items.size(); ++i)
             if (TColumn* column = (*grid->columns())[i]; column->titleCaptionAssigned() && column->titleCaption() != items[i])
                 column->setTitleCaption(items[i]);
-    } else if (auto* table = qobject_cast<QTableWidget*>(c))
+    } else if (auto* table = qobject_cast<QTableWidget*>(c)) {
         for (int i = 0; i < table->columnCount() && i < items.size(); ++i)
             if (QTableWidgetItem* title = table->horizontalHeaderItem(i); title && title->text() != items[i])
                 title->setText(items[i]);
+    } else if (QStandardItemModel* model = standardModelOf(c)) {
+        for (int i = 0; i < model->columnCount() && i < items.size(); ++i)
+            if (model->headerData(i, Qt::Horizontal).toString() != items[i])
+                model->setHeaderData(i, Qt::Horizontal, items[i]);
+    }
 }
 
 std::optional<int> TKLngProperties::itemIndex(const QObject* c)

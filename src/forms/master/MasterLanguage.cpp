@@ -20,6 +20,7 @@
 namespace {
 
 constexpr const char* kTranslated = "tarvelTranslated";
+constexpr const char* kFollowed = "tarvelLanguageFollowed";
 
 } // namespace
 
@@ -28,7 +29,7 @@ MasterLanguage::MasterLanguage(TfrmFormaMaestro& form, TKLngDefi& definition) : 
     m_dialogs = std::make_unique<TKLngDialogService>(DialogService::instance(), &definition);
     m_previousDialogs = DialogService::set(m_dialogs.get());
     qApp->installEventFilter(this);
-    followDataSets();
+    followDataSets(&m_form);
     // The program form finishes its start-up after the master form's (the place labels of
     // the company's country, the status line): those texts are taken once it is done.
     companyChanged();
@@ -36,13 +37,16 @@ MasterLanguage::MasterLanguage(TfrmFormaMaestro& form, TKLngDefi& definition) : 
 
 // The program gives its fields their labels again whenever a dataset opens: the datasets the
 // form shows are translated after each open, after the handler that was there.
-void MasterLanguage::followDataSets()
+void MasterLanguage::followDataSets(QObject* root)
 {
     QSet<TDataSet*> seen;
     auto follow = [&](TDataSet* ds) {
         if (!ds || seen.contains(ds))
             return;
         seen.insert(ds);
+        if (ds->property(kFollowed).toBool())
+            return;
+        ds->setProperty(kFollowed, true);
         QPointer<TKLngDefi> definition = m_definition;
         std::shared_ptr<bool> alive = m_alive;
         auto previous = ds->AfterOpen;
@@ -58,7 +62,7 @@ void MasterLanguage::followDataSets()
             }
         };
     };
-    for (QObject* o : m_form.findChildren<QObject*>()) {
+    for (QObject* o : root->findChildren<QObject*>()) {
         if (auto* source = qobject_cast<TDataSource*>(o))
             follow(source->dataSet());
         else if (auto* ds = qobject_cast<TDataSet*>(o))
@@ -83,10 +87,15 @@ MasterLanguage::~MasterLanguage()
     DialogService::set(current == m_dialogs.get() ? m_previousDialogs : current);
 }
 
+// The program's windows: those opened over the form or over the window it is docked in,
+// and those opened without a parent (the pickers and the about box).
 bool MasterLanguage::belongsToForm(const QWidget* window) const
 {
+    if (!window->parentWidget())
+        return true;
+    const QWidget* host = m_form.window();
     for (const QWidget* w = window->parentWidget(); w; w = w->parentWidget())
-        if (w == &m_form)
+        if (w == &m_form || w == host)
             return true;
     return false;
 }
@@ -112,6 +121,7 @@ bool MasterLanguage::eventFilter(QObject* watched, QEvent* event)
         return false;
     window->setProperty(kTranslated, true);
     translateWindow(window);
+    followDataSets(window);
     // Texts the window fills in while it shows are taken once it is up.
     QPointer<QWidget> later(window);
     QTimer::singleShot(0, this, [this, later] {

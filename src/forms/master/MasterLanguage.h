@@ -1,7 +1,7 @@
 #pragma once
 // The user's language beyond the start-up pass: once the form holds a language definition,
-// every window of the form shown afterwards (the query by example, the notes, the lookups
-// and pickers, the attachment manager) is translated as it appears, the program's
+// every window of the program shown afterwards (the query by example, the notes, the
+// lookups and pickers, the attachment manager) is translated as it appears, the program's
 // questions go through the definition (TKLngDialogService), and the form's texts are
 // translated again after another company was chosen (its place labels follow the company).
 // Lives from the start-up's language step to the form's end.
@@ -28,7 +28,7 @@ protected:
 
 private:
     bool belongsToForm(const QWidget* window) const;
-    void followDataSets();
+    void followDataSets(QObject* root);
     void translateWindow(QWidget* window);
 
     TfrmFormaMaestro& m_form;

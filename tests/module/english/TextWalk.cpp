@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
 #include <QWidget>
@@ -120,7 +121,9 @@ QStringList untranslated(const QMap<QString, QString>& spanish, const QMap<QStri
         spanishTexts.insert(t);
     for (auto it = english.cbegin(); it != english.cend(); ++it) {
         const QString text = it.value();
-        if (!hasLetter(text) || neutral.contains(text, Qt::CaseInsensitive))
+        // A column name shown as it is (a grid over a closed dataset) is no word of either.
+        static const QRegularExpression columnName(QStringLiteral("^[A-Z0-9]+_[A-Z0-9_]+$"));
+        if (!hasLetter(text) || neutral.contains(text, Qt::CaseInsensitive) || columnName.match(text).hasMatch())
             continue;
         // A window whose parts are named otherwise in the English walk is still caught
         // by its texts.

@@ -14,7 +14,8 @@ namespace textwalk {
 QMap<QString, QString> texts(QWidget* window);
 
 // The texts that read the same in both walks and hold a letter: what the translation left
-// in Spanish, as "path: text" lines. neutral lists texts that are the same in both languages.
+// in Spanish, as "path: text" lines. neutral lists texts that are the same in both languages;
+// column names ("DES_FILE") are no words of either.
 QStringList untranslated(const QMap<QString, QString>& spanish, const QMap<QString, QString>& english,
                          const QStringList& neutral);
 
