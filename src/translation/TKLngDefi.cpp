@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
@@ -212,6 +213,10 @@ void TKLngDefi::translateTexts(QObject* c, Pass pass, const TKLngDictionary& dic
                 TKLngProperties::setHint(c, *found);
         if (const auto items = TKLngProperties::items(c))
             translateItems(c, *items, dictionary);
+        // The grey text an empty edit shows is one of the window's texts too.
+        if (auto* edit = qobject_cast<QLineEdit*>(c); edit && !edit->placeholderText().isEmpty())
+            if (const auto found = dictionary.translate(edit->placeholderText()))
+                edit->setPlaceholderText(*found);
         if (auto* report = dynamic_cast<IKLngReport*>(c))
             translateReport(report, dictionary);
         return;

@@ -19,6 +19,7 @@ public:
 
     IDialogService& inner() const { return m_inner; }
 
+    using IDialogService::messageBox;
     MsgButton messageBox(const MessageRequest& request) override;
     std::optional<QString> inputQuery(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const FileRequest& request) override;

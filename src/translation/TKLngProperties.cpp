@@ -10,7 +10,6 @@
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMetaProperty>
@@ -96,8 +95,6 @@ std::optional<QString> TKLngProperties::caption(const QObject* c)
         return b->text();
     if (auto* l = qobject_cast<const QLabel*>(c))
         return l->text();
-    if (auto* e = qobject_cast<const QLineEdit*>(c))
-        return e->placeholderText();
     if (auto* g = qobject_cast<const QGroupBox*>(c))
         return g->title();
     if (auto* m = qobject_cast<const QMenu*>(c))
@@ -124,8 +121,6 @@ void TKLngProperties::setCaption(QObject* c, const QString& caption)
         b->setText(caption);
     else if (auto* l = qobject_cast<QLabel*>(c))
         l->setText(caption);
-    else if (auto* e = qobject_cast<QLineEdit*>(c))
-        e->setPlaceholderText(caption);
     else if (auto* g = qobject_cast<QGroupBox*>(c))
         g->setTitle(caption);
     else if (auto* m = qobject_cast<QMenu*>(c))

@@ -5,7 +5,7 @@
 // "items", "titulos", "itemIndex") comes first, so a component of ours publishes its texts
 // that way; otherwise the usual Qt classes map them:
 //   Caption   buttons, labels, check and radio boxes: text; group boxes: title; menus: title;
-//             line edits: place-holder text; actions: text; a page of a tab widget: its tab text; windows and dock
+//             actions: text; a page of a tab widget: its tab text; windows and dock
 //             widgets: window title
 //   Hint      widgets: tool tip; actions: status tip
 //   Items     combo boxes and list widgets: their item texts

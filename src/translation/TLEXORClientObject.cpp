@@ -170,6 +170,8 @@ QByteArray post(const TLEXORClientObject& client, QLatin1StringView operation, c
     bool timedOut = false;
     QEventLoop loop;
     QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
+        if (tooLarge || !reply->isOpen())
+            return;
         answer += reply->readAll();
         if (answer.size() > client.MaxAnswerBytes) {
             tooLarge = true;
@@ -187,7 +189,7 @@ QByteArray post(const TLEXORClientObject& client, QLatin1StringView operation, c
     overall.start(timeout * 3);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!tooLarge)
+    if (!tooLarge && reply->isOpen())
         answer += reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QNetworkReply::NetworkError error = reply->error();
