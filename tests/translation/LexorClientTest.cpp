@@ -377,4 +377,85 @@ TEST(LexorClient, AnAnswerWithAnotherExitCodeGivesNoDefinition)
     EXPECT_FALSE(out[0].isValid());
 }
 
+// The status line and body of one raw HTTP exchange.
+QByteArray rawExchange(quint16 port, const QByteArray& request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(request);
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    return answer;
+}
+
+QByteArray post(const QByteArray& body, const QByteArray& action = {}, const QByteArray& type = "text/xml; charset=utf-8")
+{
+    QByteArray r = "POST /lexor HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Type: " + type + "\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n";
+    if (!action.isEmpty())
+        r += "SOAPAction: \"" + action + "\"\r\n";
+    return r + "\r\n" + body;
+}
+
+TEST(LexorService, RefusesWhatIsNoRequestOfItsContract)
+{
+    Definitions defs;
+    defs.put(QStringLiteral("2/KBiZelcu.json"), Definitions::pairs({{QStringLiteral("Nombre"), QStringLiteral("Name")}}));
+    TranslationProcess lexor(defs.root());
+    ASSERT_TRUE(lexor.start()) << qPrintable(lexor.lastError());
+    const QByteArray env = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>";
+    const QByteArray end = "</s:Body></s:Envelope>";
+    const QByteArray get = "<GetEspecificactionByLenguage xmlns=\"http://tarvel.localhost/lexor/\"><LangId>2</LangId>"
+                           "<ProgramId>KBiZelcu</ProgramId></GetEspecificactionByLenguage>";
+    const struct {
+        const char* what;
+        QByteArray request;
+        const char* status;
+        const char* says;
+    } cases[] = {
+        {"not XML", post("<<<"), "500", "not well-formed XML"},
+        {"a SOAP 1.2 envelope", post("<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"/>"), "500", "not a SOAP 1.1 envelope"},
+        {"an operation it does not offer", post(env + "<Borrar xmlns=\"http://tarvel.localhost/lexor/\"/>" + end), "500", "not offered"},
+        {"an operation outside the namespace", post(env + "<Translate/>" + end), "500", "is not in the namespace"},
+        {"an action of another operation", post(env + get + end, "http://tarvel.localhost/lexor/IKWsLexor/Translate"), "500", "does not match"},
+        {"a parameter twice",
+         post(env + "<GetEspecificactionByLenguage xmlns=\"http://tarvel.localhost/lexor/\"><LangId>2</LangId><LangId>2</LangId>"
+                    "<ProgramId>KBiZelcu</ProgramId></GetEspecificactionByLenguage>" + end),
+         "500", "given twice"},
+        {"a parameter missing",
+         post(env + "<GetEspecificactionByLenguage xmlns=\"http://tarvel.localhost/lexor/\"><LangId>2</LangId></GetEspecificactionByLenguage>" + end),
+         "500", "needs the parameter ProgramId"},
+        {"a body of another type", post(env + get + end, {}, "application/json"), "415", ""},
+        {"too large a request", post(QByteArray(5 * 1024 * 1024, ' ')), "413", ""},
+        {"the contract's own request", post(env + get + end, "http://tarvel.localhost/lexor/IKWsLexor/GetEspecificactionByLenguage"), "200",
+         "&quot;Name&quot;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray answer = rawExchange(lexor.port(), c.request);
+        EXPECT_TRUE(answer.startsWith(QByteArray("HTTP/1.1 ") + c.status)) << answer.left(200).constData();
+        EXPECT_TRUE(answer.contains(c.says)) << answer.constData();
+        if (QByteArray(c.status) == "500") {
+            EXPECT_TRUE(answer.contains("<faultcode>s:Client</faultcode>")) << answer.constData();
+        }
+    }
+}
+
+TEST(LexorService, CommandLine)
+{
+    QByteArray out;
+    EXPECT_EQ(TranslationProcess::run({QStringLiteral("--help")}, &out), 0);
+    EXPECT_TRUE(out.contains("--max-definition-mib")) << out.constData();
+    EXPECT_EQ(TranslationProcess::run({QStringLiteral("--root"), QStringLiteral("/nonexistent/tarvel-translation"),
+                                       QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")},
+                                      &out),
+              1);
+    EXPECT_TRUE(out.contains("does not exist")) << out.constData();
+    EXPECT_EQ(TranslationProcess::run({QStringLiteral("--listen"), QStringLiteral("nowhere")}, &out), 2);
+    EXPECT_EQ(TranslationProcess::run({QStringLiteral("--max-definition-mib"), QStringLiteral("0")}, &out), 2);
+}
+
 } // namespace
