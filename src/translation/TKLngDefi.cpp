@@ -11,6 +11,7 @@
 #include <QJsonParseError>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
@@ -213,6 +214,13 @@ void TKLngDefi::translateTexts(QObject* c, Pass pass, const TKLngDictionary& dic
                 TKLngProperties::setHint(c, *found);
         if (const auto items = TKLngProperties::items(c))
             translateItems(c, *items, dictionary);
+        // The read-only cells of a table are the window's labels (a user's entries are not).
+        if (auto* table = qobject_cast<QTableWidget*>(c))
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int col = 0; col < table->columnCount(); ++col)
+                    if (QTableWidgetItem* item = table->item(r, col); item && !(item->flags() & Qt::ItemIsEditable))
+                        if (const auto found = dictionary.translate(item->text()))
+                            item->setText(*found);
         // The grey text an empty edit shows is one of the window's texts too.
         if (auto* edit = qobject_cast<QLineEdit*>(c); edit && !edit->placeholderText().isEmpty())
             if (const auto found = dictionary.translate(edit->placeholderText()))

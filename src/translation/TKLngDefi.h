@@ -2,7 +2,8 @@
 // The language definition of a program: a JSON document of source/translated text pairs,
 // turned into three dictionaries and applied to the components of a form or a data
 // module (captions, hints, list items, report memos, field display labels and the
-// captions of labels bound to fields).
+// captions of labels bound to fields; also column titles, place-holders and the read-only
+// cells of tables).
 //
 //     {"texto":    {"traducciones": [{"original": "Nombre", "traducido": "Name"}]},
 //      "campo":    {"traducciones": [{"original": "NOM_CURS", "traducido": "Course"}]},

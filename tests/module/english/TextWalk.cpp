@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QWidget>
 
 namespace textwalk {
@@ -77,6 +78,15 @@ void walk(QObject* o, const QString& path, QMap<QString, QString>& out)
             for (int c = 0; c < view->model()->columnCount(); ++c)
                 put(out, path + QStringLiteral(".column[%1]").arg(c), view->model()->headerData(c, Qt::Horizontal).toString());
         }
+        // The rows of a table the window fills (the query by example's field descriptions).
+        if (auto* table = qobject_cast<QTableWidget*>(o))
+            for (int c = 0; c < table->columnCount(); ++c) {
+                if (table->isColumnHidden(c))
+                    continue;
+                for (int r = 0; r < table->rowCount(); ++r)
+                    if (const QTableWidgetItem* item = table->item(r, c))
+                        put(out, path + QStringLiteral(".cell[%1,%2]").arg(r).arg(c), item->text());
+            }
         if (auto* tabs = qobject_cast<QTabWidget*>(o))
             for (int i = 0; i < tabs->count(); ++i)
                 put(out, path + QStringLiteral(".tab[%1]").arg(i), tabs->tabText(i));
@@ -123,7 +133,8 @@ QStringList untranslated(const QMap<QString, QString>& spanish, const QMap<QStri
         const QString text = it.value();
         // A column name shown as it is (a grid over a closed dataset) is no word of either.
         static const QRegularExpression columnName(QStringLiteral("^[A-Z0-9]+_[A-Z0-9_]+$"));
-        if (!hasLetter(text) || neutral.contains(text, Qt::CaseInsensitive) || columnName.match(text).hasMatch())
+        // One letter is a code ("I", "S": the kinds of the query's fields), no word.
+        if (!hasLetter(text) || text.size() < 2 || neutral.contains(text, Qt::CaseInsensitive) || columnName.match(text).hasMatch())
             continue;
         // A window whose parts are named otherwise in the English walk is still caught
         // by its texts.
