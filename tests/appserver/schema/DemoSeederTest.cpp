@@ -213,7 +213,7 @@ TEST_P(DemoSeederTest, SeedingAgainChangesNothing)
     EXPECT_EQ(DemoSeeder::seed(t.db(), t.dialect()), DemoSeeder::Outcome::AlreadySeeded);
     EXPECT_TRUE(DemoSeeder::isSeeded(t.db()));
     EXPECT_EQ(t.dump(QStringLiteral("SELECT COUNT(*), SUM(RMT_ZELC) FROM BI_ZELCU")), before);
-    EXPECT_EQ(t.dump(QStringLiteral("SELECT COUNT(*) FROM SV_USERS")), QStringLiteral("5"));
+    EXPECT_EQ(t.dump(QStringLiteral("SELECT COUNT(*) FROM SV_USERS")), QStringLiteral("6"));
 }
 
 TEST_P(DemoSeederTest, LeavesSomebodyElsesDataAlone)
