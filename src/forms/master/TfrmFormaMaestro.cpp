@@ -314,7 +314,7 @@ void TfrmFormaMaestro::AppException(const std::exception* error)
     const auto* ex = dynamic_cast<const Exception*>(error);
     const QString className = ex ? QString::fromLatin1(ex->className()) : QStringLiteral("Exception");
     const QString message = ex ? ex->message() : (error ? QString::fromUtf8(error->what()) : QString());
-    mostrarError(THwErrorLibrary::kindOf(error), className, message);
+    mostrarError(THwErrorLibrary::kindOf(error), className, inUserLanguage(message));
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }

@@ -319,6 +319,14 @@ TEST_F(EnglishCourseForm, NoSpanishTextIsLeftInTheFormAndItsWindows)
     ASSERT_EQ(english.dialogs.calls().size(), asked + 1) << english.dialogs.problems().toStdString();
     EXPECT_EQ(english.dialogs.calls().last().text, QStringLiteral("Delete record?"));
     EXPECT_FALSE(english.dtm->QryBiZelcu()->isEmpty());
+
+    // And the program's own errors: a new record posted without its modality.
+    english.click("nav_insert");
+    english.click("nav_post");
+    ASSERT_FALSE(english.form->errors.isEmpty());
+    EXPECT_TRUE(english.form->errors.last().endsWith(QStringLiteral("|An academic modality must be entered.")))
+        << english.form->errors.last().toStdString();
+    english.dtm->QryBiZelcu()->cancel();
 }
 
 // The program keeps its Spanish texts, and says nothing of it, when the service is not
@@ -351,7 +359,7 @@ TEST_F(EnglishCourseForm, AServiceThatFailsLeavesTheProgramInSpanishWithoutAWord
         ProgramRun english;
         english.start(QStringLiteral("ENGLISH"), QStringLiteral("english"));
         ASSERT_TRUE(english.form->accessGranted()) << english.form->errors.join('\n').toStdString();
-        EXPECT_TRUE(english.form->errors.isEmpty()) << english.form->errors.join('\n').toStdString();
+        ASSERT_TRUE(english.form->errors.isEmpty()) << english.form->errors.join('\n').toStdString();
         english.walkAll();
         QStringList changed;
         for (auto it = english.texts.cbegin(); it != english.texts.cend(); ++it)
@@ -363,6 +371,12 @@ TEST_F(EnglishCourseForm, AServiceThatFailsLeavesTheProgramInSpanishWithoutAWord
         english.click("nav_delete");
         ASSERT_FALSE(english.dialogs.calls().isEmpty());
         EXPECT_EQ(english.dialogs.calls().last().text, QStringLiteral("Eliminar Registro ?"));
+        english.click("nav_insert");
+        english.click("nav_post");
+        ASSERT_FALSE(english.form->errors.isEmpty());
+        EXPECT_TRUE(english.form->errors.last().endsWith(QStringLiteral("|Debe ingresar modalidad académica.")))
+            << english.form->errors.last().toStdString();
+        english.dtm->QryBiZelcu()->cancel();
     }
 }
 
