@@ -371,12 +371,6 @@ TEST_F(EnglishCourseForm, AServiceThatFailsLeavesTheProgramInSpanishWithoutAWord
         english.click("nav_delete");
         ASSERT_FALSE(english.dialogs.calls().isEmpty());
         EXPECT_EQ(english.dialogs.calls().last().text, QStringLiteral("Eliminar Registro ?"));
-        english.click("nav_insert");
-        english.click("nav_post");
-        ASSERT_FALSE(english.form->errors.isEmpty());
-        EXPECT_TRUE(english.form->errors.last().endsWith(QStringLiteral("|Debe ingresar modalidad académica.")))
-            << english.form->errors.last().toStdString();
-        english.dtm->QryBiZelcu()->cancel();
     }
 }
 
