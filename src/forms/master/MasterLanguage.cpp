@@ -6,7 +6,6 @@
 #include "platform/db/TDataSource.h"
 #include "platform/ui/IDataAwareWidget.h"
 #include "platform/ui/TDBGrid.h"
-#include "platform/ui/UiErrors.h"
 #include "translation/TKLngDefi.h"
 #include "translation/TKLngDialogService.h"
 
@@ -20,11 +19,13 @@
 namespace {
 
 constexpr const char* kTranslated = "tarvelTranslated";
-constexpr const char* kFollowed = "tarvelLanguageFollowed";
+// The follower a dataset was given to: one per form that held a definition, numbered.
+constexpr const char* kFollowedBy = "tarvelLanguageFollower";
+quint64 g_followers = 0;
 
 } // namespace
 
-MasterLanguage::MasterLanguage(TfrmFormaMaestro& form, TKLngDefi& definition) : m_form(form), m_definition(&definition)
+MasterLanguage::MasterLanguage(TfrmFormaMaestro& form, TKLngDefi& definition) : m_form(form), m_definition(&definition), m_serial(++g_followers)
 {
     m_dialogs = std::make_unique<TKLngDialogService>(DialogService::instance(), &definition);
     m_previousDialogs = DialogService::set(m_dialogs.get());
@@ -44,9 +45,9 @@ void MasterLanguage::followDataSets(QObject* root)
         if (!ds || seen.contains(ds))
             return;
         seen.insert(ds);
-        if (ds->property(kFollowed).toBool())
+        if (ds->property(kFollowedBy).toULongLong() == m_serial)
             return;
-        ds->setProperty(kFollowed, true);
+        ds->setProperty(kFollowedBy, m_serial);
         QPointer<TKLngDefi> definition = m_definition;
         std::shared_ptr<bool> alive = m_alive;
         auto previous = ds->AfterOpen;

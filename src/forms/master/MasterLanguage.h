@@ -35,6 +35,7 @@ private:
     QPointer<TKLngDefi> m_definition;
     // Cleared when this goes; the handlers chained on the datasets then pass straight on.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    quint64 m_serial;
     std::unique_ptr<TKLngDialogService> m_dialogs;
     IDialogService* m_previousDialogs = nullptr;
 };
