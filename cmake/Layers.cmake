@@ -69,7 +69,7 @@ tarvel_layer(companions       TARGETS CompanionData HwParams HwError HwNota HwrG
 # Reference services of the suite (document storage, translation), spoken to over HTTP.
 # tarvel-docstore records its groups in the suite database (the schema's address reader) and
 # shares the message format of the document service client.
-tarvel_layer(services         TARGETS tarvel-docstore services_translation      USES server_transport server_schema service_clients)
+tarvel_layer(services         TARGETS tarvel-docstore tarvel-translation        USES server_transport server_schema service_clients)
 
 # tarvel-menu: reaches the module through its C entry points only, never by linking it.
 tarvel_layer(host             TARGETS menu_host tarvel-menu                     USES local_server session)

@@ -185,7 +185,12 @@ const DemoUser kUsers[] = {
     {"AUDITOR", "Auditor interno", "A", "auditor", false, {1, 2, 3, 4}, "NNNSSNNNN"},
     {"BLOQUEAD", "Usuario bloqueado", "C", "bloqueado", true, {1}, "SSSSSNNNN"},
     {"SINEMPRE", "Usuario sin empresas", "C", "sinempresa", false, {}, nullptr},
+    {"ENGLISH", "English speaking user", "D", "english", false, {1, 2, 3, 4}, "SSSSSSSSS"},
 };
+// GN_USUAR.COD_LANG of the user who sees the programs in English (the definitions of the
+// translation service, tarvel-translation, are kept under this identifier); everyone
+// else keeps the built-in Spanish texts.
+constexpr int kEnglishLanguage = 2;
 
 class Seeder {
 public:
@@ -261,6 +266,8 @@ private:
         }
         // Company 4 keeps its attachments in the document service.
         webse.add({4, S("M"), S("http://127.0.0.1:8091/documentos")});
+        // The translation service (read without regard to the company) on this machine.
+        webse.add({1, S("EML"), S("http://127.0.0.1:8092/lexor")});
         for (BulkInserter* b : {&empre, &parsl, &confi, &pazol, &webse})
             b->flush();
 
@@ -517,7 +524,7 @@ private:
             // Each user is also an employee of company 1 (the verifier of their checks).
             const QVariant employee = m_active[1].size() > n ? QVariant(m_active[1][n].first) : N();
             ++n;
-            usuar.add({code, S(u.name), 0, employee, code.toLower() + S("@tarvel.localhost"), N()});
+            usuar.add({code, S(u.name), code == u"ENGLISH" ? kEnglishLanguage : 0, employee, code.toLower() + S("@tarvel.localhost"), N()});
             for (int company : u.companies)
                 uempr.add({code, company});
             svUsers.add({code, PasswordHasher::hash(S(u.password)), S(u.type), u.blocked ? S("S") : S("N"),

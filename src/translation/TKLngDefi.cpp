@@ -1,6 +1,7 @@
 #include "translation/TKLngDefi.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/TDataSource.h"
 #include "translation/IKLngReport.h"
 #include "translation/TKLngDataSetFieldAccess.h"
 #include "translation/TKLngProperties.h"
@@ -9,8 +10,11 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -83,9 +87,9 @@ void translateItems(QObject* c, const QStringList& sources, const TKLngDictionar
         bool changed = false;
         const qsizetype n = std::min(lines.size(), sources.size());
         for (qsizetype i = 0; i < n; ++i) {
-            const TKLanguage* found = dictionary.find(sources[i]);
-            if (found && lines[i] != found->TRA_DUCC) {
-                lines[i] = found->TRA_DUCC;
+            const std::optional<QString> found = dictionary.translate(sources[i]);
+            if (found && lines[i] != *found) {
+                lines[i] = *found;
                 changed = true;
             }
         }
@@ -203,13 +207,24 @@ void TKLngDefi::translateTexts(QObject* c, Pass pass, const TKLngDictionary& dic
 {
     if (pass == Pass::TextoPlano) {
         if (const auto caption = TKLngProperties::caption(c))
-            if (const TKLanguage* found = dictionary.find(*caption))
-                TKLngProperties::setCaption(c, found->TRA_DUCC);
+            if (const auto found = dictionary.translate(*caption))
+                TKLngProperties::setCaption(c, *found);
         if (const auto hint = TKLngProperties::hint(c))
-            if (const TKLanguage* found = dictionary.find(*hint))
-                TKLngProperties::setHint(c, found->TRA_DUCC);
+            if (const auto found = dictionary.translate(*hint))
+                TKLngProperties::setHint(c, *found);
         if (const auto items = TKLngProperties::items(c))
             translateItems(c, *items, dictionary);
+        // The read-only cells of a table are the window's labels (a user's entries are not).
+        if (auto* table = qobject_cast<QTableWidget*>(c))
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int col = 0; col < table->columnCount(); ++col)
+                    if (QTableWidgetItem* item = table->item(r, col); item && !(item->flags() & Qt::ItemIsEditable))
+                        if (const auto found = dictionary.translate(item->text()))
+                            item->setText(*found);
+        // The grey text an empty edit shows is one of the window's texts too.
+        if (auto* edit = qobject_cast<QLineEdit*>(c); edit && !edit->placeholderText().isEmpty())
+            if (const auto found = dictionary.translate(edit->placeholderText()))
+                edit->setPlaceholderText(*found);
         if (auto* report = dynamic_cast<IKLngReport*>(c))
             translateReport(report, dictionary);
         return;
@@ -258,4 +273,51 @@ void TKLngDefi::translateFields(QObject* c, Pass pass, const TKLngDictionary& di
             if (label && label->buddy() && upperName(access->dataFieldOf(label->buddy())) == name)
                 TKLngProperties::setCaption(label, found->TRA_DUCC);
     }
+}
+
+QString TKLngDefi::translateText(const QString& text)
+{
+    if (text.trimmed().isEmpty() || m_jsonText.trimmed().isEmpty())
+        return text;
+    try {
+        if (!m_diccionarios)
+            buildDictionaries();
+    } catch (const Exception&) {
+        return text;
+    }
+    if (const auto whole = m_textoPlano.translate(text))
+        return *whole;
+    // A message put together from several texts, one per line ("\r", "\n" or both).
+    static const QRegularExpression breaks(QStringLiteral("(\r\n|\r|\n)"));
+    QString out;
+    qsizetype at = 0;
+    bool changed = false;
+    auto line = [&](const QString& part) {
+        const auto found = m_textoPlano.translate(part);
+        changed = changed || found.has_value();
+        out += found ? *found : part;
+    };
+    for (auto it = breaks.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        line(text.mid(at, m.capturedStart() - at));
+        out += m.captured(0);
+        at = m.capturedEnd();
+    }
+    line(text.mid(at));
+    return changed ? out : text;
+}
+
+void TKLngDefi::translateDataSet(TDataSet* dataSet)
+{
+    if (!dataSet || m_jsonText.trimmed().isEmpty())
+        return;
+    if (!m_diccionarios)
+        buildDictionaries();
+    // The passes reach a dataset's fields through a component that names it.
+    TDataSource source;
+    source.setDataSet(dataSet);
+    if (!m_textoPlano.isEmpty())
+        translateFields(&source, Pass::TextoPlano, m_textoPlano, {});
+    if (!m_campos.isEmpty())
+        translateFields(&source, Pass::Campo, m_campos, {});
 }

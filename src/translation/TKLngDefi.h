@@ -2,7 +2,8 @@
 // The language definition of a program: a JSON document of source/translated text pairs,
 // turned into three dictionaries and applied to the components of a form or a data
 // module (captions, hints, list items, report memos, field display labels and the
-// captions of labels bound to fields).
+// captions of labels bound to fields; also column titles, place-holders and the read-only
+// cells of tables).
 //
 //     {"texto":    {"traducciones": [{"original": "Nombre", "traducido": "Name"}]},
 //      "campo":    {"traducciones": [{"original": "NOM_CURS", "traducido": "Course"}]},
@@ -25,6 +26,7 @@
 #include <QPointer>
 
 class QLabel;
+class TDataSet;
 
 class TKLngDefi : public TComponent {
     Q_OBJECT
@@ -50,6 +52,15 @@ public:
     // Translates the components owned by a form or a data module. Nothing happens while
     // the document is empty; a document that is not a JSON object throws Exception.
     void translate(QObject* owner);
+
+    // Translates the display labels of a dataset's fields (the plain-text pass, then the
+    // field pass), for a program that sets them again when the dataset opens.
+    void translateDataSet(TDataSet* dataSet);
+
+    // A text the program shows outside its components (a message, a window title): the
+    // plain-text translation of the whole text, else of each of its lines; the text itself
+    // when nothing is listed. Builds the dictionaries when needed; never throws.
+    QString translateText(const QString& text);
 
     // The field access the passes use for every TKLngDefi; by default (and after
     // setFieldAccess(nullptr)) a TKLngDataSetFieldAccess without finders. Returns the

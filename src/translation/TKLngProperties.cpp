@@ -1,5 +1,9 @@
 #include "translation/TKLngProperties.h"
 
+#include "platform/ui/TColumn.h"
+#include "platform/ui/TDBGrid.h"
+#include "platform/ui/TDBGridColumns.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -10,6 +14,8 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QVariant>
 
@@ -52,6 +58,15 @@ QTabWidget* tabOf(const QObject* c, int* index)
         return nullptr;
     *index = tabs->indexOf(const_cast<QWidget*>(w));
     return *index >= 0 ? tabs : nullptr;
+}
+
+// The model of a view over a QStandardItemModel (its column titles are texts of the window).
+QStandardItemModel* standardModelOf(const QObject* c)
+{
+    const auto* view = qobject_cast<const QAbstractItemView*>(c);
+    if (!view || qobject_cast<const QTableWidget*>(c) || qobject_cast<const QListWidget*>(c))
+        return nullptr;
+    return qobject_cast<QStandardItemModel*>(view->model());
 }
 
 void setListLines(QComboBox* combo, const QStringList& items)
@@ -161,7 +176,27 @@ std::optional<QStringList> TKLngProperties::items(const QObject* c)
             lines << list->item(i)->text();
         return lines;
     }
-    return listProperty(c, "titulos");
+    if (auto v = listProperty(c, "titulos"))
+        return v;
+    if (auto* grid = qobject_cast<const TDBGrid*>(c)) {
+        QStringList titles;
+        for (int i = 0; i < grid->columns()->count(); ++i)
+            titles << (*grid->columns())[i]->titleCaption();
+        return titles;
+    }
+    if (auto* table = qobject_cast<const QTableWidget*>(c)) {
+        QStringList titles;
+        for (int i = 0; i < table->columnCount(); ++i)
+            titles << (table->horizontalHeaderItem(i) ? table->horizontalHeaderItem(i)->text() : QString());
+        return titles;
+    }
+    if (auto* model = standardModelOf(c)) {
+        QStringList titles;
+        for (int i = 0; i < model->columnCount(); ++i)
+            titles << model->headerData(i, Qt::Horizontal).toString();
+        return titles;
+    }
+    return std::nullopt;
 }
 
 void TKLngProperties::setItems(QObject* c, const QStringList& items)
@@ -176,6 +211,20 @@ void TKLngProperties::setItems(QObject* c, const QStringList& items)
         setListLines(list, items);
     else if (listProperty(c, "titulos"))
         c->setProperty("titulos", items);
+    else if (auto* grid = qobject_cast<TDBGrid*>(c)) {
+        // A title the program gave a column; the others follow their field's label.
+        for (int i = 0; i < grid->columns()->count() && i < items.size(); ++i)
+            if (TColumn* column = (*grid->columns())[i]; column->titleCaptionAssigned() && column->titleCaption() != items[i])
+                column->setTitleCaption(items[i]);
+    } else if (auto* table = qobject_cast<QTableWidget*>(c)) {
+        for (int i = 0; i < table->columnCount() && i < items.size(); ++i)
+            if (QTableWidgetItem* title = table->horizontalHeaderItem(i); title && title->text() != items[i])
+                title->setText(items[i]);
+    } else if (QStandardItemModel* model = standardModelOf(c)) {
+        for (int i = 0; i < model->columnCount() && i < items.size(); ++i)
+            if (model->headerData(i, Qt::Horizontal).toString() != items[i])
+                model->setHeaderData(i, Qt::Horizontal, items[i]);
+    }
 }
 
 std::optional<int> TKLngProperties::itemIndex(const QObject* c)

@@ -1,7 +1,8 @@
 #pragma once
 // The translation service as the ancestor form uses it: its specification operation gives
-// the language document of a program for a language. The program installs a factory of
-// clients (one per service address); without one, programs keep their built-in texts.
+// the language document of a program for a language. By default the form asks the suite's
+// service through its SOAP client (TLEXORClientObject); a test may install another factory
+// of clients (one per service address); with none, programs keep their built-in texts.
 //
 //     TFrmCliAncestro::setLanguageServiceFactory([](const QString& url) {
 //         return std::make_unique<MyClient>(url);

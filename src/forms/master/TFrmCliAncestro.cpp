@@ -12,6 +12,7 @@
 #include "platform/ui/TBitBtn.h"
 #include "platform/ui/TDBRadioGroup.h"
 #include "translation/TKLngDefi.h"
+#include "translation/TLEXORClientObject.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -27,9 +28,25 @@
 
 namespace {
 
+// The suite's translation service, spoken to with its SOAP client.
+class LexorSpecificationService : public ILngSpecificationService {
+public:
+    explicit LexorSpecificationService(const QString& url) : m_client(url) {}
+    int specification(const QVariantList& input, QVariantList& output) override
+    {
+        QString error;
+        return m_client.Especificacion(input, output, error);
+    }
+
+private:
+    TLEXORClientObject m_client;
+};
+
 TFrmCliAncestro::LanguageServiceFactory& languageServiceFactory()
 {
-    static TFrmCliAncestro::LanguageServiceFactory factory;
+    static TFrmCliAncestro::LanguageServiceFactory factory = [](const QString& url) {
+        return std::unique_ptr<ILngSpecificationService>(std::make_unique<LexorSpecificationService>(url));
+    };
     return factory;
 }
 

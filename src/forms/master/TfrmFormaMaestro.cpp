@@ -11,6 +11,8 @@
 #include "forms/master/MasterFeatureHost.h"
 #include "forms/master/MasterGlobals.h"
 #include "forms/master/MasterHelpMenu.h"
+#include "forms/master/MasterLanguage.h"
+#include "translation/TKLngDefi.h"
 #include "forms/master/MasterNotesButton.h"
 #include "forms/master/MasterPendingChanges.h"
 #include "forms/master/MasterQbeButton.h"
@@ -143,6 +145,7 @@ ExportsFormAccess TfrmFormaMaestro::exportsAccess()
 TfrmFormaMaestro::~TfrmFormaMaestro()
 {
     qApp->removeEventFilter(this);
+    m_language.reset();
     // FormDestroy: the main dataset gets its own handlers back; the lists of the form and
     // the module-wide ones it created go.
     m_features->guards().unhook();
@@ -351,7 +354,7 @@ void TfrmFormaMaestro::AppException(const std::exception* error)
     const auto* ex = dynamic_cast<const Exception*>(error);
     const QString className = ex ? QString::fromLatin1(ex->className()) : QStringLiteral("Exception");
     const QString message = ex ? ex->message() : (error ? QString::fromUtf8(error->what()) : QString());
-    mostrarError(THwErrorLibrary::kindOf(error), className, message);
+    mostrarError(THwErrorLibrary::kindOf(error), className, inUserLanguage(message));
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
 }
@@ -370,7 +373,12 @@ void TfrmFormaMaestro::ObjectMouseEnter(const QString& hint)
 
 void TfrmFormaMaestro::ObjectMouseLeave()
 {
-    m_pd->setText(idleHint());
+    m_pd->setText(inUserLanguage(idleHint()));
+}
+
+QString TfrmFormaMaestro::inUserLanguage(const QString& text) const
+{
+    return m_lngDefi && m_lngDefi->diccionarios() ? m_lngDefi->translateText(text) : text;
 }
 
 QString TfrmFormaMaestro::idleHint()

@@ -52,6 +52,7 @@ class MasterFeatureHost;
 class MasterFormHost;
 class MasterHelpMenu;
 class ToolsFeature;
+class MasterLanguage;
 class MasterNotesButton;
 class MasterPendingChanges;
 class MasterQbeButton;
@@ -233,6 +234,8 @@ public:
     // The status line's hint for the control now under the mouse (the idle text without one).
     void showApplicationHint(const QWidget* underMouse);
     static QString idleHint();
+    // A text of the form's own in the user's language (itself without a definition).
+    QString inUserLanguage(const QString& text) const;
 
     // Toggles between the grid and the record view.
     void SpeedButton1Click();
@@ -381,6 +384,8 @@ private:
     IPayrollTreeLevels* m_payrollTreeLevels = nullptr;
     ExportsFeature* m_exports = nullptr;
     TKLngDefi* m_lngDefi = nullptr;
+    // With a language definition: the windows and questions after the start-up.
+    std::unique_ptr<MasterLanguage> m_language;
     std::unique_ptr<TKListComponents> m_registry;
     TKDatasetLog* m_kdtstLgFrm = nullptr;
     std::unique_ptr<TKDatasetLogList> m_logList;

@@ -2,6 +2,8 @@
 // the company flags of the program, the status line's colours and the connection caption.
 #include "forms/master/TfrmFormaMaestro.h"
 
+#include "forms/master/MasterLanguage.h"
+
 #include "components/TKNavegador.h"
 #include "components/TKsCmbCodigo.h"
 #include "forms/master/MasterFeatureHost.h"
@@ -85,6 +87,8 @@ void TfrmFormaMaestro::cmbEmpresaChange()
     reloadVexflags();
     m_companyShown = code;
     m_features->companyChanged(code);
+    if (m_language)
+        m_language->companyChanged();
 }
 
 void TfrmFormaMaestro::reloadVexflags()

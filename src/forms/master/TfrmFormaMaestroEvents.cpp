@@ -131,5 +131,5 @@ void TfrmFormaMaestro::showApplicationHint(const QWidget* underMouse)
     // a control without one shows the idle text.
     const bool inForm = underMouse && (underMouse == this || isAncestorOf(underMouse));
     const QString hint = inForm ? underMouse->toolTip() : QString();
-    m_pd->setText(hint.isEmpty() ? idleHint() : hint);
+    m_pd->setText(hint.isEmpty() ? inUserLanguage(idleHint()) : hint);
 }

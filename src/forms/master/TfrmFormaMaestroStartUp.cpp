@@ -28,6 +28,7 @@
 #include "qbe/dialog/TKSDBQbe.h"
 #include "session/TSessionContext.h"
 #include "translation/TKLngDefi.h"
+#include "forms/master/MasterLanguage.h"
 
 #include <QApplication>
 #include <QHostAddress>
@@ -184,11 +185,15 @@ void TfrmFormaMaestro::translate()
     try {
         InicLanguage(m_cdsTemporal, s.gStCodiUsua, s.gStNombProg);
         Traducir(this);
+        if (m_lngDefi->diccionarios())
+            setWindowTitle(m_lngDefi->translateText(windowTitle()));
         for (QObject* c : children()) {
             if (qobject_cast<TComponent*>(c) && !qobject_cast<TDataSet*>(c) && !c->children().isEmpty()
                 && !qobject_cast<TKLngDefi*>(c))
                 Traducir(c);
         }
+        if (m_lngDefi->diccionarios())
+            m_language = std::make_unique<MasterLanguage>(*this, *m_lngDefi);
     } catch (...) {
         // The program keeps its built-in texts.
     }

@@ -60,13 +60,17 @@ const struct {
     {"verification needs an attachment in one company", "SELECT COUNT(*) FROM PE_CONFI WHERE PWB_TENO = 'S'", "1"},
     {"users, types and blocking",
      "SELECT U.COD_USUA, S.TIP_USUA, S.IND_BLOQ FROM GN_USUAR U JOIN SV_USERS S ON S.COD_USUA = U.COD_USUA ORDER BY 1",
-     "AUDITOR|A|N\nBLOQUEAD|C|S\nCONSULTA|C|N\nSINEMPRE|C|N\nTARVEL|D|N"},
+     "AUDITOR|A|N\nBLOQUEAD|C|S\nCONSULTA|C|N\nENGLISH|D|N\nSINEMPRE|C|N\nTARVEL|D|N"},
     {"rights on the course program",
      "SELECT COD_USUA, COD_EMPR, TIP_USUA, PER_MISO FROM SV_RIGHTS WHERE COD_PROG = 'KBiZelcu' ORDER BY 1, 2",
-     "AUDITOR|0|A|NNNSSNNNN\nBLOQUEAD|0|C|SSSSSNNNN\nCONSULTA|0|C|NSNSNNNNN\nCONSULTA|2|C|SSNSSNNNN\nTARVEL|0|D|SSSSSSSSS"},
+     "AUDITOR|0|A|NNNSSNNNN\nBLOQUEAD|0|C|SSSSSNNNN\nCONSULTA|0|C|NSNSNNNNN\nCONSULTA|2|C|SSNSSNNNN\nENGLISH|0|D|SSSSSSSSS\n"
+     "TARVEL|0|D|SSSSSSSSS"},
     {"a user without companies", "SELECT COUNT(*) FROM GN_UEMPR WHERE COD_USUA = 'SINEMPRE'", "0"},
     {"companies of each user", "SELECT COD_USUA, COUNT(*) FROM GN_UEMPR GROUP BY COD_USUA ORDER BY 1",
-     "AUDITOR|4\nBLOQUEAD|1\nCONSULTA|2\nTARVEL|4"},
+     "AUDITOR|4\nBLOQUEAD|1\nCONSULTA|2\nENGLISH|4\nTARVEL|4"},
+    {"one user speaks English, through the local translation service",
+     "SELECT U.COD_USUA, U.COD_LANG, W.WES_URLU FROM GN_USUAR U, GN_WEBSE W WHERE U.COD_LANG > 0 AND W.TIP_SERV = 'EML'",
+     "ENGLISH|2|http://127.0.0.1:8092/lexor"},
     {"every user is an employee", "SELECT COUNT(*) FROM GN_USUAR U LEFT JOIN BI_EMPLE E ON E.COD_EMPR = 1 AND E.COD_EMPL = U.COD_EMPL "
                                   "WHERE E.COD_EMPL IS NULL", "0"},
     {"login settings", "SELECT COD_CONF, VAL_CONF FROM SV_CONFIG WHERE COD_CONF LIKE 'login.%' ORDER BY 1",
@@ -158,7 +162,7 @@ TEST_P(DemoSeederTest, DemoLoginsVerify)
         const char* user;
         const char* password;
     } logins[] = {{"TARVEL", "tarvel"}, {"CONSULTA", "consulta"}, {"AUDITOR", "auditor"},
-                  {"BLOQUEAD", "bloqueado"}, {"SINEMPRE", "sinempresa"}};
+                  {"BLOQUEAD", "bloqueado"}, {"SINEMPRE", "sinempresa"}, {"ENGLISH", "english"}};
     for (const auto& l : logins) {
         SCOPED_TRACE(l.user);
         const QString hash = seeded().dump(QStringLiteral("SELECT PAS_HASH FROM SV_USERS WHERE COD_USUA = '%1'").arg(l.user));
@@ -209,7 +213,7 @@ TEST_P(DemoSeederTest, SeedingAgainChangesNothing)
     EXPECT_EQ(DemoSeeder::seed(t.db(), t.dialect()), DemoSeeder::Outcome::AlreadySeeded);
     EXPECT_TRUE(DemoSeeder::isSeeded(t.db()));
     EXPECT_EQ(t.dump(QStringLiteral("SELECT COUNT(*), SUM(RMT_ZELC) FROM BI_ZELCU")), before);
-    EXPECT_EQ(t.dump(QStringLiteral("SELECT COUNT(*) FROM SV_USERS")), QStringLiteral("5"));
+    EXPECT_EQ(t.dump(QStringLiteral("SELECT COUNT(*) FROM SV_USERS")), QStringLiteral("6"));
 }
 
 TEST_P(DemoSeederTest, LeavesSomebodyElsesDataAlone)

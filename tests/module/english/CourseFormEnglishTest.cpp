@@ -1,0 +1,377 @@
+// The course records program for the demo user ENGLISH (language 2), whose definition the
+// test's own tarvel-translation serves from the shipped definitions: the form and the
+// windows it opens are walked for a Spanish user and for the English one, and every text
+// that reads the same in both (what is still Spanish) is listed; the list must be empty.
+// A translation service that is down or answers garbage leaves the program in Spanish
+// without a word to the user.
+#include "TextWalk.h"
+
+#include "attachments/TAdjButton.h"
+#include "components/TKsDivPol.h"
+#include "components/TKsFecha.h"
+#include "module/TDtmBiZelcu.h"
+#include "module/TFrmBiZelcu.h"
+#include "platform/core/DialogService.h"
+#include "platform/core/RecordingDialogService.h"
+#include "platform/db/TClientDataSet.h"
+#include "platform/ui/ModalRunner.h"
+#include "platform/ui/TSpeedButton.h"
+#include "qbe/dialog/TKSDBQbe.h"
+#include "session/TSessionContext.h"
+#include "support/EmbeddedDatabase.h"
+#include "support/TranslationProcess.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+class TarvelHome : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("TARVEL_HOME", m_dir.filePath(QStringLiteral("tarvel")).toUtf8());
+    }
+    QTemporaryDir m_dir;
+};
+const auto* const g_home = ::testing::AddGlobalTestEnvironment(new TarvelHome);
+
+class StartedForm : public TFrmBiZelcu {
+public:
+    using TFrmBiZelcu::TFrmBiZelcu;
+    QStringList errors;
+
+protected:
+    void mostrarError(const QString& kind, const QString& className, const QString& message) override
+    {
+        errors << kind + QLatin1Char('|') + className + QLatin1Char('|') + message;
+    }
+};
+
+// Texts that read the same in English.
+const QStringList kNeutral = {
+    QStringLiteral("TARVEL HCM"),  QStringLiteral("TarveL"),         QStringLiteral("KBiZelcu"), QStringLiteral("XML"),
+    QStringLiteral("QBE"),         QStringLiteral("Query By Example"), QStringLiteral("Asc"),    QStringLiteral("Desc"),
+    QStringLiteral("General"),     QStringLiteral("&General"),        QStringLiteral("Folio"),
+    QStringLiteral("TARVEL QBE - Query by Example Ver 20.0.7.3"),
+    QStringLiteral("dd/mm/yyyy"),  QStringLiteral("dd-mm-yyyy"),      QStringLiteral("dd.mm.yyyy"),
+    QStringLiteral("mm/dd/yyyy"),  QStringLiteral("mm-dd-yyyy"),      QStringLiteral("yyyy-mm-dd"),
+    QStringLiteral("yyyy/mm/dd"),  QStringLiteral("OK"),             QStringLiteral("Query"),    QStringLiteral("X"),
+};
+
+// Texts that are data or names of files, not words of the program: the companies, the
+// users, the memory and server figures of the about box and the libraries a label opens.
+bool isData(const QString& path, const QString& text)
+{
+    return path.contains(QLatin1String("/cmbEmpresa.items[")) || path.endsWith(QLatin1String("/pnlUsuario.caption"))
+        || path.contains(QLatin1String("/CmbUsuarioAlterno.items[")) || path.endsWith(QLatin1String("/LblMemoriaTotal.caption"))
+        || path.endsWith(QLatin1String("/nVersionServidor.caption")) || text.startsWith(QLatin1String("modules/lib"));
+}
+
+using Texts = QMap<QString, QString>;
+
+// The course form of one user, started as the host starts it, with everything it showed.
+struct ProgramRun {
+    std::unique_ptr<TDtmBiZelcu> dtm;
+    std::unique_ptr<StartedForm> form;
+    RecordingDialogService dialogs;
+    Texts texts;
+
+    // The program's questions come to the recorder for the whole run.
+    std::optional<DialogService::Scope> scope;
+
+    ~ProgramRun()
+    {
+        form.reset();
+        dtm.reset();
+        scope.reset();
+    }
+
+    void start(const QString& user, const QString& password)
+    {
+        scope.emplace(dialogs);
+        HostLoadArguments a;
+        a.protocol = QStringLiteral("LOCAL");
+        a.user = user;
+        a.password = password;
+        a.companyType = QStringLiteral("1D");
+        a.versionAndDate = QStringLiteral("1.0.0;2024-01-15 10:00:00");
+        TSessionContext& s = sessionContext();
+        s.clear();
+        s.applyLoad(a);
+        dtm = std::make_unique<TDtmBiZelcu>();
+        form = std::make_unique<StartedForm>(dtm.get());
+        form->resize(1200, 800);
+        form->show();
+        QApplication::processEvents();
+        // Records of company 1 on screen, so the record's details (its profile rows) show too.
+        if (!form->accessGranted())
+            return;
+        TClientDataSet* ds = dtm->QryBiZelcu();
+        ds->close();
+        ds->setCommandText(form->gStSQLQryBiZelcu() + QStringLiteral(" WHERE COD_EMPR = 1"));
+        ds->open();
+        QApplication::processEvents();
+    }
+
+    void walk(const QString& prefix, QWidget* w)
+    {
+        const Texts t = textwalk::texts(w);
+        for (auto it = t.cbegin(); it != t.cend(); ++it)
+            texts.insert(prefix + it.key(), it.value());
+    }
+
+    // Opens a window of the program and walks it while it is shown.
+    void walkDialog(const QString& prefix, const std::function<void()>& open)
+    {
+        bool shown = false;
+        ModalRunner::DriverScope driver([&](QDialog* d) {
+            QApplication::processEvents();
+            walk(prefix, d);
+            shown = true;
+            return int(QDialog::Rejected);
+        });
+        open();
+        EXPECT_TRUE(shown) << prefix.toStdString();
+    }
+
+    template <typename T>
+    T* named(const char* name) const
+    {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(const char* name)
+    {
+        if (auto* b = named<TSpeedButton>(name)) {
+            b->setEnabled(true);
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+    }
+    void trigger(const char* name)
+    {
+        if (auto* a = named<QAction>(name))
+            a->trigger();
+    }
+
+    // The form and the windows of the framework it opens.
+    void walkAll()
+    {
+        walk(QStringLiteral("form/"), form.get());
+        walkDialog(QStringLiteral("qbe/"), [&] { QTest::mouseClick(form->DBQbe1(), Qt::LeftButton); });
+        walkDialog(QStringLiteral("notes/"), [&] { click("NotasTarvel"); });
+        walkDialog(QStringLiteral("lookup/"), [&] {
+            TClientDataSet* ds = dtm->QryBiZelcu();
+            ds->edit();
+            click("KPField2");
+            ds->cancel();
+        });
+        walkDialog(QStringLiteral("date/"), [&] {
+            const QList<TKsFecha*> pickers = form->findChildren<TKsFecha*>();
+            ASSERT_FALSE(pickers.isEmpty());
+            pickers.first()->setEnabled(true);
+            QTest::mouseClick(pickers.first(), Qt::LeftButton);
+        });
+        walkDialog(QStringLiteral("division/"), [&] {
+            const QList<TKsDivPol*> pickers = form->findChildren<TKsDivPol*>();
+            ASSERT_FALSE(pickers.isEmpty());
+            pickers.first()->setEnabled(true);
+            QTest::mouseClick(pickers.first(), Qt::LeftButton);
+        });
+        walkDialog(QStringLiteral("attachments/"), [&] {
+            const QList<TAdjButton*> buttons = form->findChildren<TAdjButton*>();
+            ASSERT_FALSE(buttons.isEmpty());
+            buttons.first()->setEnabled(true);
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        });
+        walkDialog(QStringLiteral("about/"), [&] { trigger("AcercadeTarveL1"); });
+        walkDialog(QStringLiteral("libraries/"), [&] { trigger("MnuParametrosDependInfo"); });
+    }
+};
+
+// Texts that differ from one run to the next whatever the language: the memory figures,
+// the user and the clock of the notes window's status line.
+bool varies(const QString& path)
+{
+    return path.endsWith(QLatin1String("/LblMemoriaUsada.caption")) || path.endsWith(QLatin1String("/lblLibre.caption"))
+        || path.contains(QLatin1String("/QStatusBar#0/"));
+}
+
+// A peer on a loopback port that answers every request with the same bytes.
+class CannedPeer : public QTcpServer {
+public:
+    explicit CannedPeer(QByteArray answer) : m_answer(std::move(answer))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = nextPendingConnection()) {
+                auto* buffer = new QByteArray;
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const qsizetype at = buffer->toLower().indexOf("content-length:");
+                    const qsizetype length = at < 0 ? 0 : buffer->mid(at + 15, buffer->indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                    socket->write(m_answer);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+                    delete buffer;
+                    socket->deleteLater();
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/lexor").arg(serverPort()); }
+
+private:
+    QByteArray m_answer;
+};
+
+QByteArray httpAnswer(const QByteArray& body, const QByteArray& status = "200 OK")
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+QByteArray specificationAnswer(const QString& especification)
+{
+    QString escaped = especification.toHtmlEscaped();
+    return httpAnswer(QStringLiteral("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                                     "<GetEspecificactionByLenguageResponse xmlns=\"http://tarvel.localhost/lexor/\">"
+                                     "<GetEspecificactionByLenguageResult xmlns:a=\"http://schemas.datacontract.org/2004/07/Lexor.Common\">"
+                                     "<a:Especification>%1</a:Especification><a:ExitCode>0</a:ExitCode>"
+                                     "</GetEspecificactionByLenguageResult></GetEspecificactionByLenguageResponse></s:Body></s:Envelope>")
+                          .arg(escaped)
+                          .toUtf8());
+}
+
+void pointServiceAt(const QString& url)
+{
+    testsupport::embeddedValue(QStringLiteral("UPDATE GN_WEBSE SET WES_URLU = ? WHERE TIP_SERV = 'EML'"), {url});
+}
+
+// The texts of the Spanish user's form and windows, walked once for the suite.
+class EnglishCourseForm : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ProgramRun spanish;
+        spanish.start(QStringLiteral("TARVEL"), QStringLiteral("tarvel"));
+        s_errors = spanish.form->errors;
+        spanish.walkAll();
+        s_spanish = spanish.texts;
+        s_spanishCalls = int(spanish.dialogs.calls().size());
+    }
+    void SetUp() override { ASSERT_TRUE(s_errors.isEmpty()) << s_errors.join('\n').toStdString(); }
+
+    static Texts s_spanish;
+    static QStringList s_errors;
+    static int s_spanishCalls;
+};
+Texts EnglishCourseForm::s_spanish;
+QStringList EnglishCourseForm::s_errors;
+int EnglishCourseForm::s_spanishCalls = 0;
+
+TEST_F(EnglishCourseForm, NoSpanishTextIsLeftInTheFormAndItsWindows)
+{
+    TranslationProcess lexor;
+    ASSERT_TRUE(lexor.start()) << qPrintable(lexor.lastError());
+    pointServiceAt(lexor.url());
+
+    ProgramRun english;
+    english.start(QStringLiteral("ENGLISH"), QStringLiteral("english"));
+    ASSERT_TRUE(english.form->accessGranted()) << english.form->errors.join('\n').toStdString();
+    english.walkAll();
+
+    if (qEnvironmentVariableIsSet("TARVEL_DUMP_TEXTS"))
+        for (auto it = s_spanish.cbegin(); it != s_spanish.cend(); ++it)
+            std::printf("%s\t%s\n", qPrintable(it.key()), qPrintable(it.value()));
+    ASSERT_GT(english.texts.size(), 100);
+    QStringList left;
+    for (const QString& line : textwalk::untranslated(s_spanish, english.texts, kNeutral)) {
+        const qsizetype colon = line.indexOf(QLatin1String(": "));
+        if (!isData(line.left(colon), line.mid(colon + 2)))
+            left << line;
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.size() << " texts are still Spanish:\n" << left.join('\n').toStdString();
+    // The user was told nothing about the language.
+    EXPECT_EQ(int(english.dialogs.calls().size()), s_spanishCalls);
+
+    // The program's questions are asked in English too.
+    const qsizetype asked = english.dialogs.calls().size();
+    english.dialogs.expect(MsgButton::Cancel);
+    english.click("nav_delete");
+    ASSERT_EQ(english.dialogs.calls().size(), asked + 1) << english.dialogs.problems().toStdString();
+    EXPECT_EQ(english.dialogs.calls().last().text, QStringLiteral("Delete record?"));
+    EXPECT_FALSE(english.dtm->QryBiZelcu()->isEmpty());
+
+    // And the program's own errors: a new record posted without its modality.
+    english.click("nav_insert");
+    english.click("nav_post");
+    ASSERT_FALSE(english.form->errors.isEmpty());
+    EXPECT_TRUE(english.form->errors.last().endsWith(QStringLiteral("|An academic modality must be entered.")))
+        << english.form->errors.last().toStdString();
+    english.dtm->QryBiZelcu()->cancel();
+}
+
+// The program keeps its Spanish texts, and says nothing of it, when the service is not
+// there, answers what is no SOAP, answers an HTTP error, or sends a definition that is no
+// JSON; the English user works on as the Spanish one does.
+TEST_F(EnglishCourseForm, AServiceThatFailsLeavesTheProgramInSpanishWithoutAWord)
+{
+    quint16 freePort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        freePort = probe.serverPort();
+    }
+    CannedPeer garbage(httpAnswer("this is not a SOAP envelope <<<"));
+    CannedPeer httpError(httpAnswer("<html>busy</html>", "503 Service Unavailable"));
+    CannedPeer badJson(specificationAnswer(QStringLiteral("{\"texto\": {\"traducciones\": [ {\"original\": ")));
+    const struct {
+        const char* what;
+        QString url;
+    } cases[] = {
+        {"nothing listens", QStringLiteral("http://127.0.0.1:%1/lexor").arg(freePort)},
+        {"garbage", garbage.url()},
+        {"an HTTP error", httpError.url()},
+        {"a definition that is no JSON", badJson.url()},
+        {"an address that is no address", QStringLiteral("not an address")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pointServiceAt(c.url);
+        ProgramRun english;
+        english.start(QStringLiteral("ENGLISH"), QStringLiteral("english"));
+        ASSERT_TRUE(english.form->accessGranted()) << english.form->errors.join('\n').toStdString();
+        ASSERT_TRUE(english.form->errors.isEmpty()) << english.form->errors.join('\n').toStdString();
+        english.walkAll();
+        QStringList changed;
+        for (auto it = english.texts.cbegin(); it != english.texts.cend(); ++it)
+            if (s_spanish.contains(it.key()) && s_spanish.value(it.key()) != it.value() && !isData(it.key(), it.value()) && !varies(it.key()))
+                changed << it.key() + QStringLiteral(": ") + s_spanish.value(it.key()) + QStringLiteral(" -> ") + it.value();
+        EXPECT_TRUE(changed.isEmpty()) << changed.join('\n').toStdString();
+        EXPECT_EQ(int(english.dialogs.calls().size()), s_spanishCalls);
+        english.dialogs.expect(MsgButton::Cancel);
+        english.click("nav_delete");
+        ASSERT_FALSE(english.dialogs.calls().isEmpty());
+        EXPECT_EQ(english.dialogs.calls().last().text, QStringLiteral("Eliminar Registro ?"));
+    }
+}
+
+} // namespace
