@@ -93,28 +93,28 @@ std::vector<Call> calls()
          "PGnMostrarError|null|Cursos|G|0|no error"},
         {"ReportManager", QStringLiteral("No se ha sido posible cargar la librería de Reportes: HwManRepo.dll."),
          [](Wrappers& w, Objects& o) { return w.reports.mostrarPantalla(&o.app, &o.notesData, QStringLiteral("KBiZelcu")); },
-         "MostrarPantalla|Application|data v1 notes connection|KBiZelcu|no runner"},
+         "MostrarPantalla|Application|data v2 notes connection|KBiZelcu|no runner"},
         {"Graph", QStringLiteral("No se ha sido posible cargar la librería Gráficos: HwrGrafica.dll."),
          [](Wrappers& w, Objects& o) {
              return w.graphs.fGenerarGrafica(&o.app, &o.notesData, o.rows(), QStringLiteral("KBiZelcu"),
                                              QStringLiteral("ADMIN"));
          },
-         "FGenerarGrafica|Application|data v1 notes connection|rows|KBiZelcu|ADMIN"},
+         "FGenerarGrafica|Application|data v2 notes connection|rows|KBiZelcu|ADMIN"},
         {"EditGraph", QStringLiteral("No se ha sido posible cargar la librería Gráficos: HwrGrafica.dll."),
          [](Wrappers& w, Objects& o) {
              return w.graphs.fEditarGraficaDinamica(&o.app, &o.notesData, QStringLiteral("KBiZelcu"));
          },
-         "FEditarGraficaDinamica|Application|data v1 notes connection|KBiZelcu"},
+         "FEditarGraficaDinamica|Application|data v2 notes connection|KBiZelcu"},
         {"DeleteGraph", QStringLiteral("No se ha sido posible cargar la librería Gráficos: HwrGrafica.dll."),
          [](Wrappers& w, Objects& o) {
              return w.graphs.fEliminarGraficaDinamica(&o.app, &o.notesData, QStringLiteral("KBiZelcu"));
          },
-         "FEliminarGraficaDinamica|Application|data v1 notes connection|KBiZelcu"},
+         "FEliminarGraficaDinamica|Application|data v2 notes connection|KBiZelcu"},
         {"OpenGraph", QStringLiteral("No se ha sido posible cargar la librería Gráficos: HwrGrafica.dll."),
          [](Wrappers& w, Objects& o) {
              return w.graphs.fAbrirGraficaDinamica(&o.app, &o.notesData, 31000, QStringLiteral("KBiZelcu"), o.rows());
          },
-         "FAbrirGraficaDinamica|Application|data v1 notes connection|31000|KBiZelcu|rows"},
+         "FAbrirGraficaDinamica|Application|data v2 notes connection|31000|KBiZelcu|rows"},
         {"Mail", QStringLiteral("No se ha sido posible cargar la librería de Correos: HwCorreo.dll."),
          [](Wrappers& w, Objects& o) {
              return w.mail.fGenerarCorreo(&o.app, &o.notesData, QStringLiteral("KBiZelcu"), QStringLiteral("ADMIN"),
