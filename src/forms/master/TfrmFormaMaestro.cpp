@@ -7,6 +7,7 @@
 #include "data/SClientDataSet.h"
 #include "exports/ExportsFeature.h"
 #include "forms/master/MasterAuditDateFilter.h"
+#include "groups/GroupCommandsFeature.h"
 #include "forms/master/MasterFeatureHost.h"
 #include "forms/master/MasterGlobals.h"
 #include "forms/master/MasterHelpMenu.h"
@@ -99,6 +100,9 @@ void TfrmFormaMaestro::addOwnFeatures()
     auto exports = std::make_unique<ExportsFeature>(exportsAccess());
     m_exports = exports.get();
     m_features->addFeature(std::move(exports));
+    auto groupCommands = std::make_unique<GroupCommandsFeature>();
+    m_groupCommands = groupCommands.get();
+    m_features->addFeature(std::move(groupCommands));
     auto help = std::make_unique<MasterHelpMenu>(*this);
     m_helpMenu = help.get();
     m_features->addFeature(std::move(help));
