@@ -25,8 +25,10 @@ namespace {
 // The position of a keyword as a word (case-insensitive) from `from` on; -1 when absent.
 qsizetype findWord(const QString& text, const QString& word, qsizetype from = 0)
 {
-    const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(word).replace(u' ', QStringLiteral("\\s+"))),
-                                QRegularExpression::CaseInsensitiveOption);
+    QStringList parts;
+    for (const QString& part : word.split(u' ', Qt::SkipEmptyParts))
+        parts << QRegularExpression::escape(part);
+    const QRegularExpression re(QStringLiteral("\\b%1\\b").arg(parts.join(QStringLiteral("\\s+"))), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = re.match(text, from);
     return m.hasMatch() ? m.capturedStart() : -1;
 }
