@@ -115,8 +115,9 @@ void TFrmGnUpdate::siClick()
     if (!m_campos)
         return;
     // A value being typed counts too.
-    if (QWidget* editor = QApplication::focusWidget(); editor && editor != m_grid->viewport() && m_grid->viewport()->isAncestorOf(editor))
-        QMetaObject::invokeMethod(m_grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
+    for (QWidget* editor : m_grid->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (editor->isVisible())
+            QMetaObject::invokeMethod(m_grid, "commitData", Qt::DirectConnection, Q_ARG(QWidget*, editor));
     QList<TArregloCampos> typed = *m_campos;
     for (int r = 0; r < typed.size() && r < m_grid->rowCount(); ++r)
         typed[r].valor = m_grid->item(r, Valor)->text();
