@@ -31,6 +31,14 @@ QPointer<TDtmGnLibre>& current()
 
 constexpr int kEntryLength = 1024;
 
+// The program when none was named: the session's, else the executable's name, as long as the
+// suite's program codes are (text 8).
+QString defaultProgram()
+{
+    const QString session = sessionContext().gStNombProg.trimmed();
+    return (session.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() : session).left(8);
+}
+
 QString settingsFile()
 {
     return SuitePaths::toLocal(QStringLiteral("C:\\Tarvel\\Version\\Textos.ini"));
@@ -187,7 +195,7 @@ void TDtmGnLibre::InicLog(const QString& program, qint16 company, qint32 thread,
     setDBGnLibre(connection);
 
     if (gStCodProg.isEmpty())
-        gStCodProg = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        gStCodProg = defaultProgram();
     if (gStCodProg.isEmpty())
         throw Exception(QStringLiteral("Error al iniciar Log de Errores: El código de programa no ha sido encontrado en el maestro de programas."));
     QSqlQuery q = run(directDatabase(), QStringLiteral("SELECT COD_PROG FROM GN_PROGR WHERE UPPER(COD_PROG) = UPPER(?)"), {gStCodProg});
@@ -367,7 +375,7 @@ void TDtmGnLibre::InicBanderas(const QString& flagFile, SDatabase* connection, c
     QDir().mkpath(QFileInfo(path).absolutePath());
     setDBGnLibre(connection);
     if (gStCodProg.isEmpty())
-        gStCodProg = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        gStCodProg = defaultProgram();
     if (gStCodUsua.isEmpty())
         gStCodUsua = user;
     gDtFecProc = processDate;
