@@ -47,7 +47,9 @@ TFrmGnUpdate::TFrmGnUpdate(QWidget* parent) : QDialog(parent)
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // Not on a change of the current cell: the search box moves it while the user types there.
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                            | QAbstractItemView::AnyKeyPressed);
     layout->addWidget(m_grid, 1);
 
     auto* bottom = new QHBoxLayout;

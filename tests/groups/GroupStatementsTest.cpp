@@ -2,6 +2,7 @@
 // the changes text and its items, the audit line's table, the typed values and the
 // descriptor list of a dataset. GroupCommandsTest runs them through the server.
 #include "groups/GroupStatements.h"
+#include "groups/TFrmGnUpdate.h"
 
 #include "platform/core/Exception.h"
 #include "platform/db/FormatSettings.h"
@@ -13,6 +14,15 @@
 #include "platform/db/TSmallintField.h"
 #include "platform/db/TStringField.h"
 
+#include "platform/core/DialogService.h"
+#include "platform/core/RecordingDialogService.h"
+#include "platform/ui/ModalRunner.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -187,6 +197,73 @@ TEST(GroupStatements, DescriptorListOfADataset)
                                   QStringLiteral("FEC_INIC|FEC_INIC|D"), QStringLiteral("OBS_LARG|OBS_LARG|")}));
     PLsGn_LiberarEstructura(list);
     EXPECT_TRUE(list.isEmpty());
+}
+
+// The dialog with real keys and clicks: the search box keeps what is typed in it while it
+// moves the grid to the first description that holds it; a value typed in a cell counts when
+// "Si" is clicked; a value that is not a date keeps the dialog open with a message.
+TEST(TFrmGnUpdateDialog, SearchTypeAndConfirmWithTheKeyboardAndTheMouse)
+{
+    RecordingDialogService dialogs;
+    DialogService::Scope scope(dialogs);
+    QList<TArregloCampos> campos = descriptors();
+    for (int i = 0; i < 12; ++i)
+        campos.append({QStringLiteral("CAMPO_%1").arg(i), QStringLiteral("Relleno %1").arg(i), QStringLiteral("S"), QString()});
+    campos.append({QStringLiteral("NOM_INST"), QStringLiteral("Nombre Institución"), QStringLiteral("S"), QString()});
+    TFrmGnUpdate dlg;
+    EXPECT_EQ(dlg.windowTitle(), TFrmGnUpdate::captionFor(QDate::currentDate().year()));
+    EXPECT_EQ(TFrmGnUpdate::captionFor(2024), QStringLiteral("Tarvel 2024 - Actualización en Grupo."));
+    QString changes;
+    int attempts = 0;
+    ModalRunner::DriverScope driver([&](QDialog* d) {
+        QApplication::setActiveWindow(d);
+        QTableWidget* grid = dlg.StrngGrdUpdate();
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("DESCRIPCION"));
+        EXPECT_EQ(grid->columnWidth(0), 226);
+        EXPECT_FALSE(grid->item(0, 1)->flags().testFlag(Qt::ItemIsSelectable));
+        dlg.EdtCampos()->setFocus();
+        QTest::keyClicks(dlg.EdtCampos(), QStringLiteral("instit"));
+        EXPECT_EQ(dlg.EdtCampos()->text(), QStringLiteral("instit"));
+        EXPECT_EQ(QApplication::focusWidget(), dlg.EdtCampos());
+        const int row = grid->currentRow();
+        EXPECT_EQ(grid->item(row, 1)->text(), QStringLiteral("NOM_INST"));
+        // A value typed into the cell, the editor still open when "Si" is clicked.
+        EXPECT_EQ(grid->currentColumn(), 3);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(editor, nullptr);
+        if (editor)
+            QTest::keyClicks(editor, QStringLiteral("SENA"));
+        // First with a date that is not one: refused, the dialog stays.
+        grid->item(2, 3)->setText(QStringLiteral("30/02/2024"));
+        QTest::mouseClick(dlg.BtnSi(), Qt::LeftButton);
+        ++attempts;
+        EXPECT_TRUE(d->isVisible());
+        grid->item(2, 3)->setText(QString());
+        QTest::mouseClick(dlg.BtnSi(), Qt::LeftButton);
+        return d->result();
+    });
+    dialogs.expect(MsgButton::Ok);
+    ASSERT_TRUE(dlg.FboGn_EstructurarCambios(campos, changes, false));
+    EXPECT_EQ(attempts, 1);
+    EXPECT_EQ(changes, QStringLiteral("NOM_INST=SENA"));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("\"30/02/2024\" no es una fecha válida para el campo Terminación.")});
+
+    // Nothing typed: the suite's message, and the dialog stays until "No".
+    TFrmGnUpdate empty;
+    dialogs.clear();
+    dialogs.expect(MsgButton::Ok);
+    ModalRunner::DriverScope second([&](QDialog* d) {
+        QTest::mouseClick(empty.BtnSi(), Qt::LeftButton);
+        EXPECT_TRUE(d->isVisible());
+        QTest::mouseClick(empty.BtnNo(), Qt::LeftButton);
+        return d->result();
+    });
+    QString none;
+    QList<TArregloCampos> blank = descriptors();
+    EXPECT_FALSE(empty.FboGn_EstructurarCambios(blank, none, false));
+    EXPECT_EQ(dialogs.messages(), QStringList{QStringLiteral("No Existen Modificaciones Para Actualizar!!!")});
 }
 
 } // namespace
