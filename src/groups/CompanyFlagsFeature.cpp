@@ -8,6 +8,7 @@
 #include "session/TSessionContext.h"
 
 #include <QAction>
+#include <QWidget>
 
 void CompanyFlagsFeature::contribute(MasterFormHost& host)
 {
@@ -19,7 +20,9 @@ void CompanyFlagsFeature::contribute(MasterFormHost& host)
 
 void CompanyFlagsFeature::MnuIGnVexifClick()
 {
-    TDlgVexflags dlg(m_host->form(), sessionContext().gLsVexflags, m_host->connection());
+    // Parented to the window, not to the form: the form disables its own controls while a
+    // modal dialog is open.
+    TDlgVexflags dlg(m_host->form()->window(), sessionContext().gLsVexflags, m_host->connection());
     dlg.load();
     ModalRunner::run(&dlg);
 }
