@@ -15,6 +15,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -111,6 +112,10 @@ QVariant ejecutarSql(MethodContext& ctx, QVariantList& args)
             ctx.core.checkStatementRights(*ctx.session, keyword, sent.writeTarget(), ctx.session->company);
         const SqlText text(writeBack ? IdentifierWriteBack::guarded(sql) : sql);
         ClientSqlGuard::checkText(text, ClientSqlGuard::Mode::Write);
+        // One statement without a condition reaches every row of every company in scope; the
+        // clients' group operations always send the selection's condition.
+        if ((keyword == QLatin1String("UPDATE") || keyword == QLatin1String("DELETE")) && !text.mentions(u"WHERE"))
+            throw EAccessDenied(QCoreApplication::translate("SuiteMethods", "An UPDATE or DELETE needs a WHERE condition"));
         ctx.core.checkReadRights(*ctx.session, text);
         const QVariantList values = SqlBinder(database.dialect()).byPosition(text.placeholders(), in.mid(1));
         const std::optional<QVector<int>> scope = ctx.core.scopeOf(*ctx.session);

@@ -30,11 +30,13 @@ QVector<WriteRights::Rule> buildRules()
         course("GN_RADJU", I, I, D),
         course("GN_ADJUN", I, I, D),
         course("GN_ADFIL", I, I, D),
-        // The audit trail and the logs: written for every session, never rewritten.
+        // The audit trail and the flag log: written for every session, never rewritten. The
+        // process and error logs are also cleared by the process that wrote them (the
+        // general services' LimpiarLogErrores), within the session's companies.
         r("GN_LOGBO", F, X, X),
-        r("GN_DLOGE", F, F, X),
+        r("GN_DLOGE", F, F, F),
         r("GN_DLOGF", F, F, X),
-        r("GN_LOGPR", F, F, X),
+        r("GN_LOGPR", F, F, F),
         // Notes, their mail rows and their files: written by the note's author only.
         r("GN_NOTAS", O, O, O),
         r("GN_CONOT", O, O, O),

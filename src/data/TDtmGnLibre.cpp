@@ -1,8 +1,25 @@
 #include "data/TDtmGnLibre.h"
 
+#include "data/SDatabase.h"
+#include "data/TCustomRemoteServer.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exception.h"
+#include "platform/core/SuitePaths.h"
+#include "platform/core/TIniFile.h"
+#include "platform/core/Variant.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/remote/IAppServer.h"
 #include "session/TSessionContext.h"
 
-#include <QPointer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
 
 namespace {
 
@@ -12,16 +29,87 @@ QPointer<TDtmGnLibre>& current()
     return instance;
 }
 
+constexpr int kEntryLength = 1024;
+
+// The program when none was named: the session's, else the executable's name, as long as the
+// suite's program codes are (text 8).
+QString defaultProgram()
+{
+    const QString session = sessionContext().gStNombProg.trimmed();
+    return (session.isEmpty() ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() : session).left(8);
+}
+
+QString settingsFile()
+{
+    return SuitePaths::toLocal(QStringLiteral("C:\\Tarvel\\Version\\Textos.ini"));
+}
+
+// Prepares, binds by position and runs; EDatabaseError with the driver's text.
+QSqlQuery run(QSqlDatabase db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw EDatabaseError(q.lastError().text());
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+    return q;
+}
+
+// ":NAME" placeholders by "?", in order (the statements here name each value once).
+QString positional(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*"));
+    return QString(sql).replace(re, QStringLiteral("?"));
+}
+
+// A date-time as the suite's tables keep it: wall-clock text, no time zone.
+QVariant wall(const QDateTime& dt)
+{
+    return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))) : QVariant();
+}
+
+bool plainName(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,29}$"));
+    return re.match(name).hasMatch();
+}
+
+// Runs work in one transaction of the connection; rolls back on any error.
+template <typename F>
+auto inTransaction(QSqlDatabase db, bool sqlite, F&& work)
+{
+    QSqlQuery begin(db);
+    if (!begin.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+        throw EDatabaseError(begin.lastError().text());
+    try {
+        auto result = work();
+        QSqlQuery commit(db);
+        if (!commit.exec(QStringLiteral("COMMIT")))
+            throw EDatabaseError(commit.lastError().text());
+        return result;
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 } // namespace
 
 TDtmGnLibre::TDtmGnLibre(QObject* owner) : TComponent(owner)
 {
     setName(QStringLiteral("DtmGnLibre"));
     current() = this;
+    m_ownDb = new SDatabase(this);
+    m_ownDb->setName(QStringLiteral("DBGnLibre"));
+    m_db = m_ownDb;
 }
 
 TDtmGnLibre::~TDtmGnLibre()
 {
+    CerrarBanderas();
     if (current() == this)
         current() = nullptr;
 }
@@ -39,4 +127,518 @@ void TDtmGnLibre::setGSmEmpresaActual(qint16 company)
 TDtmGnLibre* TDtmGnLibre::instance()
 {
     return current();
+}
+
+SDatabase* TDtmGnLibre::DBGnLibre() const
+{
+    return m_db ? m_db.data() : m_ownDb;
+}
+
+void TDtmGnLibre::setDBGnLibre(SDatabase* connection)
+{
+    m_db = connection ? connection : m_ownDb;
+}
+
+QString TDtmGnLibre::engine() const
+{
+    const QString driver = DBGnLibre()->driverName().toUpper();
+    if (driver.contains(QLatin1String("ODBC")) || driver.contains(QLatin1String("MSSQL")))
+        return QStringLiteral("MSSQL");
+    if (driver.contains(QLatin1String("OCI")) || driver.contains(QLatin1String("ORA")))
+        return QStringLiteral("ORA");
+    return QStringLiteral("PG");
+}
+
+QSqlDatabase TDtmGnLibre::directDatabase() const
+{
+    SDatabase* db = DBGnLibre();
+    const bool opening = !db->connected();
+    QSqlDatabase d = db->database();
+    if (opening)
+        for (const QString& sql : sessionSettings(engine()))
+            run(d, sql, {});
+    return d;
+}
+
+QStringList TDtmGnLibre::sessionSettings(const QString& engine)
+{
+    const QString e = engine.trimmed().toUpper();
+    if (e == QLatin1String("MSSQL"))
+        return {QStringLiteral("SET NOCOUNT OFF"), QStringLiteral("SET DATEFORMAT dmy")};
+    if (e == QLatin1String("ORA"))
+        return {QStringLiteral("ALTER SESSION SET NLS_DATE_FORMAT = 'DD/MM/YYYY'")};
+    return {};
+}
+
+QString TDtmGnLibre::cleanMessage(QString message)
+{
+    for (const char* part : {"[Phys]", "[ODBC]", "[Microsoft]", "[SQL Server Native Client 10.0]", "[SQL Server Native Client 11.0]",
+                             "[SQL Server Native Client 12.0]", "[SQL Server]", "dbo.", "[Firedac]"})
+        message.remove(QString::fromLatin1(part), Qt::CaseInsensitive);
+    return message;
+}
+
+// --- Process and error log ------------------------------------------------------------------
+
+void TDtmGnLibre::InicLog(const QString& program, qint16 company, qint32 thread, const QString& qbeText, const QDateTime& processDate,
+                          const QString& user, SDatabase* connection, qint32 session)
+{
+    Q_UNUSED(qbeText);
+    gBoCacheLogErrores = false;
+    m_cache.clear();
+    if (gStCodUsua.isEmpty())
+        gStCodUsua = user;
+    gStCodProg = program;
+    gSmCodigoEmpresa = company;
+    gBoIndErro = false;
+    m_clientErrors.clear();
+    setDBGnLibre(connection);
+
+    if (gStCodProg.isEmpty())
+        gStCodProg = defaultProgram();
+    if (gStCodProg.isEmpty())
+        throw Exception(QStringLiteral("Error al iniciar Log de Errores: El código de programa no ha sido encontrado en el maestro de programas."));
+    QSqlQuery q = run(directDatabase(), QStringLiteral("SELECT COD_PROG FROM GN_PROGR WHERE UPPER(COD_PROG) = UPPER(?)"), {gStCodProg});
+    if (q.next())
+        gStCodProg = q.value(0).toString().trimmed();
+
+    if (processDate != gDtFecProc)
+        gDtFecProc = processDate;
+    gInRmtLogP = session;
+    gInRmtThrd = thread;
+
+    const bool oracle = engine() == QLatin1String("ORA");
+    const QString lineBreak = DBGnLibre()->driverName() == QLatin1String("QSQLITE") ? QStringLiteral("CHAR(13)||CHAR(10)")
+                                                                                     : QStringLiteral("CHR(13)||CHR(10)");
+    m_updateSql = QStringLiteral(" UPDATE GN_DLOGE SET ")
+                  + (engine() == QLatin1String("MSSQL")
+                         ? QStringLiteral(" TXT_ERRO = CAST(TXT_ERRO AS NVARCHAR(MAX)) + CHAR(13) + CHAR(10) + :PST_TXT_ERRO ")
+                         : QStringLiteral(" TXT_ERRO = TXT_ERRO || %1 || :PST_TXT_ERRO ").arg(lineBreak))
+                  + QStringLiteral(" WHERE COD_EMPR = :PSM_COD_EMPR ") + QStringLiteral("   AND RMT_LOGP = :PIN_RMT_LOGP ")
+                  + QStringLiteral("   AND UPPER(RTRIM(COD_USUA)) = UPPER(:PST_COD_USUA) ")
+                  + QStringLiteral("   AND UPPER(RTRIM(COD_PROG)) = UPPER(:PST_COD_PROG) ") + QStringLiteral("   AND RMT_THRD = :PIN_RMT_THRD ");
+    m_insertSql = QStringLiteral(" INSERT INTO GN_DLOGE (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, FEC_PROC, "
+                                 "RMT_THRD, TXT_ERRO  ")
+                  + (oracle ? QStringLiteral(", RMT_ERRO ") : QString())
+                  + QStringLiteral(") VALUES (:PST_ACT_USUA, :PDT_ACT_HORA, :PST_ACT_ESTA, :PSM_COD_EMPR, :PIN_RMT_LOGP, :PST_COD_USUA, "
+                                   ":PST_COD_PROG, :PDT_FEC_PROC, :PIN_RMT_THRD, :PST_TXT_ERRO  ")
+                  + (oracle ? QStringLiteral(", :PIN_RMT_ERRO ") : QString()) + QStringLiteral(")");
+}
+
+void TDtmGnLibre::InicLogCache(const QString& program, qint16 company, qint32 thread, const QString& qbeText,
+                               const QDateTime& processDate, const QString& user, SDatabase* connection, qint32 session)
+{
+    InicLog(program, company, thread, qbeText, processDate, user, connection, session);
+    gBoCacheLogErrores = true;
+}
+
+void TDtmGnLibre::writeRow(const QString& text)
+{
+    QSqlDatabase db = directDatabase();
+    const QVariantList key{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua.trimmed().toUpper(), gStCodProg.trimmed().toUpper(), gInRmtThrd};
+    QSqlQuery count = run(db,
+                          QStringLiteral("SELECT COUNT(*) FROM GN_DLOGE WHERE COD_EMPR = ? AND RMT_LOGP = ? AND UPPER(RTRIM(COD_USUA)) = ? "
+                                         "AND UPPER(RTRIM(COD_PROG)) = ? AND RMT_THRD = ?"),
+                          key);
+    const bool exists = count.next() && count.value(0).toInt() > 0;
+    if (!exists) {
+        QVariantList values{gStCodUsua, wall(Clock::now()), QStringLiteral("A"), gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg,
+                            wall(gDtFecProc), gInRmtThrd, text.left(kEntryLength)};
+        if (engine() == QLatin1String("ORA"))
+            values << 0;
+        run(db, positional(m_insertSql), values);
+    } else {
+        run(db, positional(m_updateSql), QVariantList{text} + QVariantList{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg, gInRmtThrd});
+    }
+}
+
+void TDtmGnLibre::writeCache()
+{
+    if (m_cache.isEmpty())
+        return;
+    // The session's row holds every error of the process: the batch goes into it at once.
+    QStringList texts;
+    for (const CachedRow& r : m_cache)
+        texts << r.text;
+    QSqlDatabase db = directDatabase();
+    inTransaction(db, DBGnLibre()->driverName() == QLatin1String("QSQLITE"), [&] {
+        writeRow(texts.join(QStringLiteral("\r\n")));
+        return 0;
+    });
+    m_cache.clear();
+}
+
+void TDtmGnLibre::writeLog(const QString& text, int batch)
+{
+    gBoIndErro = true;
+    try {
+        if (gBoCacheLogErrores) {
+            m_cache.append({text.left(kEntryLength)});
+            if (m_cache.size() >= batch)
+                writeCache();
+            return;
+        }
+        writeRow(text);
+    } catch (const Exception& e) {
+        throw EDatabaseError(QStringLiteral("Error GrabarLog: ") + e.message());
+    }
+}
+
+void TDtmGnLibre::GrabarLog(const QVariant& code, const QString& message)
+{
+    bool number = false;
+    const qint64 n = code.toString().trimmed().toLongLong(&number);
+    const QString shown = number ? QString::number(n) : code.toString();
+    writeLog(QStringLiteral("<b>") + shown + QStringLiteral(":</b>  ") + cleanMessage(message), 50);
+}
+
+void TDtmGnLibre::GrabarLogQ2(const QString& message)
+{
+    writeLog(cleanMessage(message), 50);
+}
+
+void TDtmGnLibre::GrabarLogCli(const QVariant& code, const QString& message)
+{
+    gBoIndErro = true;
+    m_clientErrors << (QStringLiteral("<b>") + code.toString() + QStringLiteral(":</b>  ") + cleanMessage(message).trimmed()).left(kEntryLength);
+}
+
+void TDtmGnLibre::GrabarLogQ2Cli(const QString& message)
+{
+    gBoIndErro = true;
+    m_clientErrors << cleanMessage(message).trimmed().left(kEntryLength);
+}
+
+void TDtmGnLibre::AplicarLogCache()
+{
+    try {
+        writeCache();
+    } catch (const Exception& e) {
+        throw EDatabaseError(QStringLiteral("Error GrabarLog: ") + e.message());
+    }
+}
+
+QDateTime TDtmGnLibre::CerrarLog()
+{
+    return Clock::now();
+}
+
+void TDtmGnLibre::LimpiarLogErrores(TCustomRemoteServer* server, qint16 company, const QString& program, const QString& user, qint32 session)
+{
+    for (const char* table : {"GN_DLOGE", "GN_LOGPR"}) {
+        const QString sql = QStringLiteral(" DELETE FROM %1  WHERE (COD_EMPR = :PSM_COD_EMPR)    AND (RMT_LOGP = :PIN_RMT_LOGP)    AND "
+                                           "(UPPER(RTRIM(COD_USUA)) = UPPER(RTRIM(:PST_COD_USUA)))    AND "
+                                           "(UPPER(RTRIM(COD_PROG)) = UPPER(RTRIM(:PST_COD_PROG))) ")
+                                .arg(QLatin1String(table));
+        QVariantList args{QVariant(QVariantList{sql, company, session, user.trimmed().toUpper(), program.trimmed().toUpper()}),
+                          QVariant(QVariantList()), QString()};
+        if (var::toInt(server->appServer()->call(QStringLiteral("EjecutarSQL"), args)) != 0)
+            throw EDatabaseError(QStringLiteral("Error al Borrar el Detalle del Log de Errores: ") + args.value(2).toString());
+    }
+}
+
+QString TDtmGnLibre::GenerarRptError(TCustomRemoteServer* server, qint16 company, qint32 session, bool client)
+{
+    QStringList texts;
+    if (client) {
+        texts = m_clientErrors;
+    } else {
+        DataRequest rq;
+        rq.provider = QStringLiteral("DtsPTemporal");
+        rq.commandText = QStringLiteral("SELECT TXT_ERRO FROM GN_DLOGE WHERE COD_EMPR = :PSM_COD_EMPR AND RMT_LOGP = :PIN_RMT_LOGP ORDER BY RMT_ERRO");
+        rq.params = {ParamValue{QStringLiteral("PSM_COD_EMPR"), FieldType::Smallint, company},
+                     ParamValue{QStringLiteral("PIN_RMT_LOGP"), FieldType::Integer, session}};
+        const DataPacket p = server->appServer()->getData(rq);
+        for (int r = 0; r < p.rows.rowCount(); ++r)
+            texts << p.rows.value(r, 0).toString().split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    }
+    QString html = QStringLiteral("<html><body><h3>Log de Errores - Empresa %1 - Sesión %2</h3><table border=\"1\" cellspacing=\"0\">"
+                                  "<tr><th>#</th><th>Error</th></tr>")
+                       .arg(company)
+                       .arg(session);
+    int n = 0;
+    for (const QString& t : texts) {
+        // The entries carry the log's own <b> markers; anything else is text.
+        QString cell = t.toHtmlEscaped();
+        cell.replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>")).replace(QStringLiteral("&lt;/b&gt;"), QStringLiteral("</b>"));
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(++n).arg(cell);
+    }
+    return html + QStringLiteral("</table></body></html>");
+}
+
+// --- Flag log -------------------------------------------------------------------------------
+
+void TDtmGnLibre::InicBanderas(const QString& flagFile, SDatabase* connection, const QDateTime& processDate, const QString& user)
+{
+    CerrarBanderas();
+    const QString path = SuitePaths::toLocal(flagFile);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    setDBGnLibre(connection);
+    if (gStCodProg.isEmpty())
+        gStCodProg = defaultProgram();
+    if (gStCodUsua.isEmpty())
+        gStCodUsua = user;
+    gDtFecProc = processDate;
+    gDataIB = {gSmCodigoEmpresa, QStringLiteral("GN_DLOGF"), QStringLiteral("RMT_FLAG")};
+    m_flagFile.setFileName(path);
+    if (!m_flagFile.open(QIODevice::Append | QIODevice::Text))
+        throw EInOutError(QStringLiteral("No se pudo abrir el archivo de banderas %1: %2").arg(path, m_flagFile.errorString()));
+    gBoBanderasAbierto = true;
+}
+
+void TDtmGnLibre::GenerarBandera(const QString& text)
+{
+    if (!gBoBanderasAbierto)
+        throw Exception(QStringLiteral("El log de banderas no ha sido iniciado."));
+    QTextStream out(&m_flagFile);
+    out << text << '\n';
+    out.flush();
+    const qint32 number = GenerarRMT(gDataIB);
+    run(directDatabase(),
+        QStringLiteral("INSERT INTO GN_DLOGF (ACT_USUA, ACT_HORA, ACT_ESTA, COD_EMPR, RMT_LOGP, COD_USUA, COD_PROG, FEC_PROC, RMT_FLAG, TXT_FLAG) "
+                       "VALUES (?, ?, 'A', ?, ?, ?, ?, ?, ?, ?)"),
+        {gStCodUsua, wall(Clock::now()), gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg, wall(gDtFecProc), number,
+         text.left(kEntryLength)});
+}
+
+void TDtmGnLibre::CerrarBanderas()
+{
+    if (m_flagFile.isOpen())
+        m_flagFile.close();
+    gBoBanderasAbierto = false;
+}
+
+// --- Sequences, server values and SQL helpers ----------------------------------------------
+
+qint32 TDtmGnLibre::GenerarRMT(const QVariantList& pDataIn)
+{
+    bool ok = false;
+    const int company = pDataIn.value(0).toInt(&ok);
+    const QString table = pDataIn.value(1).toString().trimmed();
+    const QString column = pDataIn.value(2).toString().trimmed();
+    // The names go into the statement: only plain names are taken.
+    if (!ok || !plainName(table) || !plainName(column))
+        throw EDatabaseError(QStringLiteral("GenerarRMT: empresa, tabla o columna no válidas (%1, %2, %3)")
+                                 .arg(pDataIn.value(0).toString(), table, column));
+    QSqlDatabase db = directDatabase();
+    const bool sqlite = db.driverName() == QLatin1String("QSQLITE");
+    const QString lock = sqlite ? QString() : QStringLiteral(" FOR UPDATE");
+    const QString select =
+        QStringLiteral(" SELECT RMT_MAXI  FROM GN_CORMT  WHERE (COD_EMPR = ?) AND  (UPPER (NOM_TABL) = UPPER (?)) ") + lock;
+    return inTransaction(db, sqlite, [&]() -> qint32 {
+        QSqlQuery counter = run(db, select, {company, table});
+        bool found = counter.next();
+        QVariant stored = found ? counter.value(0) : QVariant();
+        QSqlQuery highest =
+            run(db, QStringLiteral(" SELECT MAX (%1) AS SECUENCIAL  FROM %2 WHERE (COD_EMPR = ?) ").arg(column, table), {company});
+        const qint64 inTable = highest.next() ? highest.value(0).toLongLong() : 0;
+        if (!found) {
+            // Another client may create the counter at the same moment: the one whose insert
+            // loses waits for the other's commit and advances the row it made.
+            const qint64 first = inTable + 1;
+            QSqlQuery insert = run(db,
+                                   sqlite ? QStringLiteral(" INSERT INTO GN_CORMT  VALUES (?, UPPER (?), ?) ")
+                                          : QStringLiteral(" INSERT INTO GN_CORMT  VALUES (?, UPPER (?), ?) ON CONFLICT DO NOTHING "),
+                                   {company, table, first});
+            if (insert.numRowsAffected() > 0)
+                return qint32(first);
+            counter = run(db, select, {company, table});
+            found = counter.next();
+            stored = found ? counter.value(0) : QVariant();
+        }
+        const qint64 next = qMax(stored.isNull() ? 0 : stored.toLongLong(), inTable) + 1;
+        if (next > std::numeric_limits<qint32>::max())
+            throw EDatabaseError(QStringLiteral("GenerarRMT: el consecutivo de %1.%2 se agotó").arg(table, column));
+        run(db, QStringLiteral(" UPDATE GN_CORMT SET RMT_MAXI = ?  WHERE (COD_EMPR = ?) AND  (UPPER (NOM_TABL) = UPPER (?)) "),
+            {next, company, table});
+        return qint32(next);
+    });
+}
+
+QString TDtmGnLibre::FechaServidor(const QDateTime& value) const
+{
+    const QString format = TIniFile(settingsFile()).readString(QStringLiteral("FormatoFechaServidor"), QStringLiteral("Formato"));
+    if (format.trimmed().isEmpty())
+        throw Exception(QStringLiteral("No se ha configurado un formato para fecha de servidor"));
+    return formatSuiteDateTime(value, format);
+}
+
+qint16 TDtmGnLibre::VersionMSSQL() const
+{
+    bool ok = false;
+    const int v = TIniFile(settingsFile()).readString(QStringLiteral("VERSION"), QStringLiteral("MSSQL"), QStringLiteral("65")).trimmed().toInt(&ok);
+    return ok ? qint16(v) : qint16(65);
+}
+
+QString TDtmGnLibre::NombreMes(qint16 pSmMes, QChar pChTipo, const QString& current)
+{
+    static const char* const full[] = {"ENERO", "FEBRERO", "MARZO", "ABRIL", "MAYO", "JUNIO", "JULIO", "AGOSTO", "SEPTIEMBRE",
+                                       "OCTUBRE", "NOVIEMBRE", "DICIEMBRE"};
+    static const char* const brief[] = {"ENE", "FEB", "MAR", "ABR", "MAY", "JUN", "JUL", "AGO", "SEP", "OCT", "NOV", "DIC"};
+    if (pSmMes < 1 || pSmMes > 12)
+        return current;
+    return QString::fromLatin1(pChTipo == u'C' ? full[pSmMes - 1] : brief[pSmMes - 1]);
+}
+
+QString TDtmGnLibre::formatSuiteDateTime(const QDateTime& value, const QString& format)
+{
+    const QLocale es(QLocale::Spanish);
+    const QDate d = value.date();
+    const QTime t = value.time();
+    QString out;
+    bool afterHour = false;
+    for (int i = 0; i < format.size();) {
+        const QChar c = format[i];
+        const QChar lc = c.toLower();
+        if (c == u'"' || c == u'\'') {
+            const int end = format.indexOf(c, i + 1);
+            out += format.mid(i + 1, (end < 0 ? format.size() : end) - i - 1);
+            i = end < 0 ? format.size() : end + 1;
+            continue;
+        }
+        if (format.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            out += t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+            i += 5;
+            continue;
+        }
+        int n = 1;
+        while (i + n < format.size() && format[i + n].toLower() == lc)
+            ++n;
+        switch (lc.unicode()) {
+        case 'y':
+            out += n <= 2 ? QStringLiteral("%1").arg(d.year() % 100, 2, 10, QLatin1Char('0')) : QString::number(d.year());
+            break;
+        case 'm':
+            if (afterHour && n <= 2)
+                out += QStringLiteral("%1").arg(t.minute(), n, 10, QLatin1Char('0'));
+            else if (n <= 2)
+                out += QStringLiteral("%1").arg(d.month(), n, 10, QLatin1Char('0'));
+            else
+                out += n == 3 ? es.monthName(d.month(), QLocale::ShortFormat) : es.monthName(d.month(), QLocale::LongFormat);
+            break;
+        case 'd':
+            if (n <= 2)
+                out += QStringLiteral("%1").arg(d.day(), n, 10, QLatin1Char('0'));
+            else
+                out += n == 3 ? es.dayName(d.dayOfWeek(), QLocale::ShortFormat) : es.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            break;
+        case 'h':
+            out += QStringLiteral("%1").arg(t.hour(), qMin(n, 2), 10, QLatin1Char('0'));
+            break;
+        case 'n':
+            out += QStringLiteral("%1").arg(t.minute(), qMin(n, 2), 10, QLatin1Char('0'));
+            break;
+        case 's':
+            out += QStringLiteral("%1").arg(t.second(), qMin(n, 2), 10, QLatin1Char('0'));
+            break;
+        case 'z':
+            out += QStringLiteral("%1").arg(t.msec(), n >= 3 ? 3 : 1, 10, QLatin1Char('0'));
+            break;
+        default:
+            out += format.mid(i, n);
+            i += n;
+            continue;
+        }
+        afterHour = lc == u'h';
+        i += n;
+    }
+    return out;
+}
+
+QString TDtmGnLibre::FormatearFecha(const QDateTime& value, const QString& pStFormato)
+{
+    return formatSuiteDateTime(value, pStFormato.toLower());
+}
+
+QString TDtmGnLibre::SentenciaWhere(const QString& commandText)
+{
+    const QString upper = commandText.toUpper();
+    const qsizetype where = upper.indexOf(QLatin1String("WHERE"));
+    if (where < 0)
+        return {};
+    qsizetype end = upper.indexOf(QLatin1String("ORDER BY"), where);
+    if (end < 0)
+        end = upper.indexOf(QLatin1String("GROUP BY"), where);
+    return commandText.mid(where, end < 0 ? -1 : end - where);
+}
+
+QString TDtmGnLibre::VerOrden(const QString& sql, const QString& pStFiltro)
+{
+    QString out = sql;
+    const qsizetype order = out.toUpper().indexOf(QLatin1String("ORDER BY"));
+    if (order >= 0)
+        out.truncate(order);
+    if (!pStFiltro.trimmed().isEmpty())
+        out += QStringLiteral(" ORDER BY ") + pStFiltro;
+    return out;
+}
+
+QDateTime TDtmGnLibre::Cronometro(quint8 number, QChar action)
+{
+    const QDateTime now = Clock::now();
+    if (action == u'I') {
+        m_stopwatches[number] = now;
+        return now;
+    }
+    if (action == u'R') {
+        // The difference as a date-time counted from the zero day, as the suite's clocks do.
+        const qint64 ms = m_stopwatches[number].isValid() ? m_stopwatches[number].msecsTo(now) : 0;
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(ms);
+    }
+    throw Exception(QStringLiteral("Accion inválida para la función Cronometro"));
+}
+
+qint64 TDtmGnLibre::elapsedMsecs(quint8 number) const
+{
+    return m_stopwatches[number].isValid() ? m_stopwatches[number].msecsTo(Clock::now()) : 0;
+}
+
+QString TDtmGnLibre::TimeEllapsed(const QDateTime& pDtHorInic, const QDateTime& pDtHorFina)
+{
+    qint64 ms = qAbs(pDtHorInic.msecsTo(pDtHorFina));
+    const qint64 days = ms / 86400000;
+    ms %= 86400000;
+    const qint64 hours = ms / 3600000;
+    ms %= 3600000;
+    const qint64 minutes = ms / 60000;
+    ms %= 60000;
+    const qint64 seconds = ms / 1000;
+    return QStringLiteral("%1D:%2H:%3M:%4S.").arg(days).arg(hours).arg(minutes).arg(seconds);
+}
+
+namespace {
+
+// Opened for writing by nobody else: on Linux, a file whose write lock another process holds.
+bool inUse(const QString& path)
+{
+    QFile f(path);
+    return !f.open(QIODevice::ReadWrite);
+}
+
+} // namespace
+
+QString TDtmGnLibre::GenerarSecuenciaArchivo(const QString& pStFileName, bool pBoUseExist)
+{
+    const QFileInfo fi(SuitePaths::toLocal(pStFileName));
+    const QString folder = fi.path() == QLatin1String(".") && !pStFileName.contains(u'/') ? QString() : fi.path() + u'/';
+    const QString ext = fi.suffix().isEmpty() ? QString() : u'.' + fi.suffix();
+    for (int n = 1; n < 1000000; ++n) {
+        const QString candidate = QStringLiteral("%1%2_%3%4").arg(folder, fi.completeBaseName(), QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')), ext);
+        if (!QFile::exists(candidate))
+            return candidate;
+        if (pBoUseExist && !inUse(candidate))
+            return candidate;
+    }
+    throw EInOutError(QStringLiteral("No hay un nombre libre para %1").arg(pStFileName));
+}
+
+QString TDtmGnLibre::GenerarSecuenciaArchivo(const QString& pStFileName, const QString& pStFileExt)
+{
+    const QString base = SuitePaths::toLocal(pStFileName);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const QString candidate = base + QStringLiteral("%1").arg(QRandomGenerator::global()->bounded(100), 3, 10, QLatin1Char('0')) + u'.' + pStFileExt;
+        if (!QFile::exists(candidate) || !inUse(candidate))
+            return candidate;
+    }
+    throw EInOutError(QStringLiteral("No hay un nombre libre para %1").arg(pStFileName));
 }

@@ -1,11 +1,37 @@
 #pragma once
-// The general services data module of the module, created once when the module loads.
-// For now it carries the working company number and gives the session's current company
-// (gSmEmpresaActual) to the data modules that stamp and number rows.
+// The general services data module of the module, created once when the module loads. It
+// holds the working company number that the data modules read, and the suite's shared
+// services:
+//  - the process log: errors of a process in GN_DLOGE through a direct connection, one row
+//    per (company, session, user, program, thread) whose text grows with each error, written
+//    at once or collected in a cache and written in batches of 50; a client-side error list;
+//    the clean-up of a session's log through the application server;
+//  - the flag log: lines of a text file and rows of GN_DLOGF numbered by the GN_CORMT rule;
+//  - running numbers per company and table (GN_CORMT), handed out in one transaction of the
+//    direct connection with the counter row locked, so two clients never get the same
+//    number and a failed call leaves the counter as it was;
+//  - the server date in the configured format, month names, date formatting, the WHERE part
+//    of a statement, re-ordering a direct query, stopwatches, elapsed-time text and free
+//    file names.
 //
-//     auto* gn = new TDtmGnLibre(app);          // TDtmGnLibre::instance() == gn
-//     qint16 company = TDtmGnLibre::gSmEmpresaActual();
+//     auto* gn = new TDtmGnLibre(app);                       // TDtmGnLibre::instance() == gn
+//     gn->InicLog(u"KBiZelcu"_s, 1, 0, {}, today, u"TARVEL"_s, db, 77);
+//     gn->GrabarLog(100, u"No se encontró el empleado"_s);
+//     int next = gn->GenerarRMT({1, u"GN_DLOGF"_s, u"RMT_FLAG"_s});
 #include "platform/core/TComponent.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+class SDatabase;
+class SDCOMConnection;
+class TCustomRemoteServer;
 
 class TDtmGnLibre : public TComponent {
     Q_OBJECT
@@ -23,4 +49,100 @@ public:
     // The module's general services data module: the last one created that still lives;
     // nullptr when there is none.
     static TDtmGnLibre* instance();
+
+    // --- Process and error log -------------------------------------------------------------
+    QString gStCodUsua;
+    QString gStCodProg;
+    QDateTime gDtFecProc;
+    qint32 gInRmtLogP = 0;
+    qint32 gInRmtThrd = 0;
+    bool gBoCacheLogErrores = false;
+    bool gBoIndErro = false;
+    bool gBoBanderasAbierto = false;
+    bool gBoArchivoAbierto = false;
+    // The running-number request of flag rows: [company, "GN_DLOGF", "RMT_FLAG"].
+    QVariantList gDataIB;
+
+    // The direct connection the logs and the running numbers use (DBGnLibre); InicLog and
+    // InicBanderas put the caller's connection in its place.
+    SDatabase* DBGnLibre() const;
+    void setDBGnLibre(SDatabase* connection);
+    // The engine of the direct connection as the suite names it ("PG", "MSSQL", "ORA"; SQLite
+    // is written like PostgreSQL).
+    QString engine() const;
+
+    void InicLog(const QString& program, qint16 company, qint32 thread, const QString& qbeText, const QDateTime& processDate,
+                 const QString& user, SDatabase* connection, qint32 session);
+    void InicLogCache(const QString& program, qint16 company, qint32 thread, const QString& qbeText, const QDateTime& processDate,
+                      const QString& user, SDatabase* connection, qint32 session);
+    // "<b>" + code + ":</b>  " + message.
+    void GrabarLog(const QVariant& code, const QString& message);
+    void GrabarLogQ2(const QString& message);
+    // The same into the in-memory error list (CdsRptErrores).
+    void GrabarLogCli(const QVariant& code, const QString& message);
+    void GrabarLogQ2Cli(const QString& message);
+    void AplicarLogCache();
+    // Rows waiting in the cache.
+    int pendingLogRows() const { return int(m_cache.size()); }
+    // The in-memory error list, one text per entry (TXT_ERRO of CdsRptErrores).
+    const QStringList& CdsRptErrores() const { return m_clientErrors; }
+    // The statements InicLog prepared.
+    const QString& updateSql() const { return m_updateSql; }
+    const QString& insertSql() const { return m_insertSql; }
+    // The end time of the process.
+    QDateTime CerrarLog();
+    // Deletes the log of a session (GN_DLOGE and GN_LOGPR) through the server's EjecutarSQL.
+    void LimpiarLogErrores(TCustomRemoteServer* server, qint16 company, const QString& program, const QString& user, qint32 session);
+    // The error rows of a session as a printable HTML table (the error report).
+    QString GenerarRptError(TCustomRemoteServer* server, qint16 company, qint32 session, bool client);
+
+    // --- Flag log --------------------------------------------------------------------------
+    void InicBanderas(const QString& flagFile, SDatabase* connection, const QDateTime& processDate, const QString& user);
+    void GenerarBandera(const QString& text);
+    void CerrarBanderas();
+
+    // --- Sequences, server values and SQL helpers -------------------------------------------
+    // The next running number for [company, table, column] (see the class comment).
+    qint32 GenerarRMT(const QVariantList& pDataIn);
+    QString FechaServidor(const QDateTime& value) const;
+    qint16 VersionMSSQL() const;
+    // The statements an engine runs after its direct connection opens.
+    static QStringList sessionSettings(const QString& engine);
+    static QString NombreMes(qint16 pSmMes, QChar pChTipo, const QString& current = QString());
+    static QString FormatearFecha(const QDateTime& value, const QString& pStFormato);
+    // A date-time in a format of the suite's kind (d dd ddd dddd m mm mmm mmmm yy yyyy h hh
+    // n nn s ss z zzz am/pm, quoted literals; "m" right after an hour is the minute).
+    static QString formatSuiteDateTime(const QDateTime& value, const QString& format);
+    static QString SentenciaWhere(const QString& commandText);
+    // The SQL without its ORDER BY and, when the filter is not blank, with " ORDER BY " + it.
+    static QString VerOrden(const QString& sql, const QString& pStFiltro);
+    QDateTime Cronometro(quint8 number, QChar action);
+    QDateTime IniciarCronometro(quint8 number) { return Cronometro(number, u'I'); }
+    // The time since the stopwatch started, as a date-time past the zero day.
+    QDateTime GetTiempoCronometro(quint8 number) { return Cronometro(number, u'R'); }
+    qint64 elapsedMsecs(quint8 number) const;
+    static QString TimeEllapsed(const QDateTime& pDtHorInic, const QDateTime& pDtHorFina);
+    static QString GenerarSecuenciaArchivo(const QString& pStFileName, bool pBoUseExist);
+    static QString GenerarSecuenciaArchivo(const QString& pStFileName, const QString& pStFileExt);
+
+    // The message without the drivers' prefixes ("[ODBC]", "dbo.", ...).
+    static QString cleanMessage(QString message);
+
+private:
+    struct CachedRow {
+        QString text;
+    };
+    void writeLog(const QString& text, int batch);
+    void writeRow(const QString& text);
+    void writeCache();
+    QSqlDatabase directDatabase() const;
+
+    QPointer<SDatabase> m_db;
+    SDatabase* m_ownDb = nullptr;
+    QString m_updateSql;
+    QString m_insertSql;
+    QList<CachedRow> m_cache;
+    QStringList m_clientErrors;
+    QFile m_flagFile;
+    QDateTime m_stopwatches[256];
 };

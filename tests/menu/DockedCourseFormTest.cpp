@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -34,6 +35,7 @@
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QStyle>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -789,4 +791,96 @@ TEST_F(DockedCourseForm, AlertSavedWithCorreoOnReachesTheAlternateUsersMailbox)
     EXPECT_TRUE(body.contains(QStringLiteral("Fecha: 02/03/2026"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Prioridad: Media"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("1: Confirmar asistencia"))) << body.toStdString();
+// Group update, with the mouse and the keyboard.
+
+// "&Edición" > "Actualizacion en Grupo" > "Log General" on the docked program: the value
+// typed in the dialog's grid reaches every row of the selection the host opened, and only
+// those.
+TEST_F(DockedCourseForm, GroupUpdateFromTheMenuChangesTheSelection)
+{
+    const QVariant employee = testsupport::embeddedValue(QStringLiteral(
+        "SELECT MIN(C.COD_EMPL) FROM NM_CONTR C WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A'"));
+    ASSERT_TRUE(employee.isValid());
+    const int before = testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = 1 AND COD_EMPL = ?"),
+                                                  {employee}).toInt();
+    ASSERT_GT(before, 0);
+    window->closeProgram();
+    ASSERT_TRUE(window->openProgram(QStringLiteral("KBiZelcu"), QStringLiteral("\"AND COD_EMPL = %1\"").arg(employee.toLongLong())))
+        << window->lastError().toStdString();
+    form = window->programForm();
+    ASSERT_TRUE(form);
+    QApplication::setActiveWindow(window.get());
+
+    auto* bar = form->findChild<QMenuBar*>();
+    auto* edicion = form->findChild<QMenu*>(QStringLiteral("Edicion1"));
+    auto* grupo = form->findChild<QMenu*>(QStringLiteral("ActualizacionenGrupo1"));
+    ASSERT_TRUE(bar && edicion && grupo);
+    QAction* general = nullptr;
+    for (QAction* a : grupo->actions())
+        if (a->objectName() == QLatin1String("LogGeneral2"))
+            general = a;
+    ASSERT_NE(general, nullptr);
+    auto* count = form->findChild<QLabel*>(QStringLiteral("Panel4"));
+    ASSERT_TRUE(QTest::qWaitFor([general] { return general->isEnabled(); }, 3000)) << (count ? count->text().toStdString() : "");
+
+    // In the dialog: find the course's value cell by typing in the search box, open it with a
+    // double click, type the value and press "Si" with the mouse.
+    QString dialogTitle;
+    QStringList questions;
+    bool typed = false;
+    QTimer driver;
+    driver.setInterval(50);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        // The question that follows is answered "Aceptar" with the mouse.
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions << box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QLatin1String("Aceptar"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            if (box->isVisible())
+                box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != QLatin1String("FrmGnUpdate") || typed)
+            return;
+        typed = true;
+        dialogTitle = dialog->windowTitle();
+        auto* search = dialog->findChild<QLineEdit*>(QStringLiteral("EdtCampos"));
+        auto* grid = dialog->findChild<QTableWidget*>(QStringLiteral("StrngGrdUpdate"));
+        QApplication::setActiveWindow(dialog);
+        QTest::keyClicks(search, QStringLiteral("inst"));
+        const int row = grid->currentRow();
+        EXPECT_EQ(grid->item(row, 1)->text().toUpper(), QStringLiteral("NOM_INST"));
+        const QRect cell = grid->visualRect(grid->model()->index(row, 3));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (editor = grid->viewport()->findChild<QLineEdit*>()) && editor->isVisible(); }, 2000));
+        EXPECT_TRUE(editor) << grid->currentRow() << "," << grid->currentColumn();
+        if (editor)
+            QTest::keyClicks(editor, QStringLiteral("Instituto en grupo"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BtnSi")), Qt::LeftButton);
+    });
+    driver.start();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(edicion->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([edicion] { return edicion->isVisible(); }));
+    // The arrow keys walk to the submenu and open it; the mouse picks "Log General".
+    for (int i = 0; i < 20 && edicion->activeAction() != grupo->menuAction(); ++i)
+        QTest::keyClick(edicion, Qt::Key_Down);
+    ASSERT_EQ(edicion->activeAction(), grupo->menuAction());
+    QTest::keyClick(edicion, Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([grupo] { return grupo->isVisible(); }));
+    QTest::mouseClick(grupo, Qt::LeftButton, Qt::NoModifier, grupo->actionGeometry(general).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return typed && !QApplication::activeModalWidget(); }, 10000));
+    driver.stop();
+
+    EXPECT_TRUE(dialogTitle.endsWith(QStringLiteral(" - Actualización en Grupo."))) << dialogTitle.toStdString();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Realmente Desea Actualizar Toda La Selección?")});
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = 1 AND COD_EMPL = ? "
+                                                        "AND NOM_INST = 'Instituto en grupo' AND ACT_ESTA = 'M'"),
+                                         {employee})
+                  .toInt(),
+              before);
+    EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE NOM_INST = 'Instituto en grupo'")).toInt(), before);
 }

@@ -8,6 +8,8 @@
 #include "data/SClientDataSet.h"
 #include "exports/ExportsFeature.h"
 #include "forms/master/MasterAuditDateFilter.h"
+#include "groups/CompanyFlagsFeature.h"
+#include "groups/GroupCommandsFeature.h"
 #include "forms/master/MasterFeatureHost.h"
 #include "forms/master/MasterGlobals.h"
 #include "forms/master/MasterHelpMenu.h"
@@ -112,6 +114,10 @@ void TfrmFormaMaestro::addOwnFeatures()
     auto exports = std::make_unique<ExportsFeature>(exportsAccess());
     m_exports = exports.get();
     m_features->addFeature(std::move(exports));
+    auto groupCommands = std::make_unique<GroupCommandsFeature>();
+    m_groupCommands = groupCommands.get();
+    m_features->addFeature(std::move(groupCommands));
+    m_features->addFeature(std::make_unique<CompanyFlagsFeature>());
     auto help = std::make_unique<MasterHelpMenu>(*this);
     m_helpMenu = help.get();
     m_features->addFeature(std::move(help));

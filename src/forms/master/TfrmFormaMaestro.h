@@ -47,6 +47,7 @@
 class ExportsFeature;
 struct ExportsFormAccess;
 class IPayrollTreeLevels;
+class GroupCommandsFeature;
 class MasterAuditDateFilter;
 class MasterFeatureHost;
 class MasterFormHost;
@@ -155,6 +156,8 @@ public:
     void setPayrollTreeLevels(IPayrollTreeLevels* levels) { m_payrollTreeLevels = levels; }
     // The exports of the form (spreadsheet, desktop database, text, XML).
     ExportsFeature* exports() const { return m_exports; }
+    // The group update and delete commands (LogRegistro1/2, LogGeneral1/2).
+    GroupCommandsFeature* groupCommands() const { return m_groupCommands; }
     // The main dataset; throws when the program gave the form none.
     TClientDataSet* requireMainDataSet() const;
     // The change log of the main dataset and the form's list of logged datasets.
@@ -383,6 +386,7 @@ private:
     QString m_gStSqlExcel;
     IPayrollTreeLevels* m_payrollTreeLevels = nullptr;
     ExportsFeature* m_exports = nullptr;
+    GroupCommandsFeature* m_groupCommands = nullptr;
     TKLngDefi* m_lngDefi = nullptr;
     // With a language definition: the windows and questions after the start-up.
     std::unique_ptr<MasterLanguage> m_language;

@@ -340,7 +340,7 @@ void TfrmFormaMaestro::GnNormaFormCreate()
     m_menu->insertMenu(m_mnuAyuda->menuAction(), m_mnuParametros);
     m_features->addPlace(m_mnuParametros);
     m_features->registerItem(m_mnuParametros->objectName(), m_mnuParametros->menuAction());
-    // The company flags dialog comes with the flags work, which claims the item.
+    // The company flags feature claims it (groups/CompanyFlagsFeature).
     QAction* vexflags = addMenuItem(m_mnuParametros, QStringLiteral("MnuIGnVexif"), QStringLiteral("Vex&Flags"));
     m_features->setPending(vexflags);
     QAction* depend = addMenuItem(m_mnuParametros, QStringLiteral("MnuParametrosDependInfo"), S("Librerías Vinculadas"));

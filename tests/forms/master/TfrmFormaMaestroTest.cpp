@@ -188,10 +188,9 @@ TEST_F(MasterFormAsDesigner, CompanyChangeIncludingZero)
     EXPECT_EQ(assigned, (QList<QVariantList>{{2}, {0}, {1}}));
 }
 
-TEST_F(MasterFormAsDesigner, VexflagsAreReadAndTheirItemWaitsForTheFlagsDialog)
+TEST_F(MasterFormAsDesigner, VexflagsAreReadAndEnableTheirItem)
 {
-    // The item does nothing until the company flags dialog claims it.
-    EXPECT_FALSE(form->menuItem(QStringLiteral("MnuIGnVexif"))->isEnabled());
+    EXPECT_TRUE(form->menuItem(QStringLiteral("MnuIGnVexif"))->isEnabled());
     EXPECT_EQ(sessionContext().gLsVexflags, (QStringList{QStringLiteral("BIZ_VERIFICA"), QStringLiteral("BIZ_ADJUNTOS")}));
     const QString program = sessionContext().gStNombProg;
     sessionContext().gStNombProg = QStringLiteral("KSinFlags");
@@ -322,7 +321,7 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
         EXPECT_EQ(a->text(), QString::fromUtf8(i.caption));
     }
     // Work that comes later stays disabled even with every permission.
-    for (const char* name : {"LogRegistro1", "LogGeneral2", "Imprimir3", "Imprimir1", "MnuIGnVexif"})
+    for (const char* name : {"Imprimir3", "Imprimir1"})
         EXPECT_FALSE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char* name : {"QBE1", "Copiar1", "Pegar1", "Ayuda1", "AcercadeTarveL1"})
         EXPECT_TRUE(form->menuItem(QString::fromLatin1(name))->isEnabled()) << name;
