@@ -791,6 +791,9 @@ TEST_F(DockedCourseForm, AlertSavedWithCorreoOnReachesTheAlternateUsersMailbox)
     EXPECT_TRUE(body.contains(QStringLiteral("Fecha: 02/03/2026"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("Prioridad: Media"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("1: Confirmar asistencia"))) << body.toStdString();
+}
+
+// ---------------------------------------------------------------------------------------
 // Group update, with the mouse and the keyboard.
 
 // "&Edición" > "Actualizacion en Grupo" > "Log General" on the docked program: the value
