@@ -26,6 +26,8 @@ public:
 
     void writeFieldDefs(const FieldDefs& fields);
     void writePacket(const DataPacket& packet);
+    // Rows [from, to) of a store as an array of rows, the form of a packet's rows.
+    void writeRows(const RowStore& rows, int from, int to);
     void writeDelta(const Delta& delta);
     void writeApplyResult(const ApplyResult& result);
     void writeParams(const ParamValues& params);

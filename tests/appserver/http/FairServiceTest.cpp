@@ -311,6 +311,34 @@ TEST_P(FairService, AnswerOverTheByteCapIsRefusedWithAClearError)
     EXPECT_GT(courseRecordCount(*client), 0);
 }
 
+// A large answer comes in parts, decoded as they arrive; every row and value comes whole.
+TEST_P(FairService, LargeAnswerIsDecodedPartByPartAsItArrives)
+{
+    Server server(engine(), "");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto transport = std::make_shared<HttpTransport>(QUrl(server.url()));
+    RemoteAppServer client(transport);
+    ASSERT_EQ(login(client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    constexpr int kRows = 60000;
+    const QString sql = engine() == Engine::Sqlite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                         "SELECT x, 'año ' || x || printf('%.*c', 150, 'x') AS T, x * 0.25 AS F FROM c")
+              .arg(kRows)
+        : QStringLiteral("SELECT g AS x, 'año ' || g || repeat('x', 150) AS T, g * 0.25 AS F FROM generate_series(1, %1) g")
+              .arg(kRows);
+    const DataPacket p = read(client, sql);
+    EXPECT_GT(transport->lastAnswerParts(), 4) << "the answer came in one piece";
+    ASSERT_EQ(p.rows.rowCount(), kRows);
+    EXPECT_FALSE(p.truncated);
+    for (int r : {0, 1, kRows / 2, kRows - 1}) {
+        EXPECT_EQ(p.rows.value(r, 0).toInt(), r + 1);
+        EXPECT_EQ(p.rows.textAt(r, 1), QStringLiteral("año %1").arg(r + 1) + QString(150, QChar(u'x')));
+        EXPECT_DOUBLE_EQ(p.rows.value(r, 2).toDouble(), (r + 1) * 0.25);
+    }
+    // Small answers and calls still come whole, on the same connection.
+    EXPECT_GT(courseRecordCount(client), 0);
+}
+
 TEST_P(FairService, ClientSqlOnPostgresIsBoundedInTimeAndTemporaryFilesAndHasNoLargeObjects)
 {
     if (engine() == Engine::Sqlite)
