@@ -138,7 +138,8 @@ int main(int argc, char** argv)
                                                                                  const HttpPeer& peer) {
             HttpResponse r;
             r.contentType = QByteArrayLiteral("application/cbor");
-            if (!head.header("Accept").contains(wirestream::kStreamMediaType)) {
+            // Parts go chunked, which HTTP/1.0 does not know.
+            if (head.versionMinor < 1 || !head.header("Accept").contains(wirestream::kStreamMediaType)) {
                 r.body << dispatcher.handle(body, peerInfoOf(peer));
                 return r;
             }
