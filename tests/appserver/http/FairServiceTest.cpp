@@ -339,6 +339,35 @@ TEST_P(FairService, LargeAnswerIsDecodedPartByPartAsItArrives)
     EXPECT_GT(courseRecordCount(client), 0);
 }
 
+// A client that leaves in the middle of a large answer frees the worker sending it: the
+// server's only worker answers the next request at once.
+TEST_P(FairService, ClientLeavingMidAnswerFreesItsWorker)
+{
+    Server server(engine(), "workers = 1\n");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto client = server.client();
+    ASSERT_EQ(login(*client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    const QString sql = engine() == Engine::Sqlite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                         "SELECT x, printf('%.*c', 300, 'x') AS T FROM c")
+        : QStringLiteral("SELECT g AS x, repeat('x', 300) AS T FROM generate_series(1, 100000) g");
+    DataRequest rq;
+    rq.provider = QStringLiteral("DtsPTemporal");
+    rq.commandText = sql;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TestClient leaving(server.port());
+        ASSERT_TRUE(leaving.send(TestClient::post(encodeRequest(WireRequest::makeGetData(client->sessionToken(), rq)),
+                                                  "Accept: application/cbor-seq, application/cbor\r\n")));
+        QThread::msleep(1000); // the answer is being sent; nothing of it is read
+        leaving.close();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_GT(courseRecordCount(*client), 0);
+        EXPECT_LT(clock.elapsed(), 10000) << "the next request waited for the abandoned answer";
+    }
+}
+
 TEST_P(FairService, ClientSqlOnPostgresIsBoundedInTimeAndTemporaryFilesAndHasNoLargeObjects)
 {
     if (engine() == Engine::Sqlite)
