@@ -11,6 +11,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/LocalTimeZone.h"
 #include "platform/core/Translations.h"
+#include "platform/remote/WireStream.h"
 
 #include <QCoreApplication>
 #include <QSqlError>
@@ -132,9 +133,27 @@ int main(int argc, char** argv)
         core->database().connection();
         RequestDispatcher dispatcher(core);
 
-        HttpServer server(options.http, [&dispatcher](const QByteArray& body, const HttpPeer& peer) {
-            return dispatcher.handle(body, peerInfoOf(peer));
-        });
+        // A client that takes answers in parts gets a data packet's rows as they are encoded.
+        HttpServer server(options.http, HttpServer::RequestHandler([&dispatcher](const HttpRequestHead& head, const QByteArray& body,
+                                                                                 const HttpPeer& peer) {
+            HttpResponse r;
+            r.contentType = QByteArrayLiteral("application/cbor");
+            // Parts go chunked, which HTTP/1.0 does not know.
+            if (head.versionMinor < 1 || !head.header("Accept").contains(wirestream::kStreamMediaType)) {
+                r.body << dispatcher.handle(body, peerInfoOf(peer));
+                return r;
+            }
+            RequestDispatcher::Answer answer = dispatcher.handleStreamed(body, peerInfoOf(peer));
+            if (!answer.stream) {
+                r.body << std::move(answer.bytes);
+                return r;
+            }
+            r.contentType = QByteArray(wirestream::kStreamMediaType);
+            r.stream = [stream = std::move(answer.stream)](HttpBodyWriter& out) {
+                stream([&out](QByteArray part) { return out.write(std::move(part)); });
+            };
+            return r;
+        }));
         if (!server.listen()) {
             fail(server.errorString());
             return 1;

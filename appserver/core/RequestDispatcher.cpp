@@ -4,6 +4,7 @@
 #include "appserver/core/Logging.h"
 #include "appserver/core/ServerCore.h"
 #include "platform/remote/WireCodec.h"
+#include "platform/remote/WireStream.h"
 
 namespace {
 
@@ -91,6 +92,20 @@ QByteArray RequestDispatcher::encodeAnswer(const WireResponse& rs, const PeerInf
 QByteArray RequestDispatcher::handle(const QByteArray& body, const PeerInfo& peer) const
 {
     return encodeAnswer(respond(body, peer), peer);
+}
+
+RequestDispatcher::Answer RequestDispatcher::handleStreamed(const QByteArray& body, const PeerInfo& peer) const
+{
+    WireResponse rs = respond(body, peer);
+    if (!rs.ok || rs.kind != WireKind::GetData)
+        return {encodeAnswer(rs, peer), {}};
+    auto packet = std::make_shared<WireResponse>(std::move(rs));
+    const qint64 limit = m_core->database().config().maxAnswerBytes;
+    return {{}, [packet, limit, address = peer.address](const std::function<bool(QByteArray)>& send) {
+                const bool whole = WireStreamEncoder::encode(*packet, limit, answerlimit::tooLargeMessage(limit), send);
+                if (!whole)
+                    qCInfo(lcCore) << "the answer to" << address << "stopped before its end (too large, or the client left)";
+            }};
 }
 
 WireResponse RequestDispatcher::handleInProcess(const QByteArray& body, const PeerInfo& peer, const WireLimits& clientLimits) const

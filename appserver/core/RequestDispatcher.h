@@ -7,6 +7,7 @@
 #include "platform/remote/WireMessages.h"
 
 #include <QByteArray>
+#include <functional>
 #include <memory>
 
 class ServerCore;
@@ -16,6 +17,16 @@ public:
     explicit RequestDispatcher(std::shared_ptr<ServerCore> core);
 
     QByteArray handle(const QByteArray& request, const PeerInfo& peer) const;
+
+    // The answer for a client that takes a data packet in parts (WireStream.h): the
+    // packet's answer comes as stream, which sends its parts through send (false: the client
+    // is gone) and bounds them by max_answer_bytes, ending with its refusal past it; every
+    // other answer, failures included, is bytes as handle() encodes them.
+    struct Answer {
+        QByteArray bytes;
+        std::function<void(const std::function<bool(QByteArray)>& send)> stream;
+    };
+    Answer handleStreamed(const QByteArray& request, const PeerInfo& peer) const;
 
     // The same for a client in this process (protocol LOCAL): a data packet is handed over
     // as the core built it, its rows moved rather than encoded and decoded; only its

@@ -79,7 +79,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpServerConfig& confi
     }
 }
 
-HttpConnection::~HttpConnection() = default;
+HttpConnection::~HttpConnection()
+{
+    cancelStream();
+}
 
 void HttpConnection::start(const QByteArray& refusal)
 {
@@ -273,6 +276,100 @@ void HttpConnection::deliver(HttpResponse answer)
                      answer.extraHeaders);
 }
 
+std::shared_ptr<HttpStreamState> HttpConnection::prepareStream()
+{
+    cancelStream();
+    m_stream = std::make_shared<HttpStreamState>();
+    m_stream->connection = this;
+    return m_stream;
+}
+
+void HttpConnection::beginStream(HttpResponse answer)
+{
+    m_streaming = true;
+    m_streamEnded = false;
+    if (m_disconnected || m_finished) {
+        finish();
+        return;
+    }
+    sendResponse(answer.status, answer.contentType, {}, !m_head.keepAlive || m_closeRequested, answer.extraHeaders);
+}
+
+void HttpConnection::takeStreamParts()
+{
+    if (!m_streaming || m_streamEnded || m_state != State::Writing)
+        return;
+    QList<QByteArray> parts;
+    bool ended = false;
+    bool failed = false;
+    {
+        std::lock_guard<std::mutex> hold(m_stream->lock);
+        parts.swap(m_stream->parts);
+        ended = m_stream->ended;
+        failed = m_stream->failed;
+    }
+    // What was written and handed over already leaves the list, so it does not grow with
+    // the answer.
+    if (m_outIndex > 0) {
+        m_out.remove(0, m_outIndex);
+        m_outIndex = 0;
+    }
+    qint64 framing = 0;
+    for (QByteArray& part : parts) {
+        if (part.isEmpty())
+            continue;
+        QByteArray size = QByteArray::number(part.size(), 16) + "\r\n";
+        framing += size.size() + 2;
+        m_outTotal += size.size() + part.size() + 2;
+        m_out << std::move(size) << std::move(part) << QByteArrayLiteral("\r\n");
+    }
+    if (framing > 0) {
+        std::lock_guard<std::mutex> hold(m_stream->lock);
+        m_stream->unsent += framing;
+    }
+    if (failed) {
+        qCWarning(lcHttp) << "answer to" << m_peer.address << "failed while it was sent";
+        finish();
+        return;
+    }
+    if (ended) {
+        m_streamEnded = true;
+        m_out << QByteArrayLiteral("0\r\n\r\n");
+        m_outTotal += 5;
+    }
+    arm(m_config.writeTimeoutMs);
+    pumpWrite();
+}
+
+void HttpConnection::cancelStream()
+{
+    if (!m_stream)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_stream->lock);
+        m_stream->cancelled = true;
+        m_stream->connection = nullptr;
+        m_stream->parts.clear();
+    }
+    m_stream->room.notify_all();
+}
+
+void HttpConnection::segmentWritten(qsizetype index)
+{
+    if (!m_streaming)
+        return;
+    const qint64 n = m_out.at(index).size();
+    m_out[index] = QByteArray();
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> hold(m_stream->lock);
+        m_stream->unsent -= n;
+        wake = m_stream->unsent <= HttpStreamState::kWindow;
+    }
+    if (wake)
+        m_stream->room.notify_all();
+}
+
 void HttpConnection::sendError(int status, const QByteArray& reason, const QByteArray& extraHeaders, bool bodyConsumed)
 {
     // The connection may serve another request only when the stream is known to be at a
@@ -301,8 +398,12 @@ void HttpConnection::sendResponse(int status, const QByteArray& contentType, QLi
     head += reasonPhrase(status);
     head += "\r\nContent-Type: ";
     head += contentType;
-    head += "\r\nContent-Length: ";
-    head += QByteArray::number(bodySize);
+    if (m_streaming) {
+        head += "\r\nTransfer-Encoding: chunked";
+    } else {
+        head += "\r\nContent-Length: ";
+        head += QByteArray::number(bodySize);
+    }
     head += "\r\nCache-Control: no-store\r\nConnection: ";
     head += close ? "close" : "keep-alive";
     head += "\r\n";
@@ -315,6 +416,11 @@ void HttpConnection::sendResponse(int status, const QByteArray& contentType, QLi
         body.clear();
     }
     m_outTotal = head.size() + (omitBody ? 0 : bodySize);
+    if (m_streaming) {
+        // The head leaves the window as it is written, as the parts after it do.
+        std::lock_guard<std::mutex> hold(m_stream->lock);
+        m_stream->unsent += head.size();
+    }
     m_out = std::move(body);
     m_out.prepend(std::move(head));
     m_outIndex = 0;
@@ -337,6 +443,7 @@ void HttpConnection::pumpWrite()
     while (m_outIndex < m_out.size() && pendingOutput() < kWriteChunk) {
         const QByteArray& src = m_out.at(m_outIndex);
         if (m_outPos >= src.size()) {
+            segmentWritten(m_outIndex);
             ++m_outIndex;
             m_outPos = 0;
             continue;
@@ -348,6 +455,12 @@ void HttpConnection::pumpWrite()
             return;
         }
         m_outPos += qsizetype(w);
+    }
+    if (m_outIndex >= m_out.size() && m_streaming && !m_streamEnded) {
+        // Waiting for the worker's next part: the client is not the one late.
+        if (pendingOutput() == 0)
+            m_timer.stop();
+        return;
     }
     if (m_outIndex >= m_out.size() && pendingOutput() == 0)
         finishResponse();
@@ -370,6 +483,9 @@ void HttpConnection::finishResponse()
     m_outIndex = 0;
     m_outPos = 0;
     m_outTotal = 0;
+    m_stream.reset();
+    m_streaming = false;
+    m_streamEnded = false;
     if (m_closeAfterWrite) {
         if (m_drainAfterWrite)
             beginDrain();
@@ -482,6 +598,7 @@ void HttpConnection::finish()
         return;
     m_finished = true;
     m_timer.stop();
+    cancelStream();
     m_state = State::Closed;
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();

@@ -8,12 +8,14 @@
 #include "appserver/http/HttpRequestParser.h"
 #include "appserver/http/HttpResponse.h"
 #include "appserver/http/HttpServerConfig.h"
+#include "appserver/http/HttpStream.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -37,6 +39,16 @@ public:
     // The worker's answer to the request handed out; one without a content type and with
     // a status other than 200 is an error status with a short text.
     void deliver(HttpResponse answer);
+    // What a worker streaming the answer to the request handed out writes into; made
+    // before the request goes to the worker, so cancelStream() reaches it at any time.
+    std::shared_ptr<HttpStreamState> prepareStream();
+    // The head of an answer whose body the worker writes into the prepared stream while
+    // it is sent.
+    void beginStream(HttpResponse head);
+    // Takes the parts the worker wrote since the last call.
+    void takeStreamParts();
+    // Releases a worker writing to this connection: its next write() returns false.
+    void cancelStream();
     // Stops after the request in progress (its answer says Connection: close); an idle
     // connection closes at once.
     void closeWhenIdle();
@@ -70,6 +82,8 @@ private:
     qint64 bodyTimeLeftMs() const;
     void armBodyDeadline();
     qint64 pendingOutput() const;
+    // The segment just handed to the socket whole: a streamed part's bytes leave the window.
+    void segmentWritten(qsizetype index);
 
     QTcpSocket* m_socket;
     const HttpServerConfig& m_config;
@@ -85,6 +99,9 @@ private:
     qsizetype m_outIndex = 0;
     qsizetype m_outPos = 0; // within m_out[m_outIndex]
     qint64 m_outTotal = 0;
+    std::shared_ptr<HttpStreamState> m_stream;
+    bool m_streaming = false;   // the answer being written is the stream's
+    bool m_streamEnded = false; // the last chunk is queued
     bool m_closeAfterWrite = false;
     bool m_drainAfterWrite = false;
     bool m_closeRequested = false;

@@ -2,8 +2,22 @@
 // The answer of a request handler: a status, a content type, extra header lines and a body
 // in segments written one after the other, so a large payload between a small head and
 // tail is never copied into one buffer.
+//
+// An answer made while it is sent sets stream instead of body: the worker runs it after
+// the head has gone out, and each write() is sent as one chunk (Transfer-Encoding:
+// chunked). write() waits while the client has not taken what was written before, so an
+// answer never holds more than a few parts in the server, and returns false once the
+// client is gone or the server is closing: the stream then stops. A stream that throws
+// ends the connection without the last chunk, so the client sees the answer as lost.
 #include <QByteArray>
 #include <QList>
+#include <functional>
+
+class HttpBodyWriter {
+public:
+    virtual ~HttpBodyWriter() = default;
+    virtual bool write(QByteArray part) = 0;
+};
 
 struct HttpResponse {
     int status = 200;
@@ -11,6 +25,7 @@ struct HttpResponse {
     // Each line ended by "\r\n" ("SOAPAction: x\r\n").
     QByteArray extraHeaders;
     QList<QByteArray> body;
+    std::function<void(HttpBodyWriter&)> stream;
 
     qint64 bodySize() const
     {

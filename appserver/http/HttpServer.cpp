@@ -156,23 +156,85 @@ void HttpServer::dispatch(HttpConnection* connection, QByteArray body)
 {
     const HttpPeer peer = connection->peer();
     HttpRequestHead head = connection->head();
-    m_pool.start([this, connection, body = std::move(body), head = std::move(head), peer]() mutable {
+    std::shared_ptr<HttpStreamState> streamState = connection->prepareStream();
+    m_pool.start([this, connection, body = std::move(body), head = std::move(head), peer, streamState]() mutable {
         HttpResponse answer;
         try {
             answer = m_handler(head, body, peer);
         } catch (const std::exception& e) {
             qCWarning(lcHttp) << "request handler failed:" << e.what();
-            answer = HttpResponse{500, {}, {}, {QByteArrayLiteral("internal error")}};
+            answer = HttpResponse{500, {}, {}, {QByteArrayLiteral("internal error")}, {}};
         } catch (...) {
             qCWarning(lcHttp) << "request handler failed";
-            answer = HttpResponse{500, {}, {}, {QByteArrayLiteral("internal error")}};
+            answer = HttpResponse{500, {}, {}, {QByteArrayLiteral("internal error")}, {}};
         }
         body = QByteArray();
+        if (answer.stream) {
+            stream(connection, std::move(streamState), std::move(answer));
+            return;
+        }
         // The connection outlives its request (see HttpConnection), so it is there to answer.
         QMetaObject::invokeMethod(
             connection, [connection, answer = std::move(answer)]() mutable { connection->deliver(std::move(answer)); },
             Qt::QueuedConnection);
     });
+}
+
+namespace {
+
+class StreamWriter : public HttpBodyWriter {
+public:
+    explicit StreamWriter(std::shared_ptr<HttpStreamState> state) : m_state(std::move(state)) {}
+
+    bool write(QByteArray part) override
+    {
+        std::unique_lock<std::mutex> hold(m_state->lock);
+        m_state->room.wait(hold, [this] { return m_state->cancelled || m_state->unsent <= HttpStreamState::kWindow; });
+        if (m_state->cancelled)
+            return false;
+        m_state->unsent += part.size();
+        m_state->parts.append(std::move(part));
+        // One call takes every part written before it runs.
+        if (m_state->parts.size() == 1)
+            QMetaObject::invokeMethod(m_state->connection, &HttpConnection::takeStreamParts, Qt::QueuedConnection);
+        return true;
+    }
+
+    void end(bool failed)
+    {
+        std::lock_guard<std::mutex> hold(m_state->lock);
+        m_state->ended = true;
+        m_state->failed = failed;
+        if (!m_state->cancelled)
+            QMetaObject::invokeMethod(m_state->connection, &HttpConnection::takeStreamParts, Qt::QueuedConnection);
+    }
+
+private:
+    std::shared_ptr<HttpStreamState> m_state;
+};
+
+} // namespace
+
+void HttpServer::stream(HttpConnection* connection, std::shared_ptr<HttpStreamState> state, HttpResponse answer)
+{
+    std::function<void(HttpBodyWriter&)> produce = std::move(answer.stream);
+    answer.stream = nullptr;
+    // The connection waits for this request's answer, so it is there to take the head.
+    QMetaObject::invokeMethod(
+        connection, [connection, answer = std::move(answer)]() mutable { connection->beginStream(std::move(answer)); },
+        Qt::QueuedConnection);
+    StreamWriter writer(state);
+    bool failed = false;
+    try {
+        produce(writer);
+    } catch (const std::exception& e) {
+        qCWarning(lcHttp) << "streamed answer failed:" << e.what();
+        failed = true;
+    } catch (...) {
+        qCWarning(lcHttp) << "streamed answer failed";
+        failed = true;
+    }
+    writer.end(failed);
 }
 
 void HttpServer::onConnectionClosed(HttpConnection* connection)
@@ -217,6 +279,9 @@ bool HttpServer::close(int waitMs)
     m_stopping = true;
     m_graceTimer.stop();
     m_listener.close();
+    // Workers writing answers stop at their next part.
+    for (HttpConnection* c : std::as_const(m_connections))
+        c->cancelStream();
     // A worker still running holds its connection: then nothing is closed.
     if (!m_pool.waitForDone(waitMs))
         return false;

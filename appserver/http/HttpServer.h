@@ -34,8 +34,10 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class HttpConnection;
+struct HttpStreamState;
 
 class HttpServer : public QObject {
     Q_OBJECT
@@ -80,6 +82,8 @@ private:
     bool loadTls(QSslConfiguration* out);
     void accept(QTcpSocket* socket);
     void dispatch(HttpConnection* connection, QByteArray body);
+    // On a worker: sends the answer's head, then runs its stream.
+    void stream(HttpConnection* connection, std::shared_ptr<HttpStreamState> state, HttpResponse answer);
     void onConnectionClosed(HttpConnection* connection);
     void forget(HttpConnection* connection);
     // The key connections are counted under per source.

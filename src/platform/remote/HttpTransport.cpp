@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/remote/EConnectionLost.h"
+#include "platform/remote/WireStream.h"
 
 #include <QCoreApplication>
 #include <QSslConfiguration>
@@ -217,7 +218,7 @@ QByteArray HttpTransport::readExactly(qint64 n, const QDeadlineTimer& deadline)
     return out;
 }
 
-HttpTransport::Response HttpTransport::readResponse(const QDeadlineTimer& deadline)
+HttpTransport::Response HttpTransport::readResponse(const QDeadlineTimer& deadline, WireStreamDecoder* stream)
 {
     Response rs;
     qint64 contentLength = -1;
@@ -283,6 +284,10 @@ HttpTransport::Response HttpTransport::readResponse(const QDeadlineTimer& deadli
                                .arg(m_limits.maxMessageBytes));
     };
 
+    // An answer in parts is decoded part by part as its bytes come.
+    if (stream && (rs.status != 200 || !rs.contentType.startsWith(wirestream::kStreamMediaType)))
+        stream = nullptr;
+    rs.streamed = stream != nullptr;
     if (chunked) {
         for (;;) {
             const QByteArray sizeLine = readLine(deadline);
@@ -294,9 +299,13 @@ HttpTransport::Response HttpTransport::readResponse(const QDeadlineTimer& deadli
             }
             if (size == 0)
                 break;
-            if (rs.body.size() + size > m_limits.maxMessageBytes)
-                tooLarge();
-            rs.body += readExactly(size, deadline);
+            if (stream) {
+                stream->feed(readExactly(size, deadline));
+            } else {
+                if (rs.body.size() + size > m_limits.maxMessageBytes)
+                    tooLarge();
+                rs.body += readExactly(size, deadline);
+            }
             if (!readLine(deadline).isEmpty()) {
                 disconnect();
                 throw ERemoteError(QStringLiteral("The application server at %1 sent a bad chunk").arg(where()));
@@ -308,6 +317,8 @@ HttpTransport::Response HttpTransport::readResponse(const QDeadlineTimer& deadli
         if (contentLength > m_limits.maxMessageBytes)
             tooLarge();
         rs.body = readExactly(contentLength, deadline);
+        if (stream)
+            stream->feed(std::exchange(rs.body, QByteArray()));
     } else {
         // No length: the body runs to the end of the connection.
         rs.keepAlive = false;
@@ -323,11 +334,35 @@ HttpTransport::Response HttpTransport::readResponse(const QDeadlineTimer& deadli
             }
             rs.body += m_socket->readAll();
         }
+        if (stream)
+            stream->feed(std::exchange(rs.body, QByteArray()));
     }
     return rs;
 }
 
 QByteArray HttpTransport::roundTrip(const QByteArray& request)
+{
+    return post(request, nullptr).body;
+}
+
+WireResponse HttpTransport::exchange(const QByteArray& request, const WireLimits& limits)
+{
+    WireStreamDecoder stream(limits);
+    Response rs;
+    try {
+        rs = post(request, &stream);
+    } catch (...) {
+        // A part refused halfway leaves the rest of the answer unread.
+        disconnect();
+        throw;
+    }
+    m_lastAnswerParts = rs.streamed ? stream.parts() : 0;
+    if (rs.streamed)
+        return stream.finish();
+    return decodeResponse(rs.body, limits);
+}
+
+HttpTransport::Response HttpTransport::post(const QByteArray& request, WireStreamDecoder* stream)
 {
     const QDeadlineTimer deadline(m_timeoutMsecs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(m_timeoutMsecs));
     connectIfNeeded(deadline);
@@ -337,12 +372,13 @@ QByteArray HttpTransport::roundTrip(const QByteArray& request)
     head += "POST " + m_target + " HTTP/1.1\r\n";
     head += "Host: " + m_hostHeader + "\r\n";
     head += "Content-Type: application/cbor\r\n";
-    head += "Accept: application/cbor\r\n";
+    head += stream ? QByteArrayLiteral("Accept: application/cbor-seq, application/cbor\r\n")
+                   : QByteArrayLiteral("Accept: application/cbor\r\n");
     head += "Content-Length: " + QByteArray::number(request.size()) + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
     writeAll(head + request, deadline);
 
-    Response rs = readResponse(deadline);
+    Response rs = readResponse(deadline, stream);
     if (!rs.keepAlive)
         disconnect();
     if (rs.status != 200) {
@@ -359,5 +395,5 @@ QByteArray HttpTransport::roundTrip(const QByteArray& request)
         throw ERemoteError(QStringLiteral("The application server at %1 answered with %2 instead of application/cbor")
                                .arg(where(), QString::fromLatin1(rs.contentType)));
     }
-    return rs.body;
+    return rs;
 }

@@ -22,6 +22,7 @@
 #include <memory>
 
 class QTcpSocket;
+class WireStreamDecoder;
 
 class HttpTransport : public ITransport {
 public:
@@ -49,6 +50,11 @@ public:
     void setLimits(const WireLimits& limits) { m_limits = limits; }
 
     QByteArray roundTrip(const QByteArray& request) override;
+    // Accepts a data packet's answer in parts (WireStream.h) and decodes each part as it
+    // arrives; any other answer is decoded whole.
+    WireResponse exchange(const QByteArray& request, const WireLimits& limits) override;
+    // The parts the last exchange() decoded as they came; 0 when it came in one piece.
+    int lastAnswerParts() const { return m_lastAnswerParts; }
 
     // Closes the kept connection.
     void disconnect();
@@ -60,14 +66,17 @@ private:
         QByteArray contentType;
         QByteArray body;
         bool keepAlive = true;
+        bool streamed = false; // the body went to the stream decoder
     };
+
+    Response post(const QByteArray& request, WireStreamDecoder* stream);
 
     void connectIfNeeded(const QDeadlineTimer& deadline);
     void writeAll(const QByteArray& data, const QDeadlineTimer& deadline);
     QByteArray readLine(const QDeadlineTimer& deadline);
     QByteArray readExactly(qint64 n, const QDeadlineTimer& deadline);
     void waitForData(const QDeadlineTimer& deadline);
-    Response readResponse(const QDeadlineTimer& deadline);
+    Response readResponse(const QDeadlineTimer& deadline, WireStreamDecoder* stream = nullptr);
     [[noreturn]] void failSocket(const QString& what);
     [[noreturn]] void failTimeout();
     QString where() const;
@@ -84,4 +93,5 @@ private:
     WireLimits m_limits;
     std::unique_ptr<QTcpSocket> m_socket;
     QByteArray m_buffer; // received bytes not consumed yet
+    int m_lastAnswerParts = 0;
 };

@@ -618,7 +618,8 @@ void WireDecoder::readRows(RowStore& rows)
     const qint64 len = enterArray("the rows", 1 + qint64(cols));
     if (len > std::numeric_limits<int>::max())
         fail(QStringLiteral("too many rows"));
-    if (len > 0)
+    // Later batches of a streamed answer grow the store as it grows, not by exact steps.
+    if (len > 0 && rows.rowCount() == 0)
         rows.reserve(int(len));
     while (m_reader.hasNext()) {
         if (rows.rowCount() == std::numeric_limits<int>::max())

@@ -26,6 +26,8 @@ public:
 
     FieldDefs readFieldDefs();
     DataPacket readPacket();
+    // An array of rows in a packet's row form, appended to rows.
+    void readRowBatch(RowStore& rows) { readRows(rows); }
     Delta readDelta();
     ApplyResult readApplyResult();
     ParamValues readParams();

@@ -11,6 +11,8 @@
 #include <QTime>
 #include <QVariantMap>
 
+#include <cmath>
+
 namespace {
 // Guards the stack against runaway nesting; decoders accept far less anyway.
 constexpr int kMaxEncodeDepth = 1000;
@@ -190,9 +192,18 @@ void WireEncoder::writeRowValue(const RowStore& rows, int row, int col)
     case RowStore::Storage::Wall:
         m_writer.append(rows.wallMsecsAt(row, col));
         return;
-    case RowStore::Storage::Double:
-        m_writer.append(rows.doubleAt(row, col));
+    case RowStore::Storage::Double: {
+        // The shortest exact form: whole numbers as integers, then single precision (a
+        // packet's numeric values read back as doubles whichever form they came in).
+        const double d = rows.doubleAt(row, col);
+        if (d == std::trunc(d) && std::fabs(d) < 9007199254740992.0 && !(d == 0 && std::signbit(d)))
+            m_writer.append(qint64(d));
+        else if (const float f = float(d); double(f) == d)
+            m_writer.append(f);
+        else
+            m_writer.append(d);
         return;
+    }
     case RowStore::Storage::Text:
         m_writer.append(rows.textViewAt(row, col));
         return;
@@ -202,25 +213,30 @@ void WireEncoder::writeRowValue(const RowStore& rows, int row, int col)
     }
 }
 
-void WireEncoder::writePacket(const DataPacket& packet)
+void WireEncoder::writeRows(const RowStore& rows, int from, int to)
 {
-    WireCodec::countPacketEncoded();
-    const RowStore& rows = packet.rows;
     const int cols = rows.columnCount();
-    m_writer.startMap(packet.continuation.isEmpty() ? 3 : 4);
-    m_writer.append(qint64(0));
-    writeFieldDefs(rows.fields());
-    m_writer.append(qint64(1));
-    m_writer.append(packet.truncated);
-    m_writer.append(qint64(2));
-    m_writer.startArray(quint64(rows.rowCount()));
-    for (int r = 0; r < rows.rowCount(); ++r) {
+    m_writer.startArray(quint64(to - from));
+    for (int r = from; r < to; ++r) {
         m_writer.startArray(quint64(cols));
         for (int c = 0; c < cols; ++c)
             writeRowValue(rows, r, c);
         m_writer.endArray();
     }
     m_writer.endArray();
+}
+
+void WireEncoder::writePacket(const DataPacket& packet)
+{
+    WireCodec::countPacketEncoded();
+    const RowStore& rows = packet.rows;
+    m_writer.startMap(packet.continuation.isEmpty() ? 3 : 4);
+    m_writer.append(qint64(0));
+    writeFieldDefs(rows.fields());
+    m_writer.append(qint64(1));
+    m_writer.append(packet.truncated);
+    m_writer.append(qint64(2));
+    writeRows(rows, 0, rows.rowCount());
     // Known once the rows are read: after them.
     if (!packet.continuation.isEmpty()) {
         m_writer.append(qint64(3));

@@ -8,15 +8,16 @@
 #include "platform/db/DataPacket.h"
 #include "platform/db/IDataProvider.h"
 
+#include "platform/remote/CborWriter.h"
+
 #include <QByteArray>
-#include <QCborStreamWriter>
 #include <QVariant>
 
 class WireEncoder {
 public:
     explicit WireEncoder(QByteArray* out) : m_writer(out) {}
 
-    QCborStreamWriter& writer() { return m_writer; }
+    CborWriter& writer() { return m_writer; }
 
     // Throws ERemoteError for a type the wire cannot carry.
     void writeVariant(const QVariant& value);
@@ -25,6 +26,8 @@ public:
 
     void writeFieldDefs(const FieldDefs& fields);
     void writePacket(const DataPacket& packet);
+    // Rows [from, to) of a store as an array of rows, the form of a packet's rows.
+    void writeRows(const RowStore& rows, int from, int to);
     void writeDelta(const Delta& delta);
     void writeApplyResult(const ApplyResult& result);
     void writeParams(const ParamValues& params);
@@ -35,5 +38,5 @@ private:
     void writeVariant(const QVariant& value, int depth);
     void writeRowValue(const RowStore& rows, int row, int col);
 
-    QCborStreamWriter m_writer;
+    CborWriter m_writer;
 };

@@ -107,7 +107,7 @@ QByteArray encodeRequest(const WireRequest& rq)
 {
     QByteArray out;
     WireEncoder enc(&out);
-    QCborStreamWriter& w = enc.writer();
+    CborWriter& w = enc.writer();
     const bool requestId = rq.kind == WireKind::Apply && !rq.requestId.isEmpty();
     w.startMap(rq.kind == WireKind::Call || requestId ? 5 : 4);
     w.append(qint64(RqVersion));
@@ -199,7 +199,7 @@ QByteArray encodeResponse(const WireResponse& rs)
 {
     QByteArray out;
     WireEncoder enc(&out);
-    QCborStreamWriter& w = enc.writer();
+    CborWriter& w = enc.writer();
     const bool token = !rs.newSessionToken.isEmpty();
     const int payload = !rs.ok ? 2 : rs.kind == WireKind::Call ? 2 : 1;
     w.startMap(quint64(3 + (token ? 1 : 0) + payload));

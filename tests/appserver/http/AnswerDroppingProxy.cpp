@@ -30,10 +30,38 @@ std::optional<Message> readMessage(QTcpSocket& s, QByteArray& buffer, const std:
     m.head = buffer.left(end + 4);
     buffer.remove(0, end + 4);
     qint64 length = 0;
+    bool chunked = false;
     for (const QByteArray& line : m.head.split('\n')) {
         const QByteArray l = line.trimmed();
         if (l.toLower().startsWith("content-length:"))
             length = l.mid(15).trimmed().toLongLong();
+        if (l.toLower().startsWith("transfer-encoding:") && l.toLower().contains("chunked"))
+            chunked = true;
+    }
+    auto need = [&](qsizetype n) {
+        while (buffer.size() < n) {
+            if (stop || (!s.waitForReadyRead(kIoTimeoutMs) && s.bytesAvailable() == 0))
+                return false;
+            buffer += s.readAll();
+        }
+        return true;
+    };
+    if (chunked) {
+        // Kept as sent, chunk framing included: the body is passed on as it came.
+        for (;;) {
+            qsizetype eol = -1;
+            while ((eol = buffer.indexOf("\r\n")) < 0)
+                if (!need(buffer.size() + 1))
+                    return std::nullopt;
+            const qint64 size = buffer.left(eol).trimmed().toLongLong(nullptr, 16);
+            const qsizetype whole = eol + 2 + qsizetype(size) + 2;
+            if (!need(whole))
+                return std::nullopt;
+            m.body += buffer.left(whole);
+            buffer.remove(0, whole);
+            if (size == 0)
+                return m;
+        }
     }
     while (buffer.size() < length) {
         if (stop || (!s.waitForReadyRead(kIoTimeoutMs) && s.bytesAvailable() == 0))

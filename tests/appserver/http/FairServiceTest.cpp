@@ -311,6 +311,63 @@ TEST_P(FairService, AnswerOverTheByteCapIsRefusedWithAClearError)
     EXPECT_GT(courseRecordCount(*client), 0);
 }
 
+// A large answer comes in parts, decoded as they arrive; every row and value comes whole.
+TEST_P(FairService, LargeAnswerIsDecodedPartByPartAsItArrives)
+{
+    Server server(engine(), "");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto transport = std::make_shared<HttpTransport>(QUrl(server.url()));
+    RemoteAppServer client(transport);
+    ASSERT_EQ(login(client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    constexpr int kRows = 60000;
+    const QString sql = engine() == Engine::Sqlite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                         "SELECT x, 'año ' || x || printf('%.*c', 150, 'x') AS T, x * 0.25 AS F FROM c")
+              .arg(kRows)
+        : QStringLiteral("SELECT g AS x, 'año ' || g || repeat('x', 150) AS T, g * 0.25 AS F FROM generate_series(1, %1) g")
+              .arg(kRows);
+    const DataPacket p = read(client, sql);
+    EXPECT_GT(transport->lastAnswerParts(), 4) << "the answer came in one piece";
+    ASSERT_EQ(p.rows.rowCount(), kRows);
+    EXPECT_FALSE(p.truncated);
+    for (int r : {0, 1, kRows / 2, kRows - 1}) {
+        EXPECT_EQ(p.rows.value(r, 0).toInt(), r + 1);
+        EXPECT_EQ(p.rows.textAt(r, 1), QStringLiteral("año %1").arg(r + 1) + QString(150, QChar(u'x')));
+        EXPECT_DOUBLE_EQ(p.rows.value(r, 2).toDouble(), (r + 1) * 0.25);
+    }
+    // Small answers and calls still come whole, on the same connection.
+    EXPECT_GT(courseRecordCount(client), 0);
+}
+
+// A client that leaves in the middle of a large answer frees the worker sending it: the
+// server's only worker answers the next request at once.
+TEST_P(FairService, ClientLeavingMidAnswerFreesItsWorker)
+{
+    Server server(engine(), "workers = 1\n");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto client = server.client();
+    ASSERT_EQ(login(*client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    const QString sql = engine() == Engine::Sqlite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
+                         "SELECT x, printf('%.*c', 300, 'x') AS T FROM c")
+        : QStringLiteral("SELECT g AS x, repeat('x', 300) AS T FROM generate_series(1, 100000) g");
+    DataRequest rq;
+    rq.provider = QStringLiteral("DtsPTemporal");
+    rq.commandText = sql;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TestClient leaving(server.port());
+        ASSERT_TRUE(leaving.send(TestClient::post(encodeRequest(WireRequest::makeGetData(client->sessionToken(), rq)),
+                                                  "Accept: application/cbor-seq, application/cbor\r\n")));
+        QThread::msleep(1000); // the answer is being sent; nothing of it is read
+        leaving.close();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_GT(courseRecordCount(*client), 0);
+        EXPECT_LT(clock.elapsed(), 10000) << "the next request waited for the abandoned answer";
+    }
+}
+
 TEST_P(FairService, ClientSqlOnPostgresIsBoundedInTimeAndTemporaryFilesAndHasNoLargeObjects)
 {
     if (engine() == Engine::Sqlite)

@@ -2,11 +2,14 @@
 // workers, the bounds on size and time, refusals, TLS, health check and shutdown.
 #include "ServerThread.h"
 #include "TestClient.h"
+#include "platform/remote/HttpTransport.h"
 #include "support/TempDir.h"
 
 #include <QMutex>
 #include <QProcess>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QUrl>
 #include <QSemaphore>
 #include <QSet>
 #include <QThread>
@@ -547,3 +550,136 @@ TEST(HttpServerTest, AddressInUseIsReported)
 }
 
 } // namespace
+
+namespace {
+
+// A part of the streamed test answers: its index, then filler that depends on it.
+QByteArray streamPart(int index, qsizetype size)
+{
+    QByteArray part(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        part[i] = char((i * 7 + index * 13) % 251);
+    return part;
+}
+
+} // namespace
+
+// An answer written while it is sent arrives whole, in order, over plain TCP and TLS, and
+// the connection serves the next request after it.
+TEST(HttpServerTest, StreamedAnswerArrivesWholeAndTheConnectionGoesOn)
+{
+    constexpr int kParts = 40;
+    constexpr qsizetype kPartBytes = 700 * 1024 + 3;
+    QByteArray expected;
+    for (int i = 0; i < kParts; ++i)
+        expected += streamPart(i, kPartBytes);
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "plain");
+        TlsFiles files;
+        auto config = testConfig();
+        if (tls) {
+            ASSERT_TRUE(files.make()) << files.error.toStdString();
+            config.tlsCertificateFile = files.cert;
+            config.tlsKeyFile = files.key;
+        }
+        ServerThread server(config, HttpServer::RequestHandler([](const HttpRequestHead&, const QByteArray& body, const HttpPeer&) {
+            HttpResponse r;
+            r.contentType = QByteArrayLiteral("application/cbor-seq");
+            if (body == "small") {
+                r.body << QByteArrayLiteral("done");
+                return r;
+            }
+            r.stream = [](HttpBodyWriter& out) {
+                for (int i = 0; i < kParts; ++i)
+                    if (!out.write(streamPart(i, kPartBytes)))
+                        return;
+            };
+            return r;
+        }));
+        ASSERT_TRUE(server.isListening()) << server.errorString().toStdString();
+        HttpTransport client(QUrl(QStringLiteral("%1://127.0.0.1:%2/rpc").arg(tls ? "https" : "http").arg(server.port())));
+        if (tls)
+            client.setCaCertificateFile(files.cert);
+        const QByteArray answer = client.roundTrip("big");
+        EXPECT_EQ(answer.size(), expected.size());
+        EXPECT_TRUE(answer == expected);
+        EXPECT_EQ(client.roundTrip("small"), "done");
+        EXPECT_EQ(server.connectionCount(), 1) << "the same connection served both";
+    }
+}
+
+// The worker writing an answer waits while the client does not read, so the server holds a
+// few parts of it, not the whole; a client that leaves releases the worker at once.
+TEST(HttpServerTest, StreamWaitsForAClientThatDoesNotReadAndStopsWhenItLeaves)
+{
+    constexpr qsizetype kPartBytes = 256 * 1024;
+    constexpr int kParts = 2000; // 500 MiB if nothing held the worker back
+    std::atomic<int> written{0};
+    std::atomic<bool> refused{false};
+    QSemaphore over;
+    auto config = testConfig();
+    config.workers = 1;
+    ServerThread server(config, HttpServer::RequestHandler([&](const HttpRequestHead&, const QByteArray& body, const HttpPeer&) {
+        HttpResponse r;
+        r.contentType = QByteArrayLiteral("application/cbor-seq");
+        if (body == "small") {
+            r.body << QByteArrayLiteral("done");
+            return r;
+        }
+        r.stream = [&](HttpBodyWriter& out) {
+            for (int i = 0; i < kParts; ++i) {
+                if (!out.write(streamPart(i, kPartBytes))) {
+                    refused = true;
+                    break;
+                }
+                ++written;
+            }
+            over.release();
+        };
+        return r;
+    }));
+    ASSERT_TRUE(server.isListening());
+    {
+        TestClient client(server.port());
+        ASSERT_TRUE(client.send(TestClient::post("big")));
+        QThread::msleep(1500);
+        // The window and the sockets' buffers, far from the whole answer.
+        EXPECT_LT(written.load(), 200) << "parts written while the client read nothing";
+        EXPECT_GT(written.load(), 0);
+        client.close();
+    }
+    ASSERT_TRUE(over.tryAcquire(1, 10000)) << "the worker was not released";
+    EXPECT_TRUE(refused.load());
+    EXPECT_LT(written.load(), kParts);
+    // The only worker serves the next client.
+    TestClient next(server.port());
+    ASSERT_TRUE(next.send(TestClient::post("small")));
+    const auto r = next.read(5000);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->body, "done");
+}
+
+// Closing the server while a worker waits to write its answer does not wait for that client.
+TEST(HttpServerTest, ClosingReleasesAWorkerWaitingToWriteItsAnswer)
+{
+    QSemaphore started;
+    auto server = std::make_unique<ServerThread>(testConfig(), HttpServer::RequestHandler([&](const HttpRequestHead&, const QByteArray&, const HttpPeer&) {
+        HttpResponse r;
+        r.contentType = QByteArrayLiteral("application/cbor-seq");
+        r.stream = [&](HttpBodyWriter& out) {
+            started.release();
+            while (out.write(streamPart(0, 256 * 1024))) {
+            }
+        };
+        return r;
+    }));
+    ASSERT_TRUE(server->isListening());
+    TestClient client(server->port());
+    ASSERT_TRUE(client.send(TestClient::post("big")));
+    ASSERT_TRUE(started.tryAcquire(1, 5000));
+    QThread::msleep(300);
+    QElapsedTimer clock;
+    clock.start();
+    server.reset();
+    EXPECT_LT(clock.elapsed(), 5000);
+}

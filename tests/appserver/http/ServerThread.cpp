@@ -3,6 +3,18 @@
 #include <QSemaphore>
 
 ServerThread::ServerThread(HttpServerConfig config, HttpServer::Handler handler)
+    : ServerThread(std::move(config), HttpServer::RequestHandler([handler = std::move(handler)](const HttpRequestHead&,
+                                                                                                const QByteArray& body,
+                                                                                                const HttpPeer& peer) {
+          HttpResponse r;
+          r.contentType = QByteArrayLiteral("application/cbor");
+          r.body << handler(body, peer);
+          return r;
+      }))
+{
+}
+
+ServerThread::ServerThread(HttpServerConfig config, HttpServer::RequestHandler handler)
 {
     m_thread.start();
     m_anchor = std::make_unique<QObject>();

@@ -9,6 +9,7 @@
 class ServerThread {
 public:
     ServerThread(HttpServerConfig config, HttpServer::Handler handler);
+    ServerThread(HttpServerConfig config, HttpServer::RequestHandler handler);
     ~ServerThread();
 
     bool isListening() const { return m_listening; }

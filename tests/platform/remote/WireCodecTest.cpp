@@ -4,6 +4,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 #include "platform/core/WallClock.h"
+#include "platform/remote/CborWriter.h"
 #include "platform/remote/WireCodec.h"
 #include "support/TimeZoneOverride.h"
 
@@ -523,3 +524,71 @@ TEST(WireCodecHostile, WallClockTimeTheLocalClockSkipsComesBackAsWritten)
 }
 
 } // namespace
+
+TEST(WireCodecPacket, NumbersComeBackExactWhicheverFormTheyTakeOnTheWire)
+{
+    const double values[] = {0.0, -0.0, 3.0, -150000.0, 1.5, 0.1, -1234.5678, 1e300, -1e-300, 9007199254740992.0,
+                             9007199254740993.0 * 4, 1e20, std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::denorm_min(), double(std::numeric_limits<float>::max())};
+    DataPacket p;
+    p.rows = RowStore({{QStringLiteral("N"), FieldType::Float}});
+    for (double v : values)
+        p.rows.setDouble(p.rows.appendRow(), 0, v);
+    p.rows.setDouble(p.rows.appendRow(), 0, std::nan(""));
+    const DataPacket back = WireCodec::decodePacket(WireCodec::encodePacket(p));
+    ASSERT_EQ(back.rows.rowCount(), p.rows.rowCount());
+    for (int r = 0; r < int(std::size(values)); ++r) {
+        EXPECT_EQ(back.rows.doubleAt(r, 0), values[r]) << "row " << r;
+        EXPECT_EQ(std::signbit(back.rows.doubleAt(r, 0)), std::signbit(values[r])) << "row " << r;
+    }
+    EXPECT_TRUE(std::isnan(back.rows.doubleAt(int(std::size(values)), 0)));
+}
+
+// The encoder writes its items itself: byte for byte what Qt's CBOR writer writes, so any
+// CBOR reader reads them.
+TEST(CborWriter, WritesTheBytesOfQtsStreamWriter)
+{
+    const QString longText = QString(300, QChar(u'a')) + QStringLiteral("ñ") + QString(70000, QChar(u'é'));
+    const QStringList texts = {QString(), QStringLiteral("a"), QStringLiteral("Técnicas de negociación 😀"),
+                               QString(23, QChar(u'x')), QString(24, QChar(u'x')), QString(255, QChar(u'x')),
+                               QString(256, QChar(u'x')), QStringLiteral("€ 中文"), longText};
+    const qint64 ints[] = {0, 1, 23, 24, 255, 256, 65535, 65536, 4294967295LL, 4294967296LL,
+                           std::numeric_limits<qint64>::max(), -1, -24, -25, -256, -257, -65536, -65537,
+                           -4294967296LL, -4294967297LL, std::numeric_limits<qint64>::min()};
+    auto write = [&](auto& w) {
+        w.startArray(quint64(texts.size() + std::size(ints) + 9));
+        for (const QString& t : texts)
+            w.append(QStringView(t));
+        for (qint64 i : ints)
+            w.append(i);
+        w.append(std::numeric_limits<quint64>::max());
+        w.append(QCborTag(100));
+        w.append(QCborTag(60011));
+        w.append(true);
+        w.appendNull();
+        w.appendUndefined();
+        w.append(1.5f);
+        w.append(-0.1);
+        w.append(QByteArray("\x00\xff", 2));
+        w.endArray();
+        w.startMap(1);
+        w.append(qint64(7));
+        w.startArray();
+        w.append(false);
+        w.endArray();
+        w.endMap();
+        w.startMap();
+        w.endMap();
+    };
+    QByteArray ours;
+    QByteArray qts;
+    {
+        CborWriter w(&ours);
+        write(w);
+    }
+    {
+        QCborStreamWriter w(&qts);
+        write(w);
+    }
+    EXPECT_EQ(ours.toHex().toStdString(), qts.toHex().toStdString());
+}
