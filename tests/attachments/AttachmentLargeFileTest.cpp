@@ -107,11 +107,8 @@ TEST_P(AttachmentLargeFile, FiftyMiBGoUpAndComeBackIntactInEveryStorage)
     QDir().mkpath(companyTwoFolder());
     execDirect(QStringLiteral("UPDATE GN_PAZOL SET PES_ARCH = 0"));
     valueDirect(QStringLiteral("SELECT COUNT(*) FROM GN_RADJU"));
-    DocStoreProcess docstore({false, {QStringLiteral("--suite-db"), databaseUrl()}});
-    const bool sqlite = GetParam() == AdjEngine::Sqlite;
-    if (sqlite) {
-        ASSERT_TRUE(docstore.start()) << docstore.lastError().toStdString();
-    }
+    DocStoreProcess docstore({false, docStoreSuiteArguments()});
+    ASSERT_TRUE(docstore.start()) << docstore.lastError().toStdString();
 
     const Case cases[] = {
         {"database", 1, false, false, false},
@@ -122,11 +119,8 @@ TEST_P(AttachmentLargeFile, FiftyMiBGoUpAndComeBackIntactInEveryStorage)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        if (k.service) {
-            if (!sqlite)
-                continue;
+        if (k.service)
             execDirect(QStringLiteral("INSERT INTO GN_WEBSE (COD_EMPR, TIP_SERV, WES_URLU) VALUES (1, 'M', ?)"), {docstore.url()});
-        }
         FixedConnection* c = connect(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), k.company);
         const CourseRecord r = freeRecords(k.company, 1).value(0);
         SClientDataSet* host = hostData(c, k.company, {r.number});

@@ -82,6 +82,7 @@ void AttachmentsFixture::SetUp()
         config = g_pg->config();
     }
     m_databaseUrl = config.databaseUrl;
+    m_databaseSchema = config.databaseSchema;
     m_core = std::make_shared<ServerCore>(config);
     m_owner = std::make_unique<QObject>();
     m_window = new QWidget;
@@ -107,6 +108,14 @@ void AttachmentsFixture::TearDown()
         execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_PUER = 2121, FTP_PASS = NULL, FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"));
     }
     m_core.reset();
+}
+
+QStringList AttachmentsFixture::docStoreSuiteArguments() const
+{
+    QStringList args{QStringLiteral("--suite-db"), m_databaseUrl};
+    if (!m_databaseSchema.isEmpty())
+        args << QStringLiteral("--suite-schema") << m_databaseSchema;
+    return args;
 }
 
 std::unique_ptr<FtpTestServer> AttachmentsFixture::startFtp(int dropAfter, const QString& tlsDir, bool tlsOptional)
