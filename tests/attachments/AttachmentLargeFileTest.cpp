@@ -1,8 +1,8 @@
 // A 50 MiB file through every storage: the database (company 1), the company folder
 // (company 2), the FTP server (company 3) and the document service (company 1 pointed at a
 // tarvel-docstore), added and downloaded with the manager's buttons and compared byte for
-// byte. Where the storage moves the file as it reads it (folder, FTP, the upload to the
-// service) this process's peak memory stays far below the file's size.
+// byte. Where the storage moves the file as it reads it (folder, FTP, the document service
+// both ways) this process's peak memory stays far below the file's size.
 #include "AttachmentsFixture.h"
 #include "FtpTestServer.h"
 
@@ -114,8 +114,7 @@ TEST_P(AttachmentLargeFile, FiftyMiBGoUpAndComeBackIntactInEveryStorage)
         {"database", 1, false, false, false},
         {"directory", 2, false, true, true},
         {"FTP", 3, false, true, true},
-        // The service's answer is held once, as the client documents.
-        {"document service", 1, true, true, false},
+        {"document service", 1, true, true, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

@@ -5,6 +5,7 @@
 #include "support/PgTestSchema.h"
 #include "appserver/core/RequestDispatcher.h"
 #include "appserver/schema/DatabaseUrl.h"
+#include "appserver/schema/DemoSeeder.h"
 #include "attachments/TAdjButton.h"
 #include "data/SClientDataSet.h"
 #include "platform/core/SuitePaths.h"
@@ -105,7 +106,8 @@ void AttachmentsFixture::TearDown()
         execDirect(QStringLiteral("DELETE FROM GN_WEBSE WHERE COD_EMPR IN (1, 2)"));
         execDirect(QStringLiteral("UPDATE BI_ZELCU SET ADJ_GUID = NULL WHERE COD_EMPR IN (1, 2)"));
         execDirect(QStringLiteral("UPDATE GN_PAZOL SET PES_ARCH = 10240 WHERE COD_EMPR = 1"));
-        execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_PUER = 2121, FTP_PASS = NULL, FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"));
+        execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_PUER = 2121, FTP_USUA = 'tarvel', FTP_PASS = ?, FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"),
+                   {DemoSeeder::demoFtpPassword()});
     }
     m_core.reset();
 }
