@@ -255,9 +255,9 @@ private:
             case 2: // shared directory
                 pazol.add({c.code, S("N"), S("N"), S("adjuntos/empresa2"), 0, N(), N(), N(), N(), N(), S("TARVEL"), stamp, S("A")});
                 break;
-            case 3: // FTP on this machine; the password is entered with the suite's parameters program
-                pazol.add({c.code, S("N"), S("S"), N(), 20480, S("127.0.0.1"), 2121, S("tarvel"), N(), S("/adjuntos"),
-                           S("TARVEL"), stamp, S("A")});
+            case 3: // FTP on this machine: the demo FTP server (scripts/demo-ftp-server) serves this account
+                pazol.add({c.code, S("N"), S("S"), N(), 20480, S("127.0.0.1"), 2121, S("tarvel"), DemoSeeder::demoFtpPassword(),
+                           S("/adjuntos"), S("TARVEL"), stamp, S("A")});
                 break;
             default:
                 pazol.add({c.code, S("S"), S("N"), N(), 0, N(), N(), N(), N(), N(), S("TARVEL"), stamp, S("A")});
@@ -622,6 +622,12 @@ bool hasRows(QSqlDatabase& db, const QString& sql, const QVariant& bind = {})
 }
 
 } // namespace
+
+QString DemoSeeder::demoFtpPassword()
+{
+    const QString configured = qEnvironmentVariable("TARVEL_DEMO_FTP_PASSWORD");
+    return configured.isEmpty() ? QStringLiteral("tarvel-ftp") : configured;
+}
 
 bool DemoSeeder::isSeeded(QSqlDatabase& db)
 {

@@ -21,4 +21,9 @@ public:
     // throws EDatabaseError on failure with nothing written.
     static Outcome seed(QSqlDatabase& db, const SqlDialect& dialect);
     static bool isSeeded(QSqlDatabase& db);
+
+    // The FTP password of company 3's storage (its FTP_PASS): the setting
+    // TARVEL_DEMO_FTP_PASSWORD when given, else the demo's documented "tarvel-ftp". The demo
+    // FTP server takes the account from the stored parameters.
+    static QString demoFtpPassword();
 };

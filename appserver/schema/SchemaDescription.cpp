@@ -417,7 +417,7 @@ QVector<TableDesc> notesAttachmentAndDocumentTables()
     t << TableBuilder("GN_PAZOL", "Company general parameters (file storage)")
              .i16("COD_EMPR", kCompany).txt("USA_BASD", 1, "type not given: text 1").txt("USA_RFTP", 1, "type not given: text 1")
              .txt("ARC_PHAT", 255).i32("PES_ARCH").txt("FTP_HOST", 255).i32("FTP_PUER").txt("FTP_USUA", 50)
-             .txt("FTP_PASS", 100, "kept scrambled by the suite program that maintains it; empty in the demo data")
+             .txt("FTP_PASS", 100, "kept scrambled by the suite program that maintains it; the demo's FTP account as the attachment manager reads it")
              .txt("FTP_RUTA", 255).stamp()
              .key({"COD_EMPR"})
              .build();

@@ -72,9 +72,10 @@ QVariant stampTime()
 
 } // namespace
 
-DocStore::DocStore(QString root, QString suiteDatabase, QString stampUser)
+DocStore::DocStore(QString root, QString suiteDatabase, QString stampUser, QString suiteSchema)
     : m_root(QDir(root).absolutePath()),
       m_suiteDatabase(std::move(suiteDatabase)),
+      m_suiteSchema(std::move(suiteSchema)),
       m_stampUser(std::move(stampUser)),
       m_connectionPrefix(QStringLiteral("docstore-%1").arg(quintptr(this), 0, 16))
 {
@@ -95,10 +96,13 @@ void DocStore::open()
                              "FIL_SIZE INTEGER NOT NULL, ACT_HORA TEXT, PRIMARY KEY (COD_EMPR, RAD_CONT, ADJ_CONT))"));
     if (!m_suiteDatabase.isEmpty()) {
         const QSqlDatabase suite = QSqlDatabase::database(suiteConnection(), false);
-        for (const char* table : {"GN_RADJU", "GN_ADJUN", "GN_CORMT"})
-            if (!suite.tables().contains(QLatin1String(table), Qt::CaseInsensitive)
-                && !suite.tables().contains(QString::fromLatin1(table).toLower()))
+        // Asked of the database itself, so a table found through the search path counts
+        // on PostgreSQL as it does on SQLite.
+        for (const char* table : {"GN_RADJU", "GN_ADJUN", "GN_CORMT"}) {
+            QSqlQuery probe(suite);
+            if (!probe.exec(QStringLiteral("SELECT 1 FROM %1 WHERE 1 = 0").arg(QLatin1String(table))))
                 throw DocStoreFailure(QStringLiteral("the suite database has no table %1").arg(QLatin1String(table)).toStdString());
+        }
     }
 }
 
@@ -124,7 +128,18 @@ QString DocStore::suiteConnection()
     if (QSqlDatabase::contains(name))
         return name;
     try {
-        DatabaseUrl::parse(m_suiteDatabase).open(name);
+        const DatabaseUrl url = DatabaseUrl::parse(m_suiteDatabase);
+        QSqlDatabase db = url.open(name);
+        if (!m_suiteSchema.isEmpty() && !url.isSqlite()) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SET search_path TO %1").arg(url.dialect().quoteIdentifier(m_suiteSchema)))) {
+                const QString why = q.lastError().text();
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw DocStoreFailure(("cannot use the schema " + m_suiteSchema + " of the suite database: " + why).toStdString());
+            }
+        }
     } catch (const Exception& e) {
         throw DocStoreFailure(("cannot open the suite database: " + e.message()).toStdString());
     }

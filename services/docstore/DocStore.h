@@ -45,8 +45,9 @@ struct DocStoreUpload {
 class DocStore {
 public:
     // suiteDatabase: empty, or an address as tarvel-appserver takes it ("sqlite:PATH" or
-    // a libpq connection string). stampUser goes to ACT_USUA of the suite rows.
-    DocStore(QString root, QString suiteDatabase, QString stampUser);
+    // a libpq connection string); suiteSchema, on PostgreSQL, the schema of its tables
+    // (a plain name). stampUser goes to ACT_USUA of the suite rows.
+    DocStore(QString root, QString suiteDatabase, QString stampUser, QString suiteSchema = {});
     ~DocStore();
 
     // Creates the root and the metadata file; checks the suite database has the
@@ -72,6 +73,7 @@ private:
 
     QString m_root;
     QString m_suiteDatabase;
+    QString m_suiteSchema;
     QString m_stampUser;
     QString m_connectionPrefix;
     QMutex m_writes;

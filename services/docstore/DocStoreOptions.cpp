@@ -26,6 +26,17 @@ bool parseListen(const QString& text, QHostAddress* address, quint16* port)
     return true;
 }
 
+// The name goes into SET search_path, so only a plain identifier passes.
+bool isPlainSchemaName(const QString& s)
+{
+    if (s.isEmpty() || s.size() > 63 || s[0].isDigit())
+        return false;
+    for (QChar c : s)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
+            return false;
+    return true;
+}
+
 } // namespace
 
 void DocStoreOptions::declare(QCommandLineParser& parser)
@@ -45,6 +56,9 @@ void DocStoreOptions::declare(QCommandLineParser& parser)
                       QStringLiteral("Suite database where each group and file is also recorded in GN_RADJU and GN_ADJUN: "
                                      "sqlite:PATH or a PostgreSQL connection string, as tarvel-appserver takes it."),
                       QStringLiteral("address")});
+    parser.addOption({QStringLiteral("suite-schema"),
+                      QStringLiteral("PostgreSQL schema of the suite tables, as tarvel-appserver --schema takes it."),
+                      QStringLiteral("name")});
     parser.addOption({QStringLiteral("stamp-user"), QStringLiteral("User written in ACT_USUA of the suite rows (default DOCSTORE)."),
                       QStringLiteral("user")});
     parser.addOption({QStringLiteral("max-file-mib"), QStringLiteral("Largest file accepted, in MiB (default 100)."), QStringLiteral("MiB")});
@@ -77,6 +91,17 @@ bool DocStoreOptions::read(const QCommandLineParser& parser, QString* error)
         return false;
     }
     suiteDatabase = parser.value(QStringLiteral("suite-db"));
+    if (parser.isSet(QStringLiteral("suite-schema"))) {
+        suiteSchema = parser.value(QStringLiteral("suite-schema"));
+        if (!isPlainSchemaName(suiteSchema)) {
+            *error = QStringLiteral("--suite-schema takes a plain name (letters, digits, '_'; at most 63), not '%1'").arg(suiteSchema);
+            return false;
+        }
+        if (suiteDatabase.isEmpty() || suiteDatabase.startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive)) {
+            *error = QStringLiteral("--suite-schema needs a PostgreSQL --suite-db");
+            return false;
+        }
+    }
     if (parser.isSet(QStringLiteral("stamp-user"))) {
         stampUser = parser.value(QStringLiteral("stamp-user"));
         if (stampUser.isEmpty() || stampUser.size() > 8) {

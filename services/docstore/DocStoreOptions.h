@@ -3,6 +3,7 @@
 //
 //   tarvel-docstore --root /srv/tarvel/docstore --listen 127.0.0.1:8091 --path /documentos
 //   tarvel-docstore --root ./store --suite-db sqlite:$HOME/.local/share/tarvel/data/tarvel.db
+//   tarvel-docstore --root ./store --suite-db "host=db dbname=tarvel user=docstore" --suite-schema tarvel
 #include "appserver/http/HttpServerConfig.h"
 
 #include <QCommandLineParser>
@@ -12,6 +13,8 @@ struct DocStoreOptions {
     HttpServerConfig http;
     QString root;
     QString suiteDatabase;
+    // PostgreSQL schema of the suite tables (search_path); empty: the role's default.
+    QString suiteSchema;
     QString stampUser = QStringLiteral("DOCSTORE");
     qint64 maxFileBytes = qint64(100) * 1024 * 1024;
 

@@ -52,7 +52,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    DocStore store(options.root, options.suiteDatabase, options.stampUser);
+    DocStore store(options.root, options.suiteDatabase, options.stampUser, options.suiteSchema);
     try {
         store.open();
     } catch (const std::exception& e) {

@@ -1,18 +1,18 @@
 #include "docservice/TMTOMDBStoreNativeObject.h"
 
 #include "docservice/DocServiceProtocol.h"
+#include "docservice/HttpExchange.h"
 #include "docservice/MimeMultipart.h"
+#include "docservice/MimeStreamReader.h"
 #include "docservice/SegmentDevice.h"
 
-#include <QEventLoop>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include <optional>
 
 using namespace docservice;
 
@@ -65,27 +65,187 @@ QByteArray envelope(QLatin1StringView operation, const HeaderGroup& headers, boo
     return xml;
 }
 
+// Where the file of a fetch goes while the answer arrives: its bytes in memory, or a file
+// written beside its target and moved over it once the answer is read.
+class FileTarget {
+public:
+    virtual ~FileTarget() = default;
+    // The answer's length when known, before any byte.
+    virtual void expect(qint64) {}
+    virtual bool write(QByteArrayView bytes) = 0;
+    // Drops what was written (the file came in another part, or inline).
+    virtual bool clear() = 0;
+    virtual QString error() const = 0;
+};
+
+class BytesTarget final : public FileTarget {
+public:
+    void expect(qint64 size) override
+    {
+        // The file is a little shorter than the answer: one allocation holds it.
+        if (size > 0 && size < qint64(1) << 31)
+            m_bytes.reserve(qsizetype(size));
+    }
+    bool write(QByteArrayView bytes) override
+    {
+        m_bytes.append(bytes);
+        return true;
+    }
+    bool clear() override
+    {
+        m_bytes.clear();
+        return true;
+    }
+    QString error() const override { return {}; }
+    QByteArray take() { return std::move(m_bytes); }
+
+private:
+    QByteArray m_bytes;
+};
+
+class SaveFileTarget final : public FileTarget {
+public:
+    explicit SaveFileTarget(const QString& path) : m_path(path), m_file(path) { m_open = m_file.open(QIODevice::WriteOnly); }
+    bool isOpen() const { return m_open; }
+    bool write(QByteArrayView bytes) override { return m_file.write(bytes.constData(), bytes.size()) == bytes.size(); }
+    bool clear() override { return m_file.seek(0) && m_file.resize(0); }
+    QString error() const override { return QStringLiteral("Cannot write the file %1: %2").arg(m_path, m_file.errorString()); }
+    bool commit() { return m_file.commit(); }
+    void cancel() { m_file.cancelWriting(); }
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+    bool m_open = false;
+};
+
+// A part of a multipart answer other than its SOAP envelope.
+struct ReceivedPart {
+    QByteArray contentId;
+    bool inTarget = false; // its content went to the file target
+    QByteArray bytes;      // otherwise it is here
+};
+
 struct HttpAnswer {
     int status = 0;
     QByteArray contentType;
-    QByteArray body;
+    // The SOAP envelope: the root part of a multipart answer, or the whole body.
+    QByteArray xml;
+    QList<ReceivedPart> parts;
+    bool rootFound = false;
+    QString bodyError;      // a multipart body that cannot be read
+    QString targetError;    // the file target refused a write
     QString transportError; // set when no HTTP answer came
 };
 
-QString describeReplyError(const QNetworkReply& reply, const QUrl& url, bool timedOut, int timeoutMs)
+// Sorts the answer's bytes as they arrive: the envelope into the answer, the first other
+// part of a multipart answer into the file target (when there is one), any further part
+// into the answer. Nothing is held whole but the envelope.
+class AnswerCollector {
+public:
+    AnswerCollector(HttpAnswer& answer, FileTarget* target, const QByteArray& contentType, qint64 expected)
+        : m_answer(answer), m_target(target)
+    {
+        m_answer.contentType = contentType;
+        if (MimeMultipart::mediaType(contentType) != "multipart/related") {
+            if (expected > 0 && expected < qint64(1) << 31)
+                m_answer.xml.reserve(qsizetype(expected));
+            return;
+        }
+        if (m_target)
+            m_target->expect(expected);
+        m_start = MimeMultipart::parameter(contentType, "start");
+        if (m_start.startsWith('<') && m_start.endsWith('>'))
+            m_start = m_start.mid(1, m_start.size() - 2);
+        m_reader.emplace(MimeMultipart::parameter(contentType, "boundary"));
+        m_reader->onPartBegins = [this](const MimePart& part) {
+            const QByteArray id = part.contentId();
+            if (!m_answer.rootFound && (m_start.isEmpty() || id == m_start)) {
+                m_answer.rootFound = true;
+                m_current = Sink::Envelope;
+                return;
+            }
+            m_answer.parts.append({id, false, {}});
+            if (m_target && !m_targetTaken) {
+                m_targetTaken = true;
+                m_answer.parts.last().inTarget = true;
+                m_current = Sink::Target;
+            } else {
+                m_current = Sink::Memory;
+            }
+        };
+        m_reader->onPartData = [this](QByteArrayView slice) {
+            switch (m_current) {
+            case Sink::Envelope:
+                m_answer.xml.append(slice);
+                return true;
+            case Sink::Target:
+                if (m_target->write(slice))
+                    return true;
+                m_answer.targetError = m_target->error();
+                return false;
+            case Sink::Memory:
+                m_answer.parts.last().bytes.append(slice);
+                return true;
+            }
+            return true;
+        };
+    }
+
+    // False once the rest of the answer is of no use (the target refused a write).
+    bool add(QByteArrayView bytes)
+    {
+        if (!m_reader) {
+            m_answer.xml.append(bytes);
+            return true;
+        }
+        if (!m_reader->feed(bytes) && m_answer.bodyError.isEmpty() && m_answer.targetError.isEmpty())
+            m_answer.bodyError = m_reader->error();
+        return m_answer.targetError.isEmpty();
+    }
+
+    void finish()
+    {
+        if (!m_reader || !m_answer.bodyError.isEmpty() || !m_answer.targetError.isEmpty())
+            return;
+        if (!m_reader->finish()) {
+            m_answer.bodyError = m_reader->error();
+            return;
+        }
+        // A start that names no part: the first part is the envelope.
+        if (!m_answer.rootFound && !m_answer.parts.isEmpty() && !m_answer.parts.first().inTarget) {
+            m_answer.xml = m_answer.parts.takeFirst().bytes;
+            m_answer.rootFound = true;
+        }
+    }
+
+private:
+    enum class Sink { Envelope, Target, Memory };
+
+    HttpAnswer& m_answer;
+    FileTarget* m_target;
+    QByteArray m_start;
+    std::optional<MimeStreamReader> m_reader;
+    Sink m_current = Sink::Memory;
+    bool m_targetTaken = false;
+};
+
+QString describeFailure(const HttpExchange::Outcome& outcome, const QUrl& url, int timeoutMs)
 {
     const QString where = url.toDisplayString(QUrl::RemoveUserInfo);
-    if (timedOut)
+    switch (outcome.failure) {
+    case HttpExchange::Failure::Timeout:
         return QStringLiteral("The document service at %1 did not answer within %2 seconds").arg(where).arg(timeoutMs / 1000.0);
-    switch (reply.error()) {
-    case QNetworkReply::ConnectionRefusedError:
+    case HttpExchange::Failure::Refused:
         return QStringLiteral("Cannot connect to the document service at %1: the connection was refused").arg(where);
-    case QNetworkReply::HostNotFoundError:
+    case HttpExchange::Failure::HostNotFound:
         return QStringLiteral("Cannot connect to the document service: host %1 not found").arg(url.host());
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("The document service at %1 closed the connection before answering").arg(where);
+    case HttpExchange::Failure::ClosedEarly:
+        if (!outcome.answered)
+            return QStringLiteral("The document service at %1 closed the connection before answering").arg(where);
+        return QStringLiteral("The document service at %1 closed the connection in the middle of its answer").arg(where);
     default:
-        return QStringLiteral("Communication with the document service at %1 failed: %2").arg(where, reply.errorString());
+        return QStringLiteral("Communication with the document service at %1 failed: %2").arg(where, outcome.text);
     }
 }
 
@@ -95,34 +255,22 @@ class AnswerReader {
 public:
     AnswerReader(QLatin1StringView operation, const HttpAnswer& http) : m_operation(operation), m_http(http) {}
 
-    // The answer; for a file fetch, *fileOffset/*fileLength locate the bytes within the
-    // HTTP body when they came as a part, or *inlineFile holds them.
-    T_SALIDA read(bool wantFile, qsizetype* fileOffset, qsizetype* fileLength, QByteArray* inlineFile)
+    // The answer; for a file fetch, the file ends up in target (it came there as a part,
+    // or it is written there from another part or from base64 text).
+    T_SALIDA read(FileTarget* target)
     {
-        QByteArray xml;
-        QList<MimePart> parts;
         const QByteArray media = MimeMultipart::mediaType(m_http.contentType);
         if (media == "multipart/related") {
-            QString error;
-            parts = MimeMultipart::parse(m_http.body, MimeMultipart::parameter(m_http.contentType, "boundary"), &error);
-            if (parts.isEmpty())
-                return unreadable(error);
-            QByteArray start = MimeMultipart::parameter(m_http.contentType, "start");
-            if (start.startsWith('<') && start.endsWith('>'))
-                start = start.mid(1, start.size() - 2);
-            const MimePart* root = &parts.first();
-            for (const MimePart& p : parts)
-                if (!start.isEmpty() && p.contentId() == start)
-                    root = &p;
-            xml = m_http.body.mid(root->offset, root->length);
-        } else if (media == "application/soap+xml" || media == "application/xop+xml" || media == "text/xml") {
-            xml = m_http.body;
-        } else {
+            if (!m_http.bodyError.isEmpty())
+                return unreadable(m_http.bodyError);
+            if (!m_http.rootFound)
+                return unreadable(QStringLiteral("the part holding the SOAP envelope is missing"));
+        } else if (media != "application/soap+xml" && media != "application/xop+xml" && media != "text/xml") {
             return httpFailure(QStringLiteral("the answer is not a SOAP message (%1)")
                                    .arg(QString::fromLatin1(media.isEmpty() ? QByteArray("no content type") : media)));
         }
 
-        QXmlStreamReader r(xml);
+        QXmlStreamReader r(m_http.xml);
         if (!enter(r, kSoapNamespace, u"Envelope"))
             return unreadable(r.hasError() ? r.errorString() : QStringLiteral("no SOAP 1.2 envelope"));
         // Header elements of the answer are not used.
@@ -149,8 +297,8 @@ public:
         }
         if (r.name() != result || (r.namespaceUri() != kDataContractNamespace && r.namespaceUri() != kServiceNamespace))
             return unreadable(QStringLiteral("expected %1, found %2").arg(result, r.qualifiedName().toString()));
-        if (wantFile)
-            return readFile(r, parts, fileOffset, fileLength, inlineFile);
+        if (target)
+            return readFile(r, target);
         return readSalida(r);
     }
 
@@ -169,7 +317,7 @@ private:
 
     T_SALIDA httpFailure(const QString& why) const
     {
-        QByteArray first = m_http.body.left(200);
+        QByteArray first = m_http.xml.left(200);
         const qsizetype nl = first.indexOf('\n');
         if (nl >= 0)
             first.truncate(nl);
@@ -233,8 +381,7 @@ private:
         return s;
     }
 
-    T_SALIDA readFile(QXmlStreamReader& r, const QList<MimePart>& parts, qsizetype* offset, qsizetype* length,
-                      QByteArray* inlineFile) const
+    T_SALIDA readFile(QXmlStreamReader& r, FileTarget* target) const
     {
         QByteArray base64;
         bool included = false;
@@ -249,14 +396,14 @@ private:
                 if (!href.startsWith(QStringLiteral("cid:")))
                     return unreadable(QStringLiteral("the file refers to '%1', not to a part").arg(href));
                 const QByteArray cid = QByteArray::fromPercentEncoding(href.mid(4).toUtf8());
-                const MimePart* part = nullptr;
-                for (const MimePart& p : parts)
-                    if (p.contentId() == cid)
+                const ReceivedPart* part = nullptr;
+                for (const ReceivedPart& p : m_http.parts)
+                    if (p.contentId == cid)
                         part = &p;
                 if (!part)
                     return unreadable(QStringLiteral("the part '%1' of the file is missing").arg(QString::fromUtf8(cid)));
-                *offset = part->offset;
-                *length = part->length;
+                if (!part->inTarget && !(target->clear() && target->write(part->bytes)))
+                    return failure(target->error());
                 included = true;
                 r.skipCurrentElement();
             } else if (t == QXmlStreamReader::EndElement) {
@@ -269,8 +416,9 @@ private:
             auto decoded = QByteArray::fromBase64Encoding(base64.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
                 return unreadable(QStringLiteral("the file is not valid base64"));
-            *inlineFile = std::move(*decoded);
-            *offset = -1;
+            base64.clear();
+            if (!(target->clear() && target->write(*decoded)))
+                return failure(target->error());
         }
         return T_SALIDA{0, {}};
     }
@@ -284,7 +432,9 @@ struct ServiceCall {
     const TMTOMDBStoreNativeObject& owner;
     QLatin1StringView operation;
 
-    HttpAnswer send(const HeaderGroup& headers, const QByteArray* fileBytes, QFileDevice* file, QUrl* urlOut) const
+    // target: where the file of a fetch goes as it arrives.
+    HttpAnswer send(const HeaderGroup& headers, const QByteArray* fileBytes, QFileDevice* file, QUrl* urlOut,
+                    FileTarget* target = nullptr) const
     {
         HttpAnswer answer;
         const QString address = owner.Address.trimmed().isEmpty() ? QString(kDefaultAddress) : owner.Address.trimmed();
@@ -320,51 +470,37 @@ struct ServiceCall {
         body.append(MimeMultipart::closing(boundary));
         body.open(QIODevice::ReadOnly);
 
-        QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArray("multipart/related; type=\"application/xop+xml\"; start=" + MimeMultipart::quoted('<' + kRootId + '>')
-                                     + "; start-info=" + MimeMultipart::quoted(startInfo) + "; boundary=" + MimeMultipart::quoted(boundary)));
-        request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-        request.setRawHeader("SOAPAction", MimeMultipart::quoted(action));
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        request.setTransferTimeout(qMax(1, owner.TimeoutMs));
+        const HttpHeaders httpHeaders{
+            {"Content-Type", "multipart/related; type=\"application/xop+xml\"; start=" + MimeMultipart::quoted('<' + kRootId + '>')
+                                 + "; start-info=" + MimeMultipart::quoted(startInfo) + "; boundary=" + MimeMultipart::quoted(boundary)},
+            {"SOAPAction", MimeMultipart::quoted(action)},
+            {"Accept-Encoding", "identity"}};
 
-        QNetworkAccessManager manager;
-        QNetworkReply* reply = manager.post(request, &body);
-        // The network thread reads no further ahead than this, so the answer is held once:
-        // in the buffer below, not also in the reply.
-        reply->setReadBufferSize(qint64(1) << 20);
-        QEventLoop loop;
-        qint64 expected = -1;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-            expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            // The answer is read into one buffer as it comes; with its size known, that
-            // buffer is allocated once.
-            if (expected > 0 && expected < qint64(1) << 31)
-                answer.body.reserve(qsizetype(expected));
-        });
-        QObject::connect(reply, &QIODevice::readyRead, &loop, [&] { answer.body += reply->readAll(); });
+        HttpExchange exchange;
+        std::optional<AnswerCollector> collector;
+        exchange.onHead = [&](int status, const HttpHeaders& answerHeaders) {
+            answer.status = status;
+            QByteArray type;
+            qint64 length = -1;
+            for (const auto& [name, value] : answerHeaders) {
+                if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                    type = value;
+                else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
+                    length = value.toLongLong();
+            }
+            collector.emplace(answer, target, type, length);
+        };
+        // A target that cannot take the file ends the call: the rest would be lost.
+        exchange.onData = [&](QByteArrayView slice) { return collector->add(slice); };
         if (owner.Progress) {
-            const TMTOMDBStoreNativeObject::ProgressHandler progress = owner.Progress;
-            QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [progress](qint64 done, qint64 total) { progress(done, total); });
-            QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [progress](qint64 done, qint64 total) { progress(done, total); });
+            exchange.onUploadProgress = owner.Progress;
+            exchange.onDownloadProgress = owner.Progress;
         }
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        answer.body += reply->readAll();
-
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && (reply->error() == QNetworkReply::NoError || reply->error() > QNetworkReply::UnknownProxyError)) {
-            answer.status = status.toInt();
-            answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-            if (reply->error() != QNetworkReply::NoError && answer.status == 200)
-                answer.transportError = describeReplyError(*reply, url, reply->error() == QNetworkReply::OperationCanceledError, owner.TimeoutMs);
-        } else {
-            answer.transportError =
-                describeReplyError(*reply, url, reply->error() == QNetworkReply::OperationCanceledError, owner.TimeoutMs);
-        }
-        delete reply;
+        const HttpExchange::Outcome outcome = exchange.post(url, httpHeaders, &body, owner.TimeoutMs);
+        if (collector && outcome.failure == HttpExchange::Failure::None)
+            collector->finish();
+        if (outcome.failure != HttpExchange::Failure::None && outcome.failure != HttpExchange::Failure::Refusal)
+            answer.transportError = describeFailure(outcome, url, owner.TimeoutMs);
         return answer;
     }
 };
@@ -439,37 +575,46 @@ T_SALIDA TMTOMDBStoreNativeObject::LoadFileOnNativeStorageFromFile(const QString
     return finish(salidaCall(*this, kLoadFileOnNativeStorage, headerOf(KeyAtachInfo), nullptr, &file));
 }
 
-QByteArray TMTOMDBStoreNativeObject::GetFileFromNativeStorage()
+namespace {
+// Fetches the file of the detail header into the target as the answer arrives.
+T_SALIDA fetchFile(const TMTOMDBStoreNativeObject& self, const T_KEY_DETAIL_ATACHMENT& key, FileTarget* target)
 {
     QUrl url;
-    HttpAnswer http = ServiceCall{*this, kGetFileFromNativeStorage}.send(headerOf(KeyDetailAtachment), nullptr, nullptr, &url);
-    if (!http.transportError.isEmpty()) {
-        finish(failure(http.transportError));
+    const HttpAnswer http = ServiceCall{self, kGetFileFromNativeStorage}.send(headerOf(key), nullptr, nullptr, &url, target);
+    if (!http.targetError.isEmpty())
+        return failure(http.targetError);
+    if (!http.transportError.isEmpty())
+        return failure(http.transportError);
+    return AnswerReader(kGetFileFromNativeStorage, http).read(target);
+}
+} // namespace
+
+QByteArray TMTOMDBStoreNativeObject::GetFileFromNativeStorage()
+{
+    BytesTarget target;
+    if (finish(fetchFile(*this, KeyDetailAtachment, &target)).CODIGO_SALIDA != 0)
         return {};
-    }
-    qsizetype offset = -1, length = 0;
-    QByteArray inlineFile;
-    const T_SALIDA s = AnswerReader(kGetFileFromNativeStorage, http).read(true, &offset, &length, &inlineFile);
-    finish(s);
-    if (s.CODIGO_SALIDA != 0)
-        return {};
-    if (offset < 0)
-        return inlineFile;
-    // The bytes are cut out of the answer in place, without a second buffer.
-    QByteArray bytes = std::move(http.body);
-    bytes.truncate(offset + length);
-    bytes.remove(0, offset);
-    return bytes;
+    return target.take();
 }
 
 T_SALIDA TMTOMDBStoreNativeObject::GetFileFromNativeStorageToFile(const QString& path)
 {
-    const QByteArray bytes = GetFileFromNativeStorage();
-    const T_SALIDA fetched = Salida;
-    QString error;
-    if (!ByteArrayToFile(bytes, path, &error))
-        return finish(fetched.CODIGO_SALIDA != 0 ? fetched : failure(error));
-    return fetched;
+    T_SALIDA fetched;
+    {
+        SaveFileTarget target(path);
+        if (!target.isOpen())
+            return finish(failure(target.error()));
+        fetched = fetchFile(*this, KeyDetailAtachment, &target);
+        if (fetched.CODIGO_SALIDA == 0) {
+            if (!target.commit())
+                return finish(failure(target.error()));
+            return finish(fetched);
+        }
+        target.cancel();
+    }
+    // A failed fetch leaves an empty file, as the attachment manager expects.
+    ByteArrayToFile({}, path);
+    return finish(fetched);
 }
 
 T_SALIDA TMTOMDBStoreNativeObject::DropFileOnNativeStorage()
@@ -491,9 +636,7 @@ T_SALIDA salidaCall(const TMTOMDBStoreNativeObject& self, QLatin1StringView oper
     (void)url;
     if (!http.transportError.isEmpty())
         return failure(http.transportError);
-    qsizetype offset = 0, length = 0;
-    QByteArray none;
-    return AnswerReader(operation, http).read(false, &offset, &length, &none);
+    return AnswerReader(operation, http).read(nullptr);
 }
 } // namespace
 

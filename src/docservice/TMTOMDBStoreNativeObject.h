@@ -28,7 +28,8 @@
 //
 // The calls block the calling thread (which must be able to run an event loop, as a GUI
 // thread is) and report progress through the progress handler while bytes move. Nothing is
-// kept between calls: each builds its own connection.
+// kept between calls: each builds its own connection (HttpExchange), which reads the answer
+// no further ahead than the client puts it away.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -103,10 +104,11 @@ public:
     T_SALIDA LoadFileOnNativeStorage(const QByteArray& bytes);
     // The same, the file read from disk as it is sent (never held in memory whole).
     T_SALIDA LoadFileOnNativeStorageFromFile(const QString& path);
-    // The file's bytes; empty when the call fails (Salida says why).
+    // The file's bytes, held once; empty when the call fails (Salida says why).
     QByteArray GetFileFromNativeStorage();
-    // Fetches the file and writes it to path (created or replaced; an empty file when
-    // the call fails, as the attachment manager expects). The bytes are held once.
+    // Fetches the file and writes it to path as it arrives (created or replaced once the
+    // answer is read whole; an empty file when the call fails, as the attachment manager
+    // expects). The file is never held in memory.
     T_SALIDA GetFileFromNativeStorageToFile(const QString& path);
     T_SALIDA DropFileOnNativeStorage();
     T_SALIDA DropAllFilesOnNativeStorage();

@@ -64,7 +64,7 @@ protected:
     {
         // The server makes and seeds its database when first used.
         valueDirect(QStringLiteral("SELECT COUNT(*) FROM GN_RADJU"));
-        extra << QStringLiteral("--suite-db") << databaseUrl();
+        extra << docStoreSuiteArguments();
         auto docstore = std::make_unique<DocStoreProcess>(DocStoreSettings{false, extra});
         if (!docstore->start()) {
             ADD_FAILURE() << docstore->lastError().toStdString();
@@ -329,4 +329,4 @@ TEST_P(AttachmentDocStore, NoPartOfTheWindowOutlivesItInEitherMode)
 
 // The docstore records into SQLite files and PostgreSQL databases by address only; the
 // fixture's PostgreSQL schema is not one it can be pointed at.
-INSTANTIATE_TEST_SUITE_P(Engines, AttachmentDocStore, ::testing::Values(AdjEngine::Sqlite), adjEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AttachmentDocStore, ::testing::ValuesIn(adjEngines()), adjEngineName);

@@ -1,8 +1,8 @@
 // A 50 MiB file through every storage: the database (company 1), the company folder
 // (company 2), the FTP server (company 3) and the document service (company 1 pointed at a
 // tarvel-docstore), added and downloaded with the manager's buttons and compared byte for
-// byte. Where the storage moves the file as it reads it (folder, FTP, the upload to the
-// service) this process's peak memory stays far below the file's size.
+// byte. Where the storage moves the file as it reads it (folder, FTP, the document service
+// both ways) this process's peak memory stays far below the file's size.
 #include "AttachmentsFixture.h"
 #include "FtpTestServer.h"
 
@@ -107,26 +107,19 @@ TEST_P(AttachmentLargeFile, FiftyMiBGoUpAndComeBackIntactInEveryStorage)
     QDir().mkpath(companyTwoFolder());
     execDirect(QStringLiteral("UPDATE GN_PAZOL SET PES_ARCH = 0"));
     valueDirect(QStringLiteral("SELECT COUNT(*) FROM GN_RADJU"));
-    DocStoreProcess docstore({false, {QStringLiteral("--suite-db"), databaseUrl()}});
-    const bool sqlite = GetParam() == AdjEngine::Sqlite;
-    if (sqlite) {
-        ASSERT_TRUE(docstore.start()) << docstore.lastError().toStdString();
-    }
+    DocStoreProcess docstore({false, docStoreSuiteArguments()});
+    ASSERT_TRUE(docstore.start()) << docstore.lastError().toStdString();
 
     const Case cases[] = {
         {"database", 1, false, false, false},
         {"directory", 2, false, true, true},
         {"FTP", 3, false, true, true},
-        // The service's answer is held once, as the client documents.
-        {"document service", 1, true, true, false},
+        {"document service", 1, true, true, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        if (k.service) {
-            if (!sqlite)
-                continue;
+        if (k.service)
             execDirect(QStringLiteral("INSERT INTO GN_WEBSE (COD_EMPR, TIP_SERV, WES_URLU) VALUES (1, 'M', ?)"), {docstore.url()});
-        }
         FixedConnection* c = connect(QStringLiteral("TARVEL"), QStringLiteral("tarvel"), k.company);
         const CourseRecord r = freeRecords(k.company, 1).value(0);
         SClientDataSet* host = hostData(c, k.company, {r.number});

@@ -329,7 +329,8 @@ TEST_P(AttachmentRules, StorageSettingsAreCheckedWhenTheWindowOpens)
         {"missing folder", 2, nullptr, QString::fromUtf8("No Existe ó No Tiene Permisos en el Directorio \"adjuntos/empresa2\"."), true},
         {"no folder set", 2, "UPDATE GN_PAZOL SET ARC_PHAT = '  ' WHERE COD_EMPR = 2", QStringLiteral("No se ha Parametrizado Directorio en KGnPazol."),
          false},
-        {"FTP without its password", 3, nullptr, QString::fromUtf8("Parámetros de Conexión FTP inconsistentes en KGnPazol"), false},
+        {"FTP without its password", 3, "UPDATE GN_PAZOL SET FTP_PASS = NULL WHERE COD_EMPR = 3",
+         QString::fromUtf8("Parámetros de Conexión FTP inconsistentes en KGnPazol"), false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);

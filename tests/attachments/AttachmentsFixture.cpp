@@ -5,6 +5,7 @@
 #include "support/PgTestSchema.h"
 #include "appserver/core/RequestDispatcher.h"
 #include "appserver/schema/DatabaseUrl.h"
+#include "appserver/schema/DemoSeeder.h"
 #include "attachments/TAdjButton.h"
 #include "data/SClientDataSet.h"
 #include "platform/core/SuitePaths.h"
@@ -82,6 +83,7 @@ void AttachmentsFixture::SetUp()
         config = g_pg->config();
     }
     m_databaseUrl = config.databaseUrl;
+    m_databaseSchema = config.databaseSchema;
     m_core = std::make_shared<ServerCore>(config);
     m_owner = std::make_unique<QObject>();
     m_window = new QWidget;
@@ -104,9 +106,18 @@ void AttachmentsFixture::TearDown()
         execDirect(QStringLiteral("DELETE FROM GN_WEBSE WHERE COD_EMPR IN (1, 2)"));
         execDirect(QStringLiteral("UPDATE BI_ZELCU SET ADJ_GUID = NULL WHERE COD_EMPR IN (1, 2)"));
         execDirect(QStringLiteral("UPDATE GN_PAZOL SET PES_ARCH = 10240 WHERE COD_EMPR = 1"));
-        execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_PUER = 2121, FTP_PASS = NULL, FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"));
+        execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_PUER = 2121, FTP_USUA = 'tarvel', FTP_PASS = ?, FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"),
+                   {DemoSeeder::demoFtpPassword()});
     }
     m_core.reset();
+}
+
+QStringList AttachmentsFixture::docStoreSuiteArguments() const
+{
+    QStringList args{QStringLiteral("--suite-db"), m_databaseUrl};
+    if (!m_databaseSchema.isEmpty())
+        args << QStringLiteral("--suite-schema") << m_databaseSchema;
+    return args;
 }
 
 std::unique_ptr<FtpTestServer> AttachmentsFixture::startFtp(int dropAfter, const QString& tlsDir, bool tlsOptional)

@@ -90,6 +90,9 @@ protected:
 
     // The address of the server's database ("sqlite:PATH", or the PostgreSQL connection).
     QString databaseUrl() const { return m_databaseUrl; }
+    // The arguments that point a tarvel-docstore at the server's database: its address and,
+    // on PostgreSQL, the test program's schema.
+    QStringList docStoreSuiteArguments() const;
 
     std::shared_ptr<ServerCore> m_core;
     std::unique_ptr<QObject> m_owner;
@@ -97,6 +100,7 @@ protected:
 
 private:
     QString m_databaseUrl;
+    QString m_databaseSchema;
     std::unique_ptr<QTemporaryDir> m_dir;
     QTemporaryDir m_files;
     QTemporaryDir m_ftpRoot;

@@ -198,7 +198,7 @@ TEST_F(DocServiceClient, GroupsOfTwoCompaniesAndTwoRecordsStayApart)
     EXPECT_EQ(s.GetFileFromNativeStorage(), QByteArray("c"));
 }
 
-TEST_F(DocServiceClient, FiftyMebibytesGoBothWaysWithoutThreeCopiesInMemory)
+TEST_F(DocServiceClient, FiftyMebibytesGoBothWaysHeldAtMostOnce)
 {
     constexpr qint64 kSize = qint64(50) * 1024 * 1024;
     QTemporaryDir dir;
@@ -239,13 +239,17 @@ TEST_F(DocServiceClient, FiftyMebibytesGoBothWaysWithoutThreeCopiesInMemory)
     const qint64 serverDownload = DocStoreProcess::peakMemoryKiB(docstore.pid());
     ASSERT_EQ(got.size(), kSize) << qPrintable(s.Salida.DESCRIPCION_SALIDA);
     EXPECT_EQ(QCryptographicHash::hash(got, QCryptographicHash::Sha256), expectedHash);
-    EXPECT_LT(clientDownload, 3 * 50 * 1024) << "the answer is cut to the file in place, not copied twice more";
+    EXPECT_LT(clientDownload, 50 * 1024 + 20 * 1024) << "the file is held once, the rest of the answer passes through";
     EXPECT_LT(serverDownload, 2 * 50 * 1024 + 40 * 1024) << "the service sends the file without copying it into the answer";
     got.clear();
     got.squeeze();
 
     const QString target = dir.filePath(QStringLiteral("back.bin"));
+    DocStoreProcess::resetPeakMemory(QCoreApplication::applicationPid());
+    const qint64 clientBeforeToFile = DocStoreProcess::peakMemoryKiB(QCoreApplication::applicationPid());
     ASSERT_EQ(s.GetFileFromNativeStorageToFile(target).CODIGO_SALIDA, 0);
+    const qint64 clientToFile = DocStoreProcess::peakMemoryKiB(QCoreApplication::applicationPid()) - clientBeforeToFile;
+    EXPECT_LT(clientToFile, 20 * 1024) << "the file goes to its target as it arrives";
     QFile back(target);
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     QCryptographicHash h(QCryptographicHash::Sha256);

@@ -5,6 +5,9 @@
 #include "docservice/ScriptedPeer.h"
 #include "docservice/TMTOMDBStoreNativeObject.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -190,6 +193,85 @@ TEST(SoapMessages, TheFileComesBackAsAPartOrAsBase64)
         EXPECT_EQ(s.GetFileFromNativeStorage(), file) << qPrintable(s.Salida.DESCRIPCION_SALIDA);
         EXPECT_EQ(s.Salida.CODIGO_SALIDA, 0);
     }
+}
+
+TEST(SoapMessages, AFileFetchedToDiskIsWholeOrTheTargetIsLeftEmpty)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("acta.pdf"));
+    const QByteArray file = QByteArray("%PDF ") + QByteArray(300000, 'p') + QByteArray("\r\n--b-not-a-delimiter");
+    const QByteArray env = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><GetFileFromNativeStorageResponse "
+                           "xmlns=\"Vexmoor.MTOM.Documentation\"><GetFileFromNativeStorageResult xmlns=\"http://schemas.datacontract.org/2004/07/MTOMServiceManager\">"
+                           "<xop:Include xmlns:xop=\"http://www.w3.org/2004/08/xop/include\" href=\"cid:f@1\"/>"
+                           "</GetFileFromNativeStorageResult></GetFileFromNativeStorageResponse></s:Body></s:Envelope>";
+    const QByteArray type = "multipart/related; type=\"application/xop+xml\"; start=\"<r@1>\"; boundary=bnd42";
+    // The file part before the envelope, as the start parameter allows.
+    const QByteArray whole = "--bnd42\r\nContent-ID: <f@1>\r\n\r\n" + file + "\r\n--bnd42\r\nContent-ID: <r@1>\r\n\r\n" + env + "\r\n--bnd42--\r\n";
+    {
+        ScriptedPeer peer(ScriptedPeer::Mode::Answer, ScriptedPeer::httpReply(200, type, whole));
+        TMTOMDBStoreNativeObject s(peer.url());
+        s.KeyDetailAtachment = {4, 1, 1};
+        EXPECT_EQ(s.GetFileFromNativeStorageToFile(target).CODIGO_SALIDA, 0) << qPrintable(s.Salida.DESCRIPCION_SALIDA);
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), file);
+    }
+    // An answer that stops before its closing delimiter replaces the file with an empty one.
+    {
+        ScriptedPeer peer(ScriptedPeer::Mode::Answer, ScriptedPeer::httpReply(200, type, whole.left(whole.size() - 13)));
+        TMTOMDBStoreNativeObject s(peer.url());
+        s.KeyDetailAtachment = {4, 1, 1};
+        const T_SALIDA a = s.GetFileFromNativeStorageToFile(target);
+        EXPECT_EQ(a.CODIGO_SALIDA, -1);
+        EXPECT_TRUE(a.DESCRIPCION_SALIDA.contains(QStringLiteral("ends before its closing boundary"))) << qPrintable(a.DESCRIPCION_SALIDA);
+        EXPECT_EQ(QFileInfo(target).size(), 0);
+        EXPECT_TRUE(QFileInfo::exists(target));
+    }
+    // A target that cannot be written is reported as such.
+    {
+        ScriptedPeer peer(ScriptedPeer::Mode::Answer, ScriptedPeer::httpReply(200, type, whole));
+        TMTOMDBStoreNativeObject s(peer.url());
+        s.KeyDetailAtachment = {4, 1, 1};
+        const QString nowhere = dir.filePath(QStringLiteral("no-such-folder/acta.pdf"));
+        const T_SALIDA a = s.GetFileFromNativeStorageToFile(nowhere);
+        EXPECT_EQ(a.CODIGO_SALIDA, -1);
+        EXPECT_TRUE(a.DESCRIPCION_SALIDA.startsWith(QStringLiteral("Cannot write the file ") + nowhere)) << qPrintable(a.DESCRIPCION_SALIDA);
+    }
+}
+
+TEST(SoapMessages, AnswersInChunksOrEndedByTheConnectionAreReadAsWholeOnes)
+{
+    const QByteArray xml = "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Body><IsServiceOnlineResponse "
+                           "xmlns=\"Vexmoor.MTOM.Documentation\"><IsServiceOnlineResult><CODIGO_SALIDA>0</CODIGO_SALIDA>"
+                           "<DESCRIPCION_SALIDA>en línea</DESCRIPCION_SALIDA></IsServiceOnlineResult></IsServiceOnlineResponse></s:Body></s:Envelope>";
+    QByteArray chunked;
+    for (qsizetype at = 0; at < xml.size(); at += 37)
+        chunked += QByteArray::number(qMin<qsizetype>(37, xml.size() - at), 16) + ";ext=1\r\n" + xml.mid(at, 37) + "\r\n";
+    chunked += "0\r\nX-Trailer: t\r\n\r\n";
+    const struct {
+        const char* what;
+        QByteArray reply;
+    } cases[] = {
+        {"chunked after a 100 Continue", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\n"
+                                         "Transfer-Encoding: chunked\r\n\r\n" + chunked},
+        {"ended by the connection", "HTTP/1.0 200 OK\r\nContent-Type: application/soap+xml\r\n\r\n" + xml},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedPeer peer(ScriptedPeer::Mode::Answer, c.reply);
+        TMTOMDBStoreNativeObject s(peer.url());
+        s.TimeoutMs = 5000;
+        const T_SALIDA a = s.IsServiceOnline();
+        EXPECT_EQ(a.CODIGO_SALIDA, 0) << qPrintable(a.DESCRIPCION_SALIDA);
+        EXPECT_EQ(a.DESCRIPCION_SALIDA, QStringLiteral("en línea"));
+    }
+    // A length the body never reaches is a failure, not a short answer.
+    ScriptedPeer cut(ScriptedPeer::Mode::Answer, "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\nContent-Length: 5000\r\n\r\n" + xml);
+    TMTOMDBStoreNativeObject s(cut.url());
+    s.TimeoutMs = 5000;
+    const T_SALIDA a = s.IsServiceOnline();
+    EXPECT_EQ(a.CODIGO_SALIDA, -1);
+    EXPECT_TRUE(a.DESCRIPCION_SALIDA.contains(QStringLiteral("in the middle of its answer"))) << qPrintable(a.DESCRIPCION_SALIDA);
 }
 
 TEST(SoapMessages, WithoutAnAddressTheClientCallsTheLocalDefaultService)

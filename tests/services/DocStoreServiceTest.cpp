@@ -251,6 +251,12 @@ TEST(DocStoreCommandLine, HelpVersionAndBadOptions)
                          Bad{{QStringLiteral("--max-file-mib"), QStringLiteral("0")}, "--max-file-mib takes"},
                          Bad{{QStringLiteral("--path"), QStringLiteral("documentos")}, "--path takes"},
                          Bad{{QStringLiteral("--stamp-user"), QStringLiteral("ninecharsx")}, "--stamp-user takes"},
+                         Bad{{QStringLiteral("--suite-db"), QStringLiteral("dbname=tarvel"), QStringLiteral("--suite-schema"),
+                              QStringLiteral("x; DROP TABLE GN_RADJU")},
+                             "--suite-schema takes a plain name"},
+                         Bad{{QStringLiteral("--suite-db"), QStringLiteral("sqlite:/tmp/x.db"), QStringLiteral("--suite-schema"),
+                              QStringLiteral("tarvel")},
+                             "--suite-schema needs a PostgreSQL --suite-db"},
                          Bad{{QStringLiteral("extra")}, "unexpected argument"}}) {
         EXPECT_EQ(DocStoreProcess::run(b.args, &out), 2) << out.constData();
         EXPECT_TRUE(out.contains(b.message)) << out.constData();

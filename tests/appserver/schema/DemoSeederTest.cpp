@@ -143,7 +143,8 @@ const struct {
                                     "WHERE P.COD_PAIS IS NULL", "0"},
     {"file storage parameters of every company", "SELECT COUNT(*) FROM GN_EMPRE E LEFT JOIN GN_PAZOL P ON P.COD_EMPR = E.COD_EMPR "
                                                  "WHERE P.COD_EMPR IS NULL", "0"},
-    {"no stored FTP password", "SELECT COUNT(*) FROM GN_PAZOL WHERE FTP_PASS IS NOT NULL", "0"},
+    {"the FTP company's account", "SELECT COD_EMPR, FTP_HOST, FTP_PUER, FTP_USUA, FTP_RUTA FROM GN_PAZOL WHERE FTP_PASS IS NOT NULL",
+     "3|127.0.0.1|2121|tarvel|/adjuntos"},
     {"attachment rows under their headers", "SELECT COUNT(*) FROM GN_ADJUN A LEFT JOIN GN_RADJU R ON R.COD_EMPR = A.COD_EMPR "
                                             "AND R.RAD_CONT = A.RAD_CONT WHERE R.RAD_CONT IS NULL", "0"},
 };
@@ -170,6 +171,18 @@ TEST_P(DemoSeederTest, DemoLoginsVerify)
         EXPECT_TRUE(PasswordHasher::verify(QString::fromLatin1(l.password), hash));
         EXPECT_FALSE(PasswordHasher::verify(QStringLiteral("tarvel") + QString::fromLatin1(l.password), hash));
     }
+}
+
+TEST_P(DemoSeederTest, TheFtpCompanysPasswordIsItsSetting)
+{
+    EXPECT_EQ(seeded().dump(QStringLiteral("SELECT FTP_PASS FROM GN_PAZOL WHERE COD_EMPR = 3")), DemoSeeder::demoFtpPassword());
+    const QByteArray before = qgetenv("TARVEL_DEMO_FTP_PASSWORD");
+    qputenv("TARVEL_DEMO_FTP_PASSWORD", "otra-clave");
+    EXPECT_EQ(DemoSeeder::demoFtpPassword(), QStringLiteral("otra-clave"));
+    qunsetenv("TARVEL_DEMO_FTP_PASSWORD");
+    EXPECT_EQ(DemoSeeder::demoFtpPassword(), QStringLiteral("tarvel-ftp"));
+    if (!before.isEmpty())
+        qputenv("TARVEL_DEMO_FTP_PASSWORD", before);
 }
 
 TEST_P(DemoSeederTest, StoredValuesFitTheirColumns)
