@@ -645,10 +645,12 @@ TEST_F(DockedCourseForm, ExcelButtonExportsTheChosenFieldsAndOpensTheWorkbook)
     answer.setInterval(50);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d || seen.contains(d->objectName() + d->metaObject()->className()))
+        if (!d || !d->isVisible() || seen.contains(d->objectName() + d->metaObject()->className()))
             return;
-        seen << d->objectName() + d->metaObject()->className();
+        // A dialog counts as answered only once its controls were there to answer it: a busy
+        // machine may show the save dialog before it has built its file name field.
         if (d->objectName() == u"FrmExcelex") {
+            seen << d->objectName() + d->metaObject()->className();
             auto* datos = d->findChild<QListWidget*>(QStringLiteral("LstCdgDatos"));
             auto* seleccion = d->findChild<QListWidget*>(QStringLiteral("LstCdgSeleccion"));
             // The third field, then the first.
@@ -663,6 +665,7 @@ TEST_F(DockedCourseForm, ExcelButtonExportsTheChosenFieldsAndOpensTheWorkbook)
                 chosen << seleccion->item(i)->text();
             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")), Qt::LeftButton);
         } else if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            seen << d->objectName() + d->metaObject()->className();
             name->setFocus();
             name->selectAll();
             QTest::keyClicks(name, file);
