@@ -5,7 +5,11 @@
 // same rows with the same types straight with libxlsxwriter (constant memory) or a Qt SQL
 // bulk insert in one transaction, as the anchors of the same invocation.
 //
-//     bench_exports xlsx|xlsx-quiet|xlsx-bare|sqlite|sqlite-bare <database file> <output folder>
+//     bench_exports xlsx|xlsx-quiet|xlsx-bare|sqlite|sqlite-bare|merge|merge-quiet <database file> <output folder>
+//
+// "merge" writes the Word merge's data file over the first 812 records (BENCH_MERGE_ROWS;
+// the demo's count) with the progress window shown and followed on every record as the
+// merge window does; "merge-quiet" writes the same file without the window.
 //
 // "xlsx" and "sqlite" show the progress windows (offscreen) as the program does;
 // "xlsx-quiet" writes without them, to see what following the rows costs. Every mode paints
@@ -14,9 +18,11 @@
 #include "appserver/core/LocalAppServer.h"
 #include "appserver/core/ServerConfig.h"
 #include "appserver/core/ServerCore.h"
+#include "dialogs/TFrmInfoP50.h"
 #include "exports/ExportProgress.h"
 #include "exports/TKAccessExport.h"
 #include "exports/TscExcelExport.h"
+#include "merge/WordMergeFiles.h"
 #include "platform/core/Exception.h"
 #include "platform/db/TClientDataSet.h"
 #include "platform/remote/RemoteAppServer.h"
@@ -162,7 +168,11 @@ int run(const QString& mode, const QString& dbPath, const QString& outDir)
     ds.setName(QStringLiteral("QryBiZelcu"));
     ds.setRemoteServer(server);
     ds.setProviderName(QStringLiteral("DtsPTemporal"));
-    ds.setCommandText(QStringLiteral("SELECT %1 FROM BI_ZELCU").arg(QString::fromLatin1(kColumns)));
+    const bool merge = mode.startsWith(u"merge");
+    const int mergeRows = qEnvironmentVariableIsSet("BENCH_MERGE_ROWS") ? qEnvironmentVariableIntValue("BENCH_MERGE_ROWS") : 812;
+    ds.setCommandText(QStringLiteral("SELECT %1 FROM BI_ZELCU").arg(QString::fromLatin1(kColumns))
+                      + (merge ? QStringLiteral(" WHERE RMT_ZELC IN (SELECT RMT_ZELC FROM BI_ZELCU ORDER BY RMT_ZELC LIMIT %1)").arg(mergeRows)
+                               : QString()));
     ds.open();
     while (ds.moreToFetch() && ds.fetchNextPacket() > 0) {
     }
@@ -172,7 +182,8 @@ int run(const QString& mode, const QString& dbPath, const QString& outDir)
         fields << f->fieldName();
 
     const bool xlsx = mode.startsWith(u"xlsx");
-    const QString file = QDir(outDir).filePath(QStringLiteral("bench-%1.%2").arg(mode, xlsx ? u"xlsx"_qs : u"sqlite"_qs));
+    const QString file = QDir(outDir).filePath(
+        QStringLiteral("bench-%1.%2").arg(mode, xlsx ? u"xlsx"_qs : merge ? u"txt"_qs : u"sqlite"_qs));
     QFile::remove(file);
     // The program's windows are up when the user exports (fonts and styles loaded): every
     // mode paints one before the measured part, so that start-up cost counts nowhere.
@@ -205,6 +216,24 @@ int run(const QString& mode, const QString& dbPath, const QString& outDir)
         a.setFileName(file);
         a.setProgress(&windows);
         a.ExportarDataSet();
+    } else if (merge) {
+        QStringList lines;
+        if (mode == u"merge") {
+            TFrmInfoP50 info;
+            info.Inicializar(ds.recordCount(), true);
+            lines = WordMergeFiles::dataLines(ds, fields, fields, [&info](int) {
+                if (!info.continuar())
+                    return false;
+                info.NombreItemActual(QStringLiteral("Generando Registros..."));
+                info.MensajeDelProceso(QStringLiteral("Combinación con Word"));
+                info.ItemActualTerminado();
+                return true;
+            });
+            info.Finalizar();
+        } else {
+            lines = WordMergeFiles::dataLines(ds, fields, fields);
+        }
+        WordMergeFiles::writeLines(file, lines);
     } else if (mode == u"sqlite-bare") {
         bareSqlite(ds, file);
     } else {

@@ -2,7 +2,8 @@
 # Exports 100,000 course records × 31 columns, one whole process per export (login and
 # open included, time zone as the environment leaves it), median of 3 per mode, the modes
 # alternating in one invocation: the program's .xlsx and SQLite exports beside bare
-# libxlsxwriter and Qt SQL writers of the same rows. Targets: at most 1.2 × the bare
+# libxlsxwriter and Qt SQL writers of the same rows, and the Word merge's data file over the
+# first 812 records with and without its progress window. Targets: at most 1.2 × the bare
 # writer's time, and at most 64 MiB peak memory above the open dataset. The database is
 # made once with tarvel-datagen (kept under TARVEL_BENCH_DIR).
 set -eu
@@ -25,7 +26,7 @@ fi
 python3 - "$BIN" "$DB" "$OUT" <<'PY'
 import statistics, subprocess, sys, time
 bin_, db, out = sys.argv[1:4]
-modes = ["xlsx", "xlsx-bare", "xlsx-quiet", "sqlite", "sqlite-bare"]
+modes = ["xlsx", "xlsx-bare", "xlsx-quiet", "sqlite", "sqlite-bare", "merge", "merge-quiet"]
 runs = {m: [] for m in modes}
 for _ in range(3):
     for mode in modes:
@@ -52,4 +53,7 @@ for prog, bare in (("xlsx", "xlsx-bare"), ("sqlite", "sqlite-bare")):
     print(f"GOAL export-{prog}-memory ours={peak:.1f} goal=64 {'PASS' if peak <= 64 else 'FAIL'}")
 quiet = med["xlsx-quiet"]["write_ms"]
 print(f"progress windows: {100 * (med['xlsx']['write_ms'] - quiet) / quiet:+.1f} % of the write (target under 2 %)")
+mq = med["merge-quiet"]["write_ms"]
+print(f"Word merge data file, {runs['merge'][0]['rows']} records: {med['merge']['write_ms']:.0f} ms with the progress window, "
+      f"{mq:.0f} ms without ({med['merge']['write_ms'] - mq:+.0f} ms)")
 PY

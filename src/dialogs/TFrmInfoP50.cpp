@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -105,40 +106,43 @@ TFrmInfoP50::TFrmInfoP50(QWidget* parent) : QDialog(parent)
     connect(m_salir, &QPushButton::clicked, this, &QDialog::close);
     connect(m_detalles, &QPushButton::clicked, this, &TFrmInfoP50::toggleDetails);
 
-    m_lUltimoTiempo->setText(itemTimeText(0));
-    m_lTiempoTranscurrido->setText(runTimeText(0));
+    m_catchUp = new QTimer(this);
+    m_catchUp->setSingleShot(true);
+    connect(m_catchUp, &QTimer::timeout, this, [this] { refresh(true); });
+
     m_salir->setEnabled(false);
-    colourBar(QColor(0, 255, 0));
+    recolour();
+    refresh(true);
 }
 
 void TFrmInfoP50::Inicializar(int count, bool resetAll)
 {
-    m_lNombreItemActual->clear();
+    m_itemName.clear();
     m_items = std::max(count, 0);
     m_itemActual = 0;
-    m_lItemActual->clear();
+    m_itemText.clear();
     if (resetAll) {
         m_errores = 0;
-        m_lNumeroDeErrores->setText(QStringLiteral("0"));
-        m_lUltimoError->clear();
-        m_lUltimoTiempo->setText(itemTimeText(0));
-        m_lTiempoTranscurrido->setText(runTimeText(0));
+        m_lastError.clear();
+        m_lastItemMsecs = 0;
+        m_elapsedMsecs = 0;
         m_salir->setEnabled(false);
         m_detener->setEnabled(true);
         m_runStartTaken = false;
         m_continuar = true;
     }
-    m_lMensajeDelProceso->clear();
+    m_message.clear();
     m_bar->setRange(0, std::max(m_items, 1));
-    m_bar->setValue(0);
+    m_barValue = 0;
     m_red = 0;
     m_green = 255;
     recolour();
     // With no items there is nothing to step through.
     m_step = m_items > 0 ? 255.0 / (m_items / 2.0) : 0.0;
+    refresh(true);
     if (m_showOnInitialize)
         show();
-    letEventsRun();
+    letEventsRun(true);
 }
 
 void TFrmInfoP50::NombreItemActual(const QString& name)
@@ -148,15 +152,16 @@ void TFrmInfoP50::NombreItemActual(const QString& name)
 
 void TFrmInfoP50::NombreItemActual(const QString& name, int position)
 {
-    m_lNombreItemActual->setText(name);
+    m_itemName = name;
     m_itemActual = position;
-    m_lItemActual->setText(QStringLiteral("%1 de %2").arg(position).arg(m_items));
+    m_itemText.clear(); // built when shown: most positions of a long run never are
     const QDateTime now = Clock::now();
     if (!m_runStartTaken) {
         m_runStart = now;
         m_runStartTaken = true;
     }
     m_itemStart = now;
+    refresh();
     letEventsRun();
 }
 
@@ -167,56 +172,61 @@ void TFrmInfoP50::EmpleadoActual(const QString& name, double identification)
 
 void TFrmInfoP50::ItemActualTerminado()
 {
-    ItemActualTerminado(m_bar->value() + 1);
+    ItemActualTerminado(m_barValue + 1);
 }
 
 void TFrmInfoP50::ItemActualTerminado(int barPosition)
 {
     const QDateTime now = Clock::now();
-    m_lUltimoTiempo->setText(itemTimeText(m_itemStart.isValid() ? m_itemStart.msecsTo(now) : 0));
-    showElapsed();
-    m_bar->setValue(std::clamp(barPosition, m_bar->minimum(), m_bar->maximum()));
+    m_lastItemMsecs = m_itemStart.isValid() ? m_itemStart.msecsTo(now) : 0;
+    takeElapsed();
+    m_barValue = std::clamp(barPosition, m_bar->minimum(), m_bar->maximum());
     if (barPosition <= m_items / 2.0)
         m_red = std::min(255.0, m_red + m_step);
     else
         m_green = std::max(0.0, m_green - m_step);
     recolour();
+    refresh();
     letEventsRun();
 }
 
 void TFrmInfoP50::MensajeDelProceso(const QString& text)
 {
     if (m_continuar)
-        m_lMensajeDelProceso->setText(text);
+        m_message = text;
+    refresh();
     letEventsRun();
 }
 
 void TFrmInfoP50::UltimoError(const QString& text)
 {
     if (text.isEmpty()) {
-        m_lUltimoError->clear();
+        m_lastError.clear();
+        refresh();
         return;
     }
-    m_lUltimoError->setText(m_lNombreItemActual->text() + QStringLiteral(": ") + text);
+    m_lastError = m_itemName + QStringLiteral(": ") + text;
     ++m_errores;
-    m_lNumeroDeErrores->setText(QString::number(m_errores));
+    refresh();
     letEventsRun();
 }
 
 void TFrmInfoP50::Finalizar()
 {
-    showElapsed();
-    m_lMensajeDelProceso->setText(QStringLiteral("PROCESO TERMINADO"));
+    takeElapsed();
+    m_message = QStringLiteral("PROCESO TERMINADO");
     m_salir->setEnabled(true);
     m_detener->setEnabled(false);
-    colourBar(QColor(0, 0, 255));
-    letEventsRun();
+    m_barColor = QColor(0, 0, 255);
+    refresh(true);
+    letEventsRun(true);
 }
 
 void TFrmInfoP50::Detener()
 {
-    m_lMensajeDelProceso->setText(QStringLiteral("DETENIENDO EL PROCESO..."));
+    m_message = QStringLiteral("DETENIENDO EL PROCESO...");
     m_continuar = false;
+    refresh(true);
 }
 
 QString TFrmInfoP50::itemTimeText(qint64 msecs)
@@ -263,10 +273,10 @@ void TFrmInfoP50::toggleDetails()
 
 void TFrmInfoP50::colourBar(const QColor& colour)
 {
-    if (colour == m_barColor)
+    if (colour == m_shownColor)
         return;
-    m_barColor = colour;
-    // Through the palette: a style sheet set on every step would restyle the bar each time.
+    m_shownColor = colour;
+    // Through the palette: a style sheet would restyle the bar each time.
     QPalette pal = m_bar->palette();
     pal.setColor(QPalette::Highlight, colour);
     m_bar->setPalette(pal);
@@ -275,15 +285,53 @@ void TFrmInfoP50::colourBar(const QColor& colour)
 void TFrmInfoP50::recolour()
 {
     // The suite's colour value red + green × 256: green at the start, yellow half-way, red.
-    colourBar(QColor(int(m_red), int(m_green), 0));
+    m_barColor = QColor(int(m_red), int(m_green), 0);
 }
 
-void TFrmInfoP50::showElapsed()
+void TFrmInfoP50::takeElapsed()
 {
-    m_lTiempoTranscurrido->setText(runTimeText(m_runStartTaken ? m_runStart.msecsTo(Clock::now()) : 0));
+    m_elapsedMsecs = m_runStartTaken ? m_runStart.msecsTo(Clock::now()) : 0;
 }
 
-void TFrmInfoP50::letEventsRun()
+namespace {
+
+void setText(QLabel* label, const QString& text)
 {
+    // An unchanged text would still lay the window out again.
+    if (label->text() != text)
+        label->setText(text);
+}
+
+} // namespace
+
+void TFrmInfoP50::refresh(bool force)
+{
+    if (!force && isVisible() && m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < m_refreshMsecs) {
+        if (!m_catchUp->isActive())
+            m_catchUp->start(int(std::max<qint64>(1, m_refreshMsecs - m_sinceRefresh.elapsed())));
+        return;
+    }
+    m_catchUp->stop();
+    m_sinceRefresh.start();
+    ++m_refreshes;
+    if (m_itemText.isEmpty() && m_itemActual > 0)
+        m_itemText = QStringLiteral("%1 de %2").arg(m_itemActual).arg(m_items);
+    setText(m_lMensajeDelProceso, m_message);
+    setText(m_lNombreItemActual, m_itemName);
+    setText(m_lItemActual, m_itemText);
+    setText(m_lUltimoError, m_lastError);
+    setText(m_lNumeroDeErrores, QString::number(m_errores));
+    setText(m_lUltimoTiempo, itemTimeText(m_lastItemMsecs));
+    setText(m_lTiempoTranscurrido, runTimeText(m_elapsedMsecs));
+    if (m_bar->value() != m_barValue)
+        m_bar->setValue(m_barValue);
+    colourBar(m_barColor);
+}
+
+void TFrmInfoP50::letEventsRun(bool force)
+{
+    if (!force && m_sinceEvents.isValid() && m_sinceEvents.elapsed() < kEventsMsecs)
+        return;
+    m_sinceEvents.start();
     QCoreApplication::processEvents();
 }

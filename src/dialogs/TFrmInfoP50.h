@@ -1,8 +1,14 @@
 #pragma once
 // The progress window of a loop over items ("Información del Proceso"): current item, count,
 // elapsed times, errors, a progress bar that goes from green through yellow to red, and a
-// button that asks the loop to stop. It is not modal and runs on the user-interface thread;
-// every update lets pending events run, which is how the stop click reaches the loop.
+// button that asks the loop to stop. It is not modal and runs on the user-interface thread.
+//
+// Each call only records the state (counts, position, colour, times are always exact; the
+// getters read them). While the window is shown, its labels and bar follow at most every
+// kRefreshMsecs (a timer catches up with the last state), and pending events run at most
+// every kEventsMsecs, which is how the stop click reaches the loop; so a loop of many small
+// items pays next to nothing for the window. Inicializar, Finalizar and Detener show their
+// state at once. A hidden window's widgets follow every call.
 //
 //     TFrmInfoP50 info(parent);
 //     info.Inicializar(items.size(), true);          // shows the window
@@ -18,18 +24,24 @@
 //
 // Tests drive it without showing it: setShowOnInitialize(false) before Inicializar; the
 // times come from Clock, so a FixedClock scope moves them.
+#include <QColor>
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QWidget;
 
 class TFrmInfoP50 : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int kRefreshMsecs = 100;
+    static constexpr int kEventsMsecs = 40;
+
     explicit TFrmInfoP50(QWidget* parent = nullptr);
 
     // Starts a run of `count` items. With resetAll, also clears the errors and the times
@@ -69,6 +81,10 @@ public:
 
     // Whether Inicializar shows the window (default true); tests switch it off.
     void setShowOnInitialize(bool show) { m_showOnInitialize = show; }
+    // How often a shown window's widgets follow the state (tests lengthen it).
+    void setRefreshMsecs(int msecs) { m_refreshMsecs = msecs; }
+    // How many times the widgets were brought up to date since the window was made.
+    int refreshes() const { return m_refreshes; }
 
     // Item time as "MMm:SSs:mmms" and run time as "Hh:MMm:SSs".
     static QString itemTimeText(qint64 msecs);
@@ -81,8 +97,11 @@ private:
     void toggleDetails();
     void colourBar(const QColor& colour);
     void recolour();
-    void showElapsed();
-    void letEventsRun();
+    void takeElapsed();
+    // Brings the widgets up to the state: now when forced or hidden, else when due.
+    void refresh(bool force = false);
+    // Lets pending events run: now when forced, else when due.
+    void letEventsRun(bool force = false);
 
     QGroupBox* m_stats = nullptr;
     QWidget* m_upperPanel = nullptr;
@@ -112,4 +131,20 @@ private:
     double m_green = 255;
     double m_step = 0;
     QColor m_barColor;
+
+    // The state the widgets show once refreshed.
+    QString m_message;
+    QString m_itemName;
+    QString m_itemText;
+    QString m_lastError;
+    qint64 m_lastItemMsecs = 0;
+    qint64 m_elapsedMsecs = 0;
+    int m_barValue = 0;
+    QColor m_shownColor;
+
+    QTimer* m_catchUp = nullptr;
+    QElapsedTimer m_sinceRefresh;
+    QElapsedTimer m_sinceEvents;
+    int m_refreshMsecs = kRefreshMsecs;
+    int m_refreshes = 0;
 };

@@ -24,6 +24,7 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
 #include "qbe/builder/QbeStatement.h"
+#include "session/THwCorreoLibrary.h"
 #include "session/THwManRepoLibrary.h"
 #include "session/THwrGraficaLibrary.h"
 #include "session/TSessionContext.h"
@@ -115,7 +116,8 @@ struct ToolsFeature::SubMenu {
 };
 
 ToolsFeature::ToolsFeature() : m_graphs(std::make_unique<THwrGraficaLibrary>()),
-                               m_reportManager(std::make_unique<THwManRepoLibrary>()) {}
+                               m_reportManager(std::make_unique<THwManRepoLibrary>()),
+                               m_mail(std::make_unique<THwCorreoLibrary>()) {}
 
 ToolsFeature::~ToolsFeature() = default;
 
@@ -152,7 +154,10 @@ void ToolsFeature::contribute(MasterFormHost& host)
             b->click();
     });
 
-    // The tool bar's graph and Word buttons.
+    // The tool bar's mail, graph and Word buttons. Mail follows no permission letter: it
+    // mails what the user already sees, like the record clipboard.
+    if (auto* mailButton = qobject_cast<TSpeedButton*>(host.claim(QStringLiteral("SpdBttnCorreo"))))
+        mailButton->OnClick = [this] { mail(); };
     if (auto* graph = qobject_cast<TSpeedButton*>(host.claim(QStringLiteral("SpdBttnGraph"), print)))
         graph->OnClick = [this] { graphInsert(); };
     if (auto* word = qobject_cast<TSpeedButton*>(host.claim(QStringLiteral("SpBAyuda"), print)))
@@ -169,7 +174,7 @@ void ToolsFeature::contribute(MasterFormHost& host)
     const ItemPlace toolsEnd = ItemPlace::atEnd(QString::fromLatin1(MasterFormHost::kToolsMenu));
     QAction* mail = host.addMenuItem(QStringLiteral("Correo2"), QStringLiteral("&Correo"), toolsEnd);
     mail->setIcon(Glyphs::icon(QStringLiteral("correo")));
-    mirror(mail, QStringLiteral("SpdBttnCorreo"), QStringLiteral("El correo no está disponible: requiere permiso de impresión y la librería de Correos."));
+    mirror(mail, QStringLiteral("SpdBttnCorreo"), QString());
     UiErrors::connect(mail, &QAction::triggered, this, [this] {
         if (auto* b = m_host->form()->findChild<QAbstractButton*>(QStringLiteral("SpdBttnCorreo")); b && b->isEnabled())
             b->click();
@@ -600,4 +605,21 @@ void ToolsFeature::reportManager()
     CompanionDataLink link(m_host->connection());
     ReportManagerRunner runner(m_host->connection(), m_host->mainSource()->dataSet(), sessionContext().gStNombProg, appWindow());
     m_reportManager->mostrarPantalla(appWindow(), link.data(), sessionContext().gStNombProg, runner.table());
+}
+
+// ---------------------------------------------------------------------------------------
+// Mail
+
+void ToolsFeature::mail()
+{
+    auto* ds = qobject_cast<TClientDataSet*>(m_host->mainSource()->dataSet());
+    if (!ds || !ds->active())
+        return;
+    // Loading the library is the slow part; the composer itself is a window of its own.
+    withWaitCursor([this] { m_mail->library().load(); });
+    CompanionDataLink link(m_host->connection());
+    // The composer reads the sender's mailbox (and its password) through the data table
+    // for this user only; the session's password is not handed on.
+    m_mail->fGenerarCorreo(appWindow(), link.data(), sessionContext().gStNombProg, sessionContext().gStCodiUsua, QString(),
+                           ds->commandText());
 }

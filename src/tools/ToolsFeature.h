@@ -1,6 +1,6 @@
 #pragma once
 // The master form's tools: the "E&xportar" items that mirror the export buttons, and the
-// "Herramientas" menu: mail, the saved dynamic reports, graphs and Word merges of the
+// "Herramientas" menu: mail (the mail button and "&Correo", through the mail library), the saved dynamic reports, graphs and Word merges of the
 // program (each a sub-menu with "&Insertar", "&Eliminar", "E&ditar" and one item per saved
 // one), the column sum and the calculator; the graph and Word buttons of the tool bar and
 // "Generar Reportes" (the report manager).
@@ -25,6 +25,7 @@ class QMenu;
 class MasterFormHost;
 class SClientDataSet;
 class TField;
+class THwCorreoLibrary;
 class THwManRepoLibrary;
 class THwrGraficaLibrary;
 class TSpeedButton;
@@ -84,6 +85,8 @@ public:
     void graphEdit();
     // The report manager.
     void reportManager();
+    // The mail composer over the rows of the main dataset's statement.
+    void mail();
 
 private:
     struct SubMenu;
@@ -103,4 +106,5 @@ private:
     bool m_qbeClicked = false;
     std::unique_ptr<THwrGraficaLibrary> m_graphs;
     std::unique_ptr<THwManRepoLibrary> m_reportManager;
+    std::unique_ptr<THwCorreoLibrary> m_mail;
 };

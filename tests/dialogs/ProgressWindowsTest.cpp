@@ -2,6 +2,7 @@
 #include "dialogs/TFrmInfoP50.h"
 #include "platform/core/Clock.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -140,25 +141,81 @@ TEST(TFrmInfoP50, EmployeesErrorsAndMessages)
 TEST(TFrmInfoP50, StopClickReachesTheLoopThroughTheShownWindow)
 {
     TFrmInfoP50 info;
-    info.Inicializar(1000, true);
+    info.Inicializar(1000000, true);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
     QPushButton* stop = button(&info, QStringLiteral("Detener Proceso"));
-    // The click arrives as a mouse event while the loop runs, as a user's would.
+    // The click arrives as a mouse event while the loop runs, as a user's would; the loop
+    // runs until it hears it (bounded, so a deaf window fails instead of hanging).
     QTimer::singleShot(0, stop, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
+    QElapsedTimer watchdog;
+    watchdog.start();
     int done = 0;
-    for (int i = 0; i < 1000 && info.continuar(); ++i) {
-        info.NombreItemActual(QStringLiteral("item %1").arg(i));
+    while (info.continuar() && done < 1000000 && watchdog.elapsed() < 10000) {
+        info.NombreItemActual(QStringLiteral("item %1").arg(done));
         info.ItemActualTerminado();
         ++done;
     }
     EXPECT_FALSE(info.continuar());
-    EXPECT_LT(done, 1000);
+    EXPECT_LT(done, 1000000);
+    EXPECT_EQ(label(&info, "LMensajeDelProceso"), QStringLiteral("DETENIENDO EL PROCESO..."));
     // Closing the window while the loop has not finished does not hide it.
     info.close();
     EXPECT_TRUE(info.isVisible());
     info.Finalizar();
     QTest::mouseClick(button(&info, QStringLiteral("&Salir")), Qt::LeftButton);
     EXPECT_FALSE(info.isVisible());
+}
+
+// A shown window does not redraw itself for every item: its widgets follow the state when
+// due, and the state, the final labels and the bar are exact.
+TEST(TFrmInfoP50, ShownWindowFollowsManyItemsWithoutRedrawingEachAndEndsExact)
+{
+    TFrmInfoP50 info;
+    info.setRefreshMsecs(3600 * 1000);
+    info.Inicializar(5000, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    auto* bar = info.findChild<QProgressBar*>(QStringLiteral("GBarraDeAvance"));
+    info.NombreItemActual(QStringLiteral("item 1"));
+    info.ItemActualTerminado();
+    const int refreshes = info.refreshes();
+    for (int i = 2; i <= 5000; ++i) {
+        info.NombreItemActual(QStringLiteral("item %1").arg(i));
+        if (i % 1000 == 0)
+            info.UltimoError(QStringLiteral("falla %1").arg(i));
+        info.ItemActualTerminado();
+    }
+    EXPECT_EQ(info.refreshes(), refreshes) << "not due within the hour";
+    EXPECT_EQ(info.itemActual(), 5000);
+    EXPECT_EQ(info.errores(), 5);
+    EXPECT_EQ(info.barColor(), QColor(255, 0, 0));
+    EXPECT_NE(label(&info, "LItemActual"), QStringLiteral("5000 de 5000"));
+    info.Finalizar();
+    EXPECT_EQ(label(&info, "LItemActual"), QStringLiteral("5000 de 5000"));
+    EXPECT_EQ(label(&info, "LNombreItemActual"), QStringLiteral("item 5000"));
+    EXPECT_EQ(label(&info, "LUltimoError"), QStringLiteral("item 5000: falla 5000"));
+    EXPECT_EQ(label(&info, "LNumeroDeErroresProducidos"), QStringLiteral("5"));
+    EXPECT_EQ(label(&info, "LMensajeDelProceso"), QStringLiteral("PROCESO TERMINADO"));
+    EXPECT_EQ(bar->value(), 5000);
+    EXPECT_EQ(bar->palette().color(QPalette::Highlight), QColor(0, 0, 255));
+}
+
+// The last state of a burst reaches the shown window by itself once the loop waits for
+// events, without another call.
+TEST(TFrmInfoP50, ShownWindowCatchesUpWithTheLastItem)
+{
+    TFrmInfoP50 info;
+    info.Inicializar(300, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    auto* bar = info.findChild<QProgressBar*>(QStringLiteral("GBarraDeAvance"));
+    for (int i = 1; i <= 120; ++i) {
+        info.NombreItemActual(QStringLiteral("item %1").arg(i));
+        info.ItemActualTerminado();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label(&info, "LItemActual") == QStringLiteral("120 de 300"); }, 5000));
+    EXPECT_EQ(label(&info, "LNombreItemActual"), QStringLiteral("item 120"));
+    EXPECT_EQ(bar->value(), 120);
+    EXPECT_EQ(bar->palette().color(QPalette::Highlight), info.barColor());
+    info.Finalizar();
 }
 
 TEST(TFrmInfoP50, DetailsButtonHidesAndShowsThePanels)

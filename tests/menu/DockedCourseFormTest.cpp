@@ -1,7 +1,8 @@
 // The course records program docked in the menu, driven as a clerk drives it: the keyboard
 // reaches the lookups, the calendar and the division picker, Esc takes back what was typed
 // in a box, the profile grid's cell editor closes cleanly on a post, "Ayuda" opens the
-// help page the program installed, and an alert saved with "Correo" on reaches its mailbox.
+// help page the program installed, an alert saved with "Correo" on reaches its mailbox, and
+// the mail button's composer mails the current selection.
 #include "MenuEnvironment.h"
 #include "MessageBoxWatch.h"
 
@@ -18,6 +19,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
@@ -31,6 +33,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -889,4 +892,155 @@ TEST_F(DockedCourseForm, GroupUpdateFromTheMenuChangesTheSelection)
                   .toInt(),
               before);
     EXPECT_EQ(testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE NOM_INST = 'Instituto en grupo'")).toInt(), before);
+}
+
+// ---------------------------------------------------------------------------------------
+// The mail composer of the tool bar and the tools menu.
+
+namespace {
+
+// The visible top-level window of that name.
+QWidget* shownWindow(const char* name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
+// Runs `step` once on the named window when it shows; the composer runs its own event loop.
+class WhenShown {
+public:
+    WhenShown(const char* name, std::function<void(QWidget*)> step)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, name, step = std::move(step)] {
+            QWidget* w = shownWindow(name);
+            if (!w)
+                return;
+            m_timer.stop();
+            ran = true;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            QCoreApplication::processEvents();
+            step(w);
+        });
+        m_timer.start();
+    }
+    bool ran = false;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+// The clerk mails the records of the selection the host opened: the mail button opens the
+// composer over exactly those rows, and the mail typed there reaches the recording server
+// with the rows attached; "Herramientas" > "&Correo" opens the same composer.
+TEST_F(DockedCourseForm, MailButtonAndMenuOpenTheComposerOverTheCurrentSelection)
+{
+    const QVariant employee = testsupport::embeddedValue(QStringLiteral(
+        "SELECT MIN(C.COD_EMPL) FROM NM_CONTR C WHERE C.COD_EMPR = 1 AND C.IND_ACTI = 'A' "
+        "AND EXISTS (SELECT 1 FROM BI_ZELCU Z WHERE Z.COD_EMPR = 1 AND Z.COD_EMPL = C.COD_EMPL)"));
+    ASSERT_TRUE(employee.isValid());
+    const int records = testsupport::embeddedValue(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = 1 AND COD_EMPL = ?"),
+                                                   {employee}).toInt();
+    ASSERT_GT(records, 0);
+    window->closeProgram();
+    ASSERT_TRUE(window->openProgram(QStringLiteral("KBiZelcu"), QStringLiteral("\"AND COD_EMPL = %1\"").arg(employee.toLongLong())))
+        << window->lastError().toStdString();
+    form = window->programForm();
+    ASSERT_TRUE(form);
+    QApplication::setActiveWindow(window.get());
+
+    SmtpTestServer server(SmtpTestServer::Mode::StartTls);
+    ASSERT_TRUE(server.running()) << server.error().toStdString();
+    QFile ini(SuitePaths::toLocal(QStringLiteral("C:\\TARVEL\\Version\\Textos.ini")));
+    QByteArray before;
+    if (ini.open(QIODevice::ReadOnly)) {
+        before = ini.readAll();
+        ini.close();
+    }
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(before + "\n" + server.iniSection(true, true, false).toUtf8());
+    ini.close();
+    testsupport::embeddedValue(QStringLiteral("UPDATE GN_USUAR SET USU_MBOX = ?, PAS_MBOX = ? WHERE COD_USUA = 'TARVEL'"),
+                               {QLatin1String(SmtpTestServer::kUser), QLatin1String(SmtpTestServer::kPassword)});
+    const auto restore = qScopeGuard([&] {
+        if (ini.open(QIODevice::WriteOnly)) {
+            ini.write(before);
+            ini.close();
+        }
+        testsupport::embeddedValue(QStringLiteral("UPDATE GN_USUAR SET PAS_MBOX = NULL, USU_MBOX = LOWER(COD_USUA) || '@tarvel.localhost' "
+                                                  "WHERE COD_USUA = 'TARVEL'"));
+    });
+
+    auto* button = child<QAbstractButton>("SpdBttnCorreo");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }, 3000));
+    auto* tools = form->findChild<QMenu*>(QStringLiteral("Correo1"));
+    ASSERT_NE(tools, nullptr);
+    QAction* mailItem = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->objectName() == QLatin1String("Correo2"))
+            mailItem = a;
+    ASSERT_NE(mailItem, nullptr);
+    EXPECT_TRUE(mailItem->isEnabled());
+
+    QString rowsLabel, totals;
+    bool reported = false;
+    WhenShown composer("FrmCorreo", [&](QWidget* w) {
+        rowsLabel = w->findChild<QLabel*>(QStringLiteral("LblRegistros"))->text();
+        QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RbDirecciones")), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RbTodos")), Qt::LeftButton);
+        auto* typed = w->findChild<QLineEdit*>(QStringLiteral("EdtDirecciones"));
+        QTest::mouseClick(typed, Qt::LeftButton);
+        QTest::keyClicks(typed, QStringLiteral("jefe@tarvel.test"));
+        auto* subject = w->findChild<QLineEdit*>(QStringLiteral("EdtAsunto"));
+        QTest::mouseClick(subject, Qt::LeftButton);
+        QTest::keyClicks(subject, QStringLiteral("Cursos del empleado"));
+        auto* box = w->findChild<QCheckBox*>(QStringLiteral("ChkAdjuntar"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        auto* report = new WhenShown("FrmReporteCorreo", [&](QWidget* r) {
+            totals = r->findChild<QLabel*>(QStringLiteral("LblTotales"))->text();
+            QTest::mouseClick(r->findChild<QPushButton*>(QStringLiteral("BtnAceptar")), Qt::LeftButton);
+        });
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnEnviar")), Qt::LeftButton);
+        reported = report->ran;
+        delete report;
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnCerrar")), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(composer.ran);
+    EXPECT_EQ(rowsLabel, QStringLiteral("%1 registros").arg(records));
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(totals, QStringLiteral("Enviados: 1    Fallidos: 0"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    const auto got = server.waitForMessages(1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].value(QLatin1String("subject")).toString(), QStringLiteral("Cursos del empleado"));
+    EXPECT_EQ(got[0].value(QLatin1String("login")).toString(), QLatin1String(SmtpTestServer::kUser));
+    EXPECT_EQ(got[0].value(QLatin1String("rcpt_tos")).toArray(), QJsonArray{QStringLiteral("jefe@tarvel.test")});
+    const QJsonObject csv = got[0].value(QLatin1String("attachments")).toArray().at(0).toObject();
+    const QByteArray data = QByteArray::fromBase64(csv.value(QLatin1String("data")).toString().toLatin1());
+    // A title line, then one line per record of the selection, each of that employee.
+    const QList<QByteArray> lines = data.trimmed().split('\n');
+    ASSERT_EQ(lines.size(), records + 1) << data.toStdString();
+    const int column = QString::fromUtf8(lines[0]).trimmed().split(u',').indexOf(QStringLiteral("COD_EMPL"));
+    ASSERT_GE(column, 0) << lines[0].toStdString();
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(QString::fromUtf8(lines[i]).trimmed().split(u',').value(column), employee.toString()) << lines[i].toStdString();
+
+    // The tools menu's item, picked with the mouse, opens the same composer.
+    QApplication::setActiveWindow(window.get());
+    WhenShown again("FrmCorreo", [&](QWidget* w) {
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnCerrar")), Qt::LeftButton);
+    });
+    auto* bar = form->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(tools->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([tools] { return tools->isVisible(); }));
+    QTest::mouseClick(tools, Qt::LeftButton, Qt::NoModifier, tools->actionGeometry(mailItem).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return again.ran && !shownWindow("FrmCorreo"); }, 5000));
+    EXPECT_EQ(server.messages().size(), 1);
 }

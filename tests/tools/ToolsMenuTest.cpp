@@ -106,10 +106,9 @@ TEST_P(ToolsMenuPermissions, ItemsFollowTheirButtons)
     EXPECT_EQ(item(QStringLiteral("GenerarReportes1"))->isEnabled(), c.print);
     EXPECT_TRUE(item(QStringLiteral("SumatoriaColumna1"))->isEnabled());
     EXPECT_TRUE(item(QStringLiteral("Calculadora1"))->isEnabled());
-    // Mail comes with its own work: disabled, saying why.
-    if (!item(QStringLiteral("Correo2"))->isEnabled()) {
-        EXPECT_FALSE(item(QStringLiteral("Correo2"))->toolTip().isEmpty());
-    }
+    // Mail needs no permission letter: every user may mail what the form shows.
+    EXPECT_TRUE(form->speedButton(QStringLiteral("SpdBttnCorreo"))->isEnabled());
+    EXPECT_TRUE(item(QStringLiteral("Correo2"))->isEnabled());
 
     // A button that changes takes its item along.
     TSpeedButton* graph = form->speedButton(QStringLiteral("SpdBttnGraph"));

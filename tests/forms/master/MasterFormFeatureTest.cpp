@@ -273,7 +273,7 @@ TEST(MasterFormFeature, ClaimsAPlaceOfTheLayout)
     TestProgramForm form(std::make_shared<RecordingServer>(localServer()));
     MasterFormHost& host = form.featureHost();
     EXPECT_EQ(host.claim(QStringLiteral("NoSuchItem")), nullptr);
-    TSpeedButton* unclaimed = form.speedButton(QStringLiteral("SpdBttnCorreo"));
+    TSpeedButton* unclaimed = form.speedButton(QStringLiteral("spbReporte"));
     auto* excel = qobject_cast<TSpeedButton*>(
         host.claim(QStringLiteral("SpExportaExcel"), EnableRule().inStates({TDataSetState::Browse})));
     ASSERT_EQ(excel, form.speedButton(QStringLiteral("SpExportaExcel")));

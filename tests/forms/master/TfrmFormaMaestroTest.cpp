@@ -266,7 +266,7 @@ int colouredPixels(const QImage& image)
 TEST_F(MasterFormAsDesigner, ButtonsOfWorkToComeLookDisabled)
 {
     form->show();
-    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview"}) {
+    for (const char* name : {"spbReporte", "spbPreview"}) {
         SCOPED_TRACE(name);
         TSpeedButton* b = form->speedButton(QString::fromLatin1(name));
         ASSERT_NE(b, nullptr);
@@ -339,7 +339,7 @@ TEST_F(MasterFormAsDesigner, LayoutAndMenus)
             EXPECT_TRUE(a->isVisible()) << a->text().toStdString();
         }
     }
-    for (const char* name : {"SpdBttnCorreo", "spbReporte", "spbPreview"})
+    for (const char* name : {"spbReporte", "spbPreview"})
         EXPECT_FALSE(form->speedButton(QString::fromLatin1(name))->isEnabled()) << name;
 
     // "Parámetros" stands just before "?".
