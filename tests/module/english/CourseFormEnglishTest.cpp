@@ -67,12 +67,19 @@ const QStringList kNeutral = {
     QStringLiteral("dd/mm/yyyy"),  QStringLiteral("dd-mm-yyyy"),      QStringLiteral("dd.mm.yyyy"),
     QStringLiteral("mm/dd/yyyy"),  QStringLiteral("mm-dd-yyyy"),      QStringLiteral("yyyy-mm-dd"),
     QStringLiteral("yyyy/mm/dd"),  QStringLiteral("OK"),             QStringLiteral("Query"),    QStringLiteral("X"),
+    QStringLiteral("No"),          QStringLiteral("&Preview"),
 };
 
 // Texts that are data or names of files, not words of the program: the companies, the
-// users, the memory and server figures of the about box and the libraries a label opens.
+// users, the memory and server figures of the about box, the libraries a label opens and the
+// names of the saved report and merge.
+// The name the test gives its saved report and Word merge.
+const QString kSavedName = QStringLiteral("Cursos 2024");
+
 bool isData(const QString& path, const QString& text)
 {
+    if (text.endsWith(kSavedName))
+        return true;
     return path.contains(QLatin1String("/cmbEmpresa.items[")) || path.endsWith(QLatin1String("/pnlUsuario.caption"))
         || path.contains(QLatin1String("/CmbUsuarioAlterno.items[")) || path.endsWith(QLatin1String("/LblMemoriaTotal.caption"))
         || path.endsWith(QLatin1String("/nVersionServidor.caption")) || text.startsWith(QLatin1String("modules/lib"));
@@ -121,6 +128,8 @@ struct ProgramRun {
         ds->close();
         ds->setCommandText(form->gStSQLQryBiZelcu() + QStringLiteral(" WHERE COD_EMPR = 1"));
         ds->open();
+        // The items that need records follow, as after a query by example.
+        form->refreshFeatures();
         QApplication::processEvents();
     }
 
@@ -142,7 +151,7 @@ struct ProgramRun {
             return int(QDialog::Rejected);
         });
         open();
-        EXPECT_TRUE(shown) << prefix.toStdString();
+        EXPECT_TRUE(shown) << prefix.toStdString() << ' ' << form->errors.join('\n').toStdString() << dialogs.problems().toStdString();
     }
 
     template <typename T>
@@ -161,8 +170,10 @@ struct ProgramRun {
     }
     void trigger(const char* name)
     {
-        if (auto* a = named<QAction>(name))
+        if (auto* a = named<QAction>(name)) {
+            EXPECT_TRUE(a->isEnabled()) << name;
             a->trigger();
+        }
     }
 
     // The form and the windows of the framework it opens.
@@ -197,6 +208,38 @@ struct ProgramRun {
         });
         walkDialog(QStringLiteral("about/"), [&] { trigger("AcercadeTarveL1"); });
         walkDialog(QStringLiteral("libraries/"), [&] { trigger("MnuParametrosDependInfo"); });
+        walkToolWindows();
+    }
+
+    // The windows of the export, group, company flags, dynamic report and Word merge
+    // commands, and the questions they ask that need no data changed.
+    void walkToolWindows()
+    {
+        // The pickers enabled above put the record in edit; these commands work on a browsed one.
+        if (dtm->QryBiZelcu()->state() != TDataSetState::Browse)
+            dtm->QryBiZelcu()->cancel();
+        ASSERT_EQ(dtm->QryBiZelcu()->state(), TDataSetState::Browse);
+        walkDialog(QStringLiteral("groupUpdate/"), [&] { trigger("LogGeneral2"); });
+        walkDialog(QStringLiteral("export/"), [&] { click("SpExportaExcel"); });
+        walkDialog(QStringLiteral("vexflags/"), [&] { trigger("MnuIGnVexif"); });
+        walkDialog(QStringLiteral("reportNew/"), [&] { trigger("InsertarReporte1"); });
+        walkDialog(QStringLiteral("reportEdit/"), [&] { trigger("EditarReporteDinamicos1"); });
+        walkDialog(QStringLiteral("reportDelete/"), [&] { trigger("EliminarReportesDinamicos1"); });
+        walkDialog(QStringLiteral("wordNew/"), [&] { trigger("InsertarWord1"); });
+        walkDialog(QStringLiteral("wordEdit/"), [&] { trigger("EditarCombinacionWord1"); });
+        walkDialog(QStringLiteral("wordDelete/"), [&] { trigger("EliminarCombinacionWord1"); });
+        // The group delete question, answered no.
+        const qsizetype asked = dialogs.calls().size();
+        dialogs.expect(MsgButton::No);
+        trigger("LogGeneral1");
+        for (qsizetype i = asked; i < dialogs.calls().size(); ++i) {
+            const RecordingDialogService::Call& call = dialogs.calls().at(i);
+            const QString at = QStringLiteral("messages/%1").arg(i - asked);
+            if (!call.caption.trimmed().isEmpty())
+                texts.insert(at + QStringLiteral(".caption"), call.caption.trimmed());
+            texts.insert(at + QStringLiteral(".text"), call.text.trimmed());
+        }
+        EXPECT_GT(dialogs.calls().size(), asked);
     }
 };
 
@@ -273,6 +316,13 @@ protected:
         ProgramRun spanish;
         spanish.start(QStringLiteral("TARVEL"), QStringLiteral("tarvel"));
         s_errors = spanish.form->errors;
+        // A saved dynamic report and Word merge, so their edit and delete windows have a row (the
+        // database exists once the first user has logged in).
+        testsupport::embeddedValue(QStringLiteral("INSERT INTO GN_DREPO (FOR_DREP, RMT_DREP, NOM_DREP, ACT_ESTA) VALUES ('kbizelcu', 12, ?, 'A')"),
+                                   {kSavedName});
+        testsupport::embeddedValue(QStringLiteral("INSERT INTO GN_CWORD (FOR_CWOR, RMT_CWOR, NOM_CWOR, RUT_PLAN, RUT_DATA, CAM_GENE) "
+                                                  "VALUES ('KBiZelcu', 7, ?, '/nonexistent/x.docx', '/nonexistent/x.txt', 'NOM_CURS')"),
+                                   {kSavedName});
         spanish.walkAll();
         s_spanish = spanish.texts;
         s_spanishCalls = int(spanish.dialogs.calls().size());
