@@ -9,6 +9,7 @@
 #include "attachments/TAdjButton.h"
 #include "components/TKsDivPol.h"
 #include "components/TKsFecha.h"
+#include "dialogs/TFrmInfoP50.h"
 #include "module/TDtmBiZelcu.h"
 #include "module/TFrmBiZelcu.h"
 #include "platform/core/DialogService.h"
@@ -23,6 +24,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -80,12 +86,40 @@ bool isData(const QString& path, const QString& text)
 {
     if (text.endsWith(kSavedName))
         return true;
+    // The clocks of the wait and progress windows ("0h:00m:03s", "00m:01s:250ms").
+    static const QRegularExpression clock(QStringLiteral("^\\d+h:\\d+m:\\d+s$|^\\d+m:\\d+s:\\d+ms$"));
+    if (clock.match(text).hasMatch())
+        return true;
     return path.contains(QLatin1String("/cmbEmpresa.items[")) || path.endsWith(QLatin1String("/pnlUsuario.caption"))
         || path.contains(QLatin1String("/CmbUsuarioAlterno.items[")) || path.endsWith(QLatin1String("/LblMemoriaTotal.caption"))
         || path.endsWith(QLatin1String("/nVersionServidor.caption")) || text.startsWith(QLatin1String("modules/lib"));
 }
 
 using Texts = QMap<QString, QString>;
+
+// The windows that show while the program works (the wait and progress windows), walked as
+// they appear. Installed before the form, so the form's translation of a window that shows
+// has run when this sees it.
+class ShownWindows : public QObject {
+public:
+    explicit ShownWindows(std::function<void(QWidget*)> onShow) : m_onShow(std::move(onShow)) { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && kWatched.contains(w->objectName()))
+                m_onShow(w);
+        }
+        return false;
+    }
+
+private:
+    inline static const QStringList kWatched = {QStringLiteral("FrmEspera"), QStringLiteral("FrmInfoP50")};
+    std::function<void(QWidget*)> m_onShow;
+};
 
 // The course form of one user, started as the host starts it, with everything it showed.
 struct ProgramRun {
@@ -96,17 +130,21 @@ struct ProgramRun {
 
     // The program's questions come to the recorder for the whole run.
     std::optional<DialogService::Scope> scope;
+    std::unique_ptr<ShownWindows> shown;
+    QTemporaryDir files;
 
     ~ProgramRun()
     {
         form.reset();
         dtm.reset();
+        shown.reset();
         scope.reset();
     }
 
     void start(const QString& user, const QString& password)
     {
         scope.emplace(dialogs);
+        shown = std::make_unique<ShownWindows>([this](QWidget* w) { walk(QStringLiteral("shown/"), w); });
         HostLoadArguments a;
         a.protocol = QStringLiteral("LOCAL");
         a.user = user;
@@ -221,6 +259,29 @@ struct ProgramRun {
         ASSERT_EQ(dtm->QryBiZelcu()->state(), TDataSetState::Browse);
         walkDialog(QStringLiteral("groupUpdate/"), [&] { trigger("LogGeneral2"); });
         walkDialog(QStringLiteral("export/"), [&] { click("SpExportaExcel"); });
+        // An export that runs: every field to a file, with its wait window.
+        {
+            ModalRunner::DriverScope driver([](QDialog* d) {
+                QTest::mouseClick(d->findChild<QToolButton*>(QStringLiteral("SpdBttnAsociaTodo")), Qt::LeftButton);
+                QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")), Qt::LeftButton);
+                return d->result();
+            });
+            dialogs.expectSaveFile(files.filePath(QStringLiteral("cursos.xlsx")));
+            click("SpExportaExcel");
+            EXPECT_TRUE(QFileInfo::exists(files.filePath(QStringLiteral("cursos.xlsx")))) << form->errors.join('\n').toStdString()
+                                                                                         << dialogs.problems().toStdString();
+        }
+        // The progress window the group commands show over the form, as they start it.
+        {
+            auto* info = new TFrmInfoP50(form.get());
+            info->setAttribute(Qt::WA_DeleteOnClose);
+            info->Inicializar(3, true);
+            QApplication::processEvents();
+            info->Finalizar();
+            info->close();
+        }
+        EXPECT_TRUE(texts.contains(QStringLiteral("shown/FrmEspera.caption")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("shown/FrmInfoP50.caption")));
         walkDialog(QStringLiteral("vexflags/"), [&] { trigger("MnuIGnVexif"); });
         walkDialog(QStringLiteral("reportNew/"), [&] { trigger("InsertarReporte1"); });
         walkDialog(QStringLiteral("reportEdit/"), [&] { trigger("EditarReporteDinamicos1"); });
@@ -248,7 +309,8 @@ struct ProgramRun {
 bool varies(const QString& path)
 {
     return path.endsWith(QLatin1String("/LblMemoriaUsada.caption")) || path.endsWith(QLatin1String("/lblLibre.caption"))
-        || path.contains(QLatin1String("/QStatusBar#0/"));
+        || path.contains(QLatin1String("/QStatusBar#0/")) || path.endsWith(QLatin1String("/LblTimeEllapsed.caption"))
+        || path.endsWith(QLatin1String("/LTiempoTranscurrido.caption")) || path.endsWith(QLatin1String("/LUltimoTiempo.caption"));
 }
 
 // A peer on a loopback port that answers every request with the same bytes.
