@@ -12,6 +12,7 @@
 #include "dialogs/TFrmInfoP50.h"
 #include "module/TDtmBiZelcu.h"
 #include "module/TFrmBiZelcu.h"
+#include "platform/core/LibraryLoader.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/RecordingDialogService.h"
 #include "platform/db/TClientDataSet.h"
@@ -33,6 +34,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,7 +51,9 @@ public:
     {
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
         qputenv("TARVEL_HOME", m_dir.filePath(QStringLiteral("tarvel")).toUtf8());
+        LibraryLoader::setModuleFolder(QStringLiteral(TARVEL_COMPANIONS_DIR));
     }
+    void TearDown() override { LibraryLoader::setModuleFolder(QString()); }
     QTemporaryDir m_dir;
 };
 const auto* const g_home = ::testing::AddGlobalTestEnvironment(new TarvelHome);
@@ -73,18 +79,22 @@ const QStringList kNeutral = {
     QStringLiteral("dd/mm/yyyy"),  QStringLiteral("dd-mm-yyyy"),      QStringLiteral("dd.mm.yyyy"),
     QStringLiteral("mm/dd/yyyy"),  QStringLiteral("mm-dd-yyyy"),      QStringLiteral("yyyy-mm-dd"),
     QStringLiteral("yyyy/mm/dd"),  QStringLiteral("OK"),             QStringLiteral("Query"),    QStringLiteral("X"),
-    QStringLiteral("No"),          QStringLiteral("&Preview"),
+    QStringLiteral("No"),          QStringLiteral("&Preview"),        QStringLiteral("P&DF"),
 };
 
 // Texts that are data or names of files, not words of the program: the companies, the
 // users, the memory and server figures of the about box, the libraries a label opens and the
-// names of the saved report and merge.
+// names of the saved report and merge, the names of fields shown as they are.
 // The name the test gives its saved report and Word merge.
 const QString kSavedName = QStringLiteral("Cursos 2024");
 
 bool isData(const QString& path, const QString& text)
 {
     if (text.endsWith(kSavedName))
+        return true;
+    // The calculated fields without a label, which the graph window lists by their names.
+    static const QRegularExpression fieldName(QStringLiteral("^Dtf[A-Za-z]+$"));
+    if (fieldName.match(text).hasMatch())
         return true;
     // The clocks of the wait and progress windows ("0h:00m:03s", "00m:01s:250ms").
     static const QRegularExpression clock(QStringLiteral("^\\d+h:\\d+m:\\d+s$|^\\d+m:\\d+s:\\d+ms$"));
@@ -112,12 +122,26 @@ protected:
             auto* w = static_cast<QWidget*>(watched);
             if (w->isWindow() && kWatched.contains(w->objectName()))
                 m_onShow(w);
+            // A companion library's window runs its own loop: it is walked once the form's
+            // translation has had its turn (a pass queued at the show), then closed.
+            if (auto* d = qobject_cast<QDialog*>(w); d && kCompanions.contains(w->objectName())) {
+                QPointer<QDialog> later(d);
+                QTimer::singleShot(0, this, [this, later] {
+                    if (!later)
+                        return;
+                    m_onShow(later);
+                    later->reject();
+                });
+            }
         }
         return false;
     }
 
 private:
     inline static const QStringList kWatched = {QStringLiteral("FrmEspera"), QStringLiteral("FrmInfoP50")};
+    inline static const QStringList kCompanions = {QStringLiteral("FrmGrafica"), QStringLiteral("FrmEditarGrafica"),
+                                                   QStringLiteral("FrmEliminarGrafica"), QStringLiteral("FrmManRepo"),
+                                                   QStringLiteral("FrmCorreo")};
     std::function<void(QWidget*)> m_onShow;
 };
 
@@ -257,6 +281,8 @@ struct ProgramRun {
         if (dtm->QryBiZelcu()->state() != TDataSetState::Browse)
             dtm->QryBiZelcu()->cancel();
         ASSERT_EQ(dtm->QryBiZelcu()->state(), TDataSetState::Browse);
+        // The messages of these commands are walked too.
+        const qsizetype asked = dialogs.calls().size();
         walkDialog(QStringLiteral("groupUpdate/"), [&] { trigger("LogGeneral2"); });
         walkDialog(QStringLiteral("export/"), [&] { click("SpExportaExcel"); });
         // An export that runs: every field to a file, with its wait window.
@@ -266,10 +292,15 @@ struct ProgramRun {
                 QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")), Qt::LeftButton);
                 return d->result();
             });
-            dialogs.expectSaveFile(files.filePath(QStringLiteral("cursos.xlsx")));
+            dialogs.expectSaveFile(files.filePath(QStringLiteral("cursos.xlsx"))).expect(MsgButton::Ok);
             click("SpExportaExcel");
             EXPECT_TRUE(QFileInfo::exists(files.filePath(QStringLiteral("cursos.xlsx")))) << form->errors.join('\n').toStdString()
                                                                                          << dialogs.problems().toStdString();
+        }
+        // The windows of the companion libraries (graphs, report manager, mail composer).
+        for (const char* item : {"InsertarGrafica1", "EditarGraficaDinamica1", "Eliminar2", "GenerarReportes1"}) {
+            trigger(item);
+            EXPECT_TRUE(form->errors.isEmpty()) << item << ' ' << form->errors.join('\n').toStdString();
         }
         // The progress window the group commands show over the form, as they start it.
         {
@@ -290,7 +321,6 @@ struct ProgramRun {
         walkDialog(QStringLiteral("wordEdit/"), [&] { trigger("EditarCombinacionWord1"); });
         walkDialog(QStringLiteral("wordDelete/"), [&] { trigger("EliminarCombinacionWord1"); });
         // The group delete question, answered no.
-        const qsizetype asked = dialogs.calls().size();
         dialogs.expect(MsgButton::No);
         trigger("LogGeneral1");
         for (qsizetype i = asked; i < dialogs.calls().size(); ++i) {
