@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTabWidget>
 #include <QVariant>
 
@@ -190,6 +191,12 @@ std::optional<QStringList> TKLngProperties::items(const QObject* c)
             titles << (table->horizontalHeaderItem(i) ? table->horizontalHeaderItem(i)->text() : QString());
         return titles;
     }
+    if (auto* tree = qobject_cast<const QTreeWidget*>(c)) {
+        QStringList titles;
+        for (int i = 0; i < tree->columnCount(); ++i)
+            titles << tree->headerItem()->text(i);
+        return titles;
+    }
     if (auto* model = standardModelOf(c)) {
         QStringList titles;
         for (int i = 0; i < model->columnCount(); ++i)
@@ -220,6 +227,10 @@ void TKLngProperties::setItems(QObject* c, const QStringList& items)
         for (int i = 0; i < table->columnCount() && i < items.size(); ++i)
             if (QTableWidgetItem* title = table->horizontalHeaderItem(i); title && title->text() != items[i])
                 title->setText(items[i]);
+    } else if (auto* tree = qobject_cast<QTreeWidget*>(c)) {
+        for (int i = 0; i < tree->columnCount() && i < items.size(); ++i)
+            if (tree->headerItem()->text(i) != items[i])
+                tree->headerItem()->setText(i, items[i]);
     } else if (QStandardItemModel* model = standardModelOf(c)) {
         for (int i = 0; i < model->columnCount() && i < items.size(); ++i)
             if (model->headerData(i, Qt::Horizontal).toString() != items[i])

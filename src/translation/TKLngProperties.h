@@ -9,7 +9,7 @@
 //             widgets: window title
 //   Hint      widgets: tool tip; actions: status tip
 //   Items     combo boxes and list widgets: their item texts
-//   Titulos   table widgets, views over a standard item model and data grids: their column
+//   Titulos   table and tree widgets, views over a standard item model and data grids: their column
 //             titles (a data grid's own titles only; the others are its fields' labels)
 //   ItemIndex combo boxes: current index; list widgets: current row
 // A getter gives nothing when the component has no such property.

@@ -16,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,8 @@ TEST(TKLngTexts, ColumnTitlesAndPlaceHolders)
     auto* grid = new TDBGrid(&form);
     grid->columns()->add()->setTitleCaption(QStringLiteral("Nombre"));
     grid->columns()->add()->setFieldName(QStringLiteral("Ruta"));
+    auto* tree = new QTreeWidget(&form);
+    tree->setHeaderLabels({QStringLiteral("Otro"), QStringLiteral("Nombre")});
     auto* edit = new QLineEdit(&form);
     edit->setPlaceholderText(QStringLiteral("Buscar"));
 
@@ -112,6 +115,8 @@ TEST(TKLngTexts, ColumnTitlesAndPlaceHolders)
     EXPECT_EQ(table->horizontalHeaderItem(1)->text(), QStringLiteral("Otro"));
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Path"));
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Vacío"));
+    EXPECT_EQ(tree->headerItem()->text(0), QStringLiteral("Otro"));
+    EXPECT_EQ(tree->headerItem()->text(1), QStringLiteral("Name"));
     EXPECT_EQ((*grid->columns())[0]->titleCaption(), QStringLiteral("Name"));
     // A column without a title of its own follows its field's label.
     EXPECT_FALSE((*grid->columns())[1]->titleCaptionAssigned());

@@ -9,8 +9,10 @@
 #include "attachments/TAdjButton.h"
 #include "components/TKsDivPol.h"
 #include "components/TKsFecha.h"
+#include "dialogs/TFrmInfoP50.h"
 #include "module/TDtmBiZelcu.h"
 #include "module/TFrmBiZelcu.h"
+#include "platform/core/LibraryLoader.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/RecordingDialogService.h"
 #include "platform/db/TClientDataSet.h"
@@ -23,10 +25,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
+#include <QEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QPointer>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,7 +51,9 @@ public:
     {
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
         qputenv("TARVEL_HOME", m_dir.filePath(QStringLiteral("tarvel")).toUtf8());
+        LibraryLoader::setModuleFolder(QStringLiteral(TARVEL_COMPANIONS_DIR));
     }
+    void TearDown() override { LibraryLoader::setModuleFolder(QString()); }
     QTemporaryDir m_dir;
 };
 const auto* const g_home = ::testing::AddGlobalTestEnvironment(new TarvelHome);
@@ -67,18 +79,71 @@ const QStringList kNeutral = {
     QStringLiteral("dd/mm/yyyy"),  QStringLiteral("dd-mm-yyyy"),      QStringLiteral("dd.mm.yyyy"),
     QStringLiteral("mm/dd/yyyy"),  QStringLiteral("mm-dd-yyyy"),      QStringLiteral("yyyy-mm-dd"),
     QStringLiteral("yyyy/mm/dd"),  QStringLiteral("OK"),             QStringLiteral("Query"),    QStringLiteral("X"),
+    QStringLiteral("No"),          QStringLiteral("&Preview"),        QStringLiteral("P&DF"),
 };
 
 // Texts that are data or names of files, not words of the program: the companies, the
-// users, the memory and server figures of the about box and the libraries a label opens.
+// users, the memory and server figures of the about box, the libraries a label opens and the
+// names of the saved report and merge, the names of fields shown as they are.
+// The name the test gives its saved report and Word merge.
+const QString kSavedName = QStringLiteral("Cursos 2024");
+
 bool isData(const QString& path, const QString& text)
 {
+    if (text.endsWith(kSavedName))
+        return true;
+    // The calculated fields without a label, which the graph window lists by their names.
+    static const QRegularExpression fieldName(QStringLiteral("^Dtf[A-Za-z]+$"));
+    if (fieldName.match(text).hasMatch())
+        return true;
+    // The clocks of the wait and progress windows ("0h:00m:03s", "00m:01s:250ms").
+    static const QRegularExpression clock(QStringLiteral("^\\d+h:\\d+m:\\d+s$|^\\d+m:\\d+s:\\d+ms$"));
+    if (clock.match(text).hasMatch())
+        return true;
     return path.contains(QLatin1String("/cmbEmpresa.items[")) || path.endsWith(QLatin1String("/pnlUsuario.caption"))
         || path.contains(QLatin1String("/CmbUsuarioAlterno.items[")) || path.endsWith(QLatin1String("/LblMemoriaTotal.caption"))
         || path.endsWith(QLatin1String("/nVersionServidor.caption")) || text.startsWith(QLatin1String("modules/lib"));
 }
 
 using Texts = QMap<QString, QString>;
+
+// The windows that show while the program works (the wait and progress windows), walked as
+// they appear. Installed before the form, so the form's translation of a window that shows
+// has run when this sees it.
+class ShownWindows : public QObject {
+public:
+    explicit ShownWindows(std::function<void(QWidget*)> onShow) : m_onShow(std::move(onShow)) { qApp->installEventFilter(this); }
+    ~ShownWindows() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && kWatched.contains(w->objectName()))
+                m_onShow(w);
+            // A companion library's window runs its own loop: it is walked once the form's
+            // translation has had its turn (a pass queued at the show), then closed.
+            if (auto* d = qobject_cast<QDialog*>(w); d && kCompanions.contains(w->objectName())) {
+                QPointer<QDialog> later(d);
+                QTimer::singleShot(0, this, [this, later] {
+                    if (!later)
+                        return;
+                    m_onShow(later);
+                    later->reject();
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    inline static const QStringList kWatched = {QStringLiteral("FrmEspera"), QStringLiteral("FrmInfoP50")};
+    inline static const QStringList kCompanions = {QStringLiteral("FrmGrafica"), QStringLiteral("FrmEditarGrafica"),
+                                                   QStringLiteral("FrmEliminarGrafica"), QStringLiteral("FrmManRepo"),
+                                                   QStringLiteral("FrmCorreo")};
+    std::function<void(QWidget*)> m_onShow;
+};
 
 // The course form of one user, started as the host starts it, with everything it showed.
 struct ProgramRun {
@@ -89,17 +154,21 @@ struct ProgramRun {
 
     // The program's questions come to the recorder for the whole run.
     std::optional<DialogService::Scope> scope;
+    std::unique_ptr<ShownWindows> shown;
+    QTemporaryDir files;
 
     ~ProgramRun()
     {
         form.reset();
         dtm.reset();
+        shown.reset();
         scope.reset();
     }
 
     void start(const QString& user, const QString& password)
     {
         scope.emplace(dialogs);
+        shown = std::make_unique<ShownWindows>([this](QWidget* w) { walk(QStringLiteral("shown/"), w); });
         HostLoadArguments a;
         a.protocol = QStringLiteral("LOCAL");
         a.user = user;
@@ -121,6 +190,8 @@ struct ProgramRun {
         ds->close();
         ds->setCommandText(form->gStSQLQryBiZelcu() + QStringLiteral(" WHERE COD_EMPR = 1"));
         ds->open();
+        // The items that need records follow, as after a query by example.
+        form->refreshFeatures();
         QApplication::processEvents();
     }
 
@@ -142,7 +213,7 @@ struct ProgramRun {
             return int(QDialog::Rejected);
         });
         open();
-        EXPECT_TRUE(shown) << prefix.toStdString();
+        EXPECT_TRUE(shown) << prefix.toStdString() << ' ' << form->errors.join('\n').toStdString() << dialogs.problems().toStdString();
     }
 
     template <typename T>
@@ -161,8 +232,10 @@ struct ProgramRun {
     }
     void trigger(const char* name)
     {
-        if (auto* a = named<QAction>(name))
+        if (auto* a = named<QAction>(name)) {
+            EXPECT_TRUE(a->isEnabled()) << name;
             a->trigger();
+        }
     }
 
     // The form and the windows of the framework it opens.
@@ -197,6 +270,67 @@ struct ProgramRun {
         });
         walkDialog(QStringLiteral("about/"), [&] { trigger("AcercadeTarveL1"); });
         walkDialog(QStringLiteral("libraries/"), [&] { trigger("MnuParametrosDependInfo"); });
+        walkToolWindows();
+    }
+
+    // The windows of the export, group, company flags, dynamic report and Word merge
+    // commands, and the questions they ask that need no data changed.
+    void walkToolWindows()
+    {
+        // The pickers enabled above put the record in edit; these commands work on a browsed one.
+        if (dtm->QryBiZelcu()->state() != TDataSetState::Browse)
+            dtm->QryBiZelcu()->cancel();
+        ASSERT_EQ(dtm->QryBiZelcu()->state(), TDataSetState::Browse);
+        // The messages of these commands are walked too.
+        const qsizetype asked = dialogs.calls().size();
+        walkDialog(QStringLiteral("groupUpdate/"), [&] { trigger("LogGeneral2"); });
+        walkDialog(QStringLiteral("export/"), [&] { click("SpExportaExcel"); });
+        // An export that runs: every field to a file, with its wait window.
+        {
+            ModalRunner::DriverScope driver([](QDialog* d) {
+                QTest::mouseClick(d->findChild<QToolButton*>(QStringLiteral("SpdBttnAsociaTodo")), Qt::LeftButton);
+                QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("BitBtnAceptar")), Qt::LeftButton);
+                return d->result();
+            });
+            dialogs.expectSaveFile(files.filePath(QStringLiteral("cursos.xlsx"))).expect(MsgButton::Ok);
+            click("SpExportaExcel");
+            EXPECT_TRUE(QFileInfo::exists(files.filePath(QStringLiteral("cursos.xlsx")))) << form->errors.join('\n').toStdString()
+                                                                                         << dialogs.problems().toStdString();
+        }
+        // The windows of the companion libraries (graphs, report manager, mail composer).
+        for (const char* item : {"InsertarGrafica1", "EditarGraficaDinamica1", "Eliminar2", "GenerarReportes1"}) {
+            trigger(item);
+            EXPECT_TRUE(form->errors.isEmpty()) << item << ' ' << form->errors.join('\n').toStdString();
+        }
+        // The progress window the group commands show over the form, as they start it.
+        {
+            auto* info = new TFrmInfoP50(form.get());
+            info->setAttribute(Qt::WA_DeleteOnClose);
+            info->Inicializar(3, true);
+            QApplication::processEvents();
+            info->Finalizar();
+            info->close();
+        }
+        EXPECT_TRUE(texts.contains(QStringLiteral("shown/FrmEspera.caption")));
+        EXPECT_TRUE(texts.contains(QStringLiteral("shown/FrmInfoP50.caption")));
+        walkDialog(QStringLiteral("vexflags/"), [&] { trigger("MnuIGnVexif"); });
+        walkDialog(QStringLiteral("reportNew/"), [&] { trigger("InsertarReporte1"); });
+        walkDialog(QStringLiteral("reportEdit/"), [&] { trigger("EditarReporteDinamicos1"); });
+        walkDialog(QStringLiteral("reportDelete/"), [&] { trigger("EliminarReportesDinamicos1"); });
+        walkDialog(QStringLiteral("wordNew/"), [&] { trigger("InsertarWord1"); });
+        walkDialog(QStringLiteral("wordEdit/"), [&] { trigger("EditarCombinacionWord1"); });
+        walkDialog(QStringLiteral("wordDelete/"), [&] { trigger("EliminarCombinacionWord1"); });
+        // The group delete question, answered no.
+        dialogs.expect(MsgButton::No);
+        trigger("LogGeneral1");
+        for (qsizetype i = asked; i < dialogs.calls().size(); ++i) {
+            const RecordingDialogService::Call& call = dialogs.calls().at(i);
+            const QString at = QStringLiteral("messages/%1").arg(i - asked);
+            if (!call.caption.trimmed().isEmpty())
+                texts.insert(at + QStringLiteral(".caption"), call.caption.trimmed());
+            texts.insert(at + QStringLiteral(".text"), call.text.trimmed());
+        }
+        EXPECT_GT(dialogs.calls().size(), asked);
     }
 };
 
@@ -205,7 +339,8 @@ struct ProgramRun {
 bool varies(const QString& path)
 {
     return path.endsWith(QLatin1String("/LblMemoriaUsada.caption")) || path.endsWith(QLatin1String("/lblLibre.caption"))
-        || path.contains(QLatin1String("/QStatusBar#0/"));
+        || path.contains(QLatin1String("/QStatusBar#0/")) || path.endsWith(QLatin1String("/LblTimeEllapsed.caption"))
+        || path.endsWith(QLatin1String("/LTiempoTranscurrido.caption")) || path.endsWith(QLatin1String("/LUltimoTiempo.caption"));
 }
 
 // A peer on a loopback port that answers every request with the same bytes.
@@ -273,6 +408,13 @@ protected:
         ProgramRun spanish;
         spanish.start(QStringLiteral("TARVEL"), QStringLiteral("tarvel"));
         s_errors = spanish.form->errors;
+        // A saved dynamic report and Word merge, so their edit and delete windows have a row (the
+        // database exists once the first user has logged in).
+        testsupport::embeddedValue(QStringLiteral("INSERT INTO GN_DREPO (FOR_DREP, RMT_DREP, NOM_DREP, ACT_ESTA) VALUES ('kbizelcu', 12, ?, 'A')"),
+                                   {kSavedName});
+        testsupport::embeddedValue(QStringLiteral("INSERT INTO GN_CWORD (FOR_CWOR, RMT_CWOR, NOM_CWOR, RUT_PLAN, RUT_DATA, CAM_GENE) "
+                                                  "VALUES ('KBiZelcu', 7, ?, '/nonexistent/x.docx', '/nonexistent/x.txt', 'NOM_CURS')"),
+                                   {kSavedName});
         spanish.walkAll();
         s_spanish = spanish.texts;
         s_spanishCalls = int(spanish.dialogs.calls().size());
