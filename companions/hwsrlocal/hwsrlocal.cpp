@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QString>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,13 +47,18 @@ TARVEL_COMPANION_EXPORT int32_t actprogserv(const char16_t* program, const char1
         const QString dir = logFolder();
         if (!QDir().mkpath(dir))
             return 2;
-        QFile log(QDir(dir).filePath(QStringLiteral("hwsrlocal.log")));
-        if (!log.open(QIODevice::Append | QIODevice::Text))
+        const QByteArray line = QStringLiteral("%1\tactualizar\t%2\t%3\t%4\n")
+                                    .arg(QDateTime::currentDateTime().toString(Qt::ISODate), oneLine(name),
+                                         oneLine(text(folder).trimmed()), oneLine(text(arguments)))
+                                    .toUtf8();
+        // Several programs may log at once: one write in append mode keeps each line whole.
+        const int fd = ::open(QFile::encodeName(QDir(dir).filePath(QStringLiteral("hwsrlocal.log"))).constData(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
             return 2;
-        const QString line = QStringLiteral("%1\tactualizar\t%2\t%3\t%4\n")
-                                 .arg(QDateTime::currentDateTime().toString(Qt::ISODate), oneLine(name),
-                                      oneLine(text(folder).trimmed()), oneLine(text(arguments)));
-        return log.write(line.toUtf8()) > 0 ? 0 : 2;
+        const ssize_t written = ::write(fd, line.constData(), size_t(line.size()));
+        ::close(fd);
+        return written == ssize_t(line.size()) ? 0 : 2;
     } catch (...) {
         return 2;
     }
