@@ -32,6 +32,7 @@
 #include "platform/ui/TSpeedButton.h"
 #include "platform/ui/UiErrors.h"
 #include "qbe/dialog/TKSDBQbe.h"
+#include "reports/designer/ReportPreview.h"
 #include "reports/dynamic/DynamicReportsFeature.h"
 #include "session/TSessionContext.h"
 
@@ -345,6 +346,12 @@ bool TfrmFormaMaestro::acceptsDateKey(QChar key) { return MasterAuditDateFilter:
 void TfrmFormaMaestro::MostrarAyuda() { m_helpMenu->showHelp(); }
 QString TfrmFormaMaestro::helpErrorPage() { return MasterHelpMenu::errorPage(); }
 void TfrmFormaMaestro::AcercadeTarveL1Click() { m_helpMenu->showAbout(); }
+
+void TfrmFormaMaestro::VxAsignarRptPreview(const QList<QObject*>& components) { reports::VxAsignarRptPreview(components); }
+
+void TfrmFormaMaestro::VxAsignarRptPreview() { reports::VxAsignarRptPreview(); }
+
+void TfrmFormaMaestro::VxRptPreview(reports::TReportComponent* report, QDialog* preview) { reports::VxRptPreview(report, preview); }
 void TfrmFormaMaestro::zzz1Click() { m_helpMenu->startCalculator(); }
 QStringList TfrmFormaMaestro::calculatorPrograms() { return MasterHelpMenu::calculatorPrograms(); }
 

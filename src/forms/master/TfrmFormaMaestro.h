@@ -52,6 +52,10 @@ class MasterAuditDateFilter;
 class MasterFeatureHost;
 class MasterFormHost;
 class MasterHelpMenu;
+class QDialog;
+namespace reports {
+class TReportComponent;
+}
 class ToolsFeature;
 class MasterLanguage;
 class MasterNotesButton;
@@ -274,6 +278,14 @@ public:
     // The local path of the page written when a program has no help file.
     static QString helpErrorPage();
     void AcercadeTarveL1Click();
+
+    // Report previews: every report component in the list, or owned by a listed object (a
+    // data module), gets VxRptPreview as its preview hook; without a list, every report
+    // component of the application.
+    void VxAsignarRptPreview(const QList<QObject*>& components);
+    void VxAsignarRptPreview();
+    // The preview window of a report: only the system-menu border icon, the application title.
+    static void VxRptPreview(reports::TReportComponent* report, QDialog* preview);
     // Starts the desktop's calculator, or tells that none is installed.
     void zzz1Click();
     static QStringList calculatorPrograms();
