@@ -1,7 +1,7 @@
 // tarvel-appserver: serves the application server core over HTTP(S) until SIGTERM or
 // SIGINT, or creates the database's schema and demo data with --init-db.
 #include "appserver/app/AppServerOptions.h"
-#include "appserver/app/SignalWatcher.h"
+#include "appserver/http/SignalWatcher.h"
 #include "appserver/core/RequestDispatcher.h"
 #include "appserver/core/ServerCore.h"
 #include "appserver/core/UserAdmin.h"
@@ -159,12 +159,7 @@ int main(int argc, char** argv)
             return 1;
         }
         qCInfo(lcHttp).noquote() << "database" << redactedDatabase(options.server.databaseUrl);
-        const QHostAddress address = server.serverAddress();
-        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol
-            ? QStringLiteral("[%1]").arg(address.toString())
-            : address.toString();
-        std::printf("tarvel-appserver: listening on %s://%s:%u\n", server.isTls() ? "https" : "http", qPrintable(host),
-                    unsigned(server.serverPort()));
+        std::printf("tarvel-appserver: listening on %s\n", qPrintable(server.baseUrl()));
         std::fflush(stdout);
 
         // Stopping: requests in progress get most of the grace period; then their

@@ -295,3 +295,10 @@ bool HttpServer::close(int waitMs)
     }
     return true;
 }
+
+QString HttpServer::baseUrl() const
+{
+    const QHostAddress address = serverAddress();
+    const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? u'[' + address.toString() + u']' : address.toString();
+    return QStringLiteral("%1://%2:%3").arg(isTls() ? QStringLiteral("https") : QStringLiteral("http"), host).arg(serverPort());
+}

@@ -62,6 +62,9 @@ public:
     bool isTls() const { return m_listener.isTls(); }
     QHostAddress serverAddress() const { return m_listener.serverAddress(); }
     quint16 serverPort() const { return m_listener.serverPort(); }
+    // "http://host:port" or "https://…" of the listening socket (an IPv6 host in brackets),
+    // as the programs print it when they are ready.
+    QString baseUrl() const;
     const HttpServerConfig& config() const { return m_config; }
     int connectionCount() const { return int(m_connections.size()); }
     int workerCount() const { return m_pool.maxThreadCount(); }

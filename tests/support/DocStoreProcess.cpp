@@ -1,11 +1,11 @@
 #include "support/DocStoreProcess.h"
 
+#include "support/ListeningProcess.h"
+
 #include "appserver/schema/DatabaseUrl.h"
 #include "appserver/schema/SchemaBuilder.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 
 DocStoreProcess::DocStoreProcess(DocStoreSettings settings) : m_settings(std::move(settings)) {}
@@ -41,30 +41,12 @@ bool DocStoreProcess::start(int timeoutMs)
         args << QStringLiteral("--suite-db") << QStringLiteral("sqlite:") + m_suitePath;
     }
     args << m_settings.extraArguments;
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.start(program(), args);
-    if (!m_process.waitForStarted(10000)) {
-        m_error = QStringLiteral("tarvel-docstore did not start: %1").arg(m_process.errorString());
+    testsupport::Listening up;
+    if (!testsupport::startListening(m_process, program(), args, QStringLiteral("tarvel-docstore"), timeoutMs, &up, &m_error))
         return false;
-    }
-    const QRegularExpression listening(QStringLiteral("listening on (http://[^ ]+:(\\d+)(/[^ ]*))"));
-    QByteArray out;
-    QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        m_process.waitForReadyRead(200);
-        out += m_process.readAllStandardOutput();
-        const auto m = listening.match(QString::fromUtf8(out));
-        if (m.hasMatch()) {
-            m_url = m.captured(1);
-            m_port = quint16(m.captured(2).toUInt());
-            return true;
-        }
-        if (m_process.state() == QProcess::NotRunning)
-            break;
-    }
-    m_error = QStringLiteral("tarvel-docstore did not come up: %1 %2")
-                  .arg(QString::fromUtf8(out), QString::fromUtf8(m_process.readAllStandardError()));
-    return false;
+    m_url = up.url;
+    m_port = up.port;
+    return true;
 }
 
 void DocStoreProcess::resetPeakMemory(qint64 pid)

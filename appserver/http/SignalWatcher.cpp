@@ -1,4 +1,4 @@
-#include "appserver/app/SignalWatcher.h"
+#include "appserver/http/SignalWatcher.h"
 
 #include <QSocketNotifier>
 
