@@ -16,20 +16,22 @@ void TKLngDictionary::add(const QString& original, const QString& translated)
     static const QRegularExpression marker(QStringLiteral("%([1-9])"));
     if (!key.contains(marker))
         return;
-    // Blanks inside a text put together at run time vary; any run of them matches any other.
+    // Blanks inside a text put together at run time vary; any run of them matches any other,
+    // but never none ("%1 de %2" is no pattern of "Identificación"), and a marker stands for
+    // some text.
     Pattern p;
     QString regex;
     qsizetype at = 0;
     for (auto it = marker.globalMatch(key); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        regex += QRegularExpression::escape(key.mid(at, m.capturedStart() - at)) + QStringLiteral("(.*?)");
+        regex += QRegularExpression::escape(key.mid(at, m.capturedStart() - at)) + QStringLiteral("(.+?)");
         p.markers << m.captured(1).toInt();
         at = m.capturedEnd();
     }
     regex += QRegularExpression::escape(key.mid(at));
     regex.replace(QStringLiteral("\\ "), QStringLiteral(" "));
     static const QRegularExpression blanks(QStringLiteral(" +"));
-    regex.replace(blanks, QStringLiteral("\\s*"));
+    regex.replace(blanks, QStringLiteral("\\s+"));
     p.source = QRegularExpression(QRegularExpression::anchoredPattern(regex),
                                   QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     p.translation = text;

@@ -53,6 +53,8 @@ TEST(TKLngTexts, TextsOutsideTheComponents)
         {"exact, case and blanks aside", "  eliminar registro ?", "Delete record?"},
         {"a pattern with its blanks as they come", "    Motor :PG  Base :tarvel", "Engine: PG Database: tarvel"},
         {"markers taken in any order", "Registro de Ventas", "Ventas of Registro"},
+        {"a pattern's blanks are not found inside a word", "Identificación", "Identificación"},
+        {"a marker stands for some text", "de Ventas", "de Ventas"},
         {"line by line", "Nombre\r\nRuta\nOtro", "Name\r\nPath\nOtro"},
         {"nothing listed", "Otro texto", "Otro texto"},
         {"a blank translation keeps the source", "Vacío", "Vacío"},
