@@ -1,5 +1,6 @@
 #include "plugin/TModuleApplication.h"
 
+#include "data/SDCOMConnection.h"
 #include "data/TDtmGnLibre.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "session/TSessionContext.h"
@@ -104,6 +105,8 @@ WId TModuleApplication::load(const HostLoadArguments& arguments)
 
     m_frmBiZelcu = new TFrmBiZelcu(m_dtmBiZelcu);
     m_mainForm = m_frmBiZelcu.data();
+    // The general services read their lists and the error report on the form's connection.
+    m_dtmGnLibre->setRemoteServer(m_frmBiZelcu->DCOMCnction());
     m_frmBiZelcu->FormCreate();
     if (m_frmBiZelcu->terminateRequested())
         throw Exception(QStringLiteral("Acceso denegado al programa %1.").arg(TFrmBiZelcu::programCode()));

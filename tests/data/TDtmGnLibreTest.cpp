@@ -268,7 +268,7 @@ TEST_P(GnLibreOnDatabase, ErrorsOfAProcessGrowOneRow)
     gn.GrabarLogQ2Cli(QString(1500, u'y'));
     EXPECT_EQ(gn.CdsRptErrores().value(0), QStringLiteral("<b>7:</b>  en la lista"));
     EXPECT_EQ(gn.CdsRptErrores().value(1).size(), 1024);
-    EXPECT_TRUE(gn.GenerarRptError(nullptr, 1, 902, true).contains(QStringLiteral("<td><b>7:</b>  en la lista</td>")));
+    EXPECT_TRUE(gn.GenerarRptError(902, nullptr, true).contains(QStringLiteral("<tr><td>1</td><td>0</td><td>7</td><td>en la lista</td></tr>")));
 }
 
 TEST_P(GnLibreOnDatabase, FlagsGoToTheFileAndToNumberedRows)
