@@ -264,7 +264,7 @@ void TDtmGnLibre::InicLogCache(const QString& program, qint16 company, qint32 th
     gBoCacheLogErrores = true;
 }
 
-void TDtmGnLibre::writeRow(const QString& text)
+void TDtmGnLibre::writeRow(const QString& text, bool batch)
 {
     QSqlDatabase db = directDatabase();
     const QVariantList key{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua.trimmed().toUpper(), gStCodProg.trimmed().toUpper(), gInRmtThrd};
@@ -275,7 +275,7 @@ void TDtmGnLibre::writeRow(const QString& text)
     const bool exists = count.next() && count.value(0).toInt() > 0;
     if (!exists) {
         QVariantList values{gStCodUsua, wall(Clock::now()), QStringLiteral("A"), gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg,
-                            wall(gDtFecProc), gInRmtThrd, text.left(kEntryLength)};
+                            wall(gDtFecProc), gInRmtThrd, batch ? text : text.left(kEntryLength)};
         if (engine() == QLatin1String("ORA"))
             values << 0;
         run(db, positional(m_insertSql), values);
@@ -294,7 +294,8 @@ void TDtmGnLibre::writeCache()
         texts << r.text;
     QSqlDatabase db = directDatabase();
     inTransaction(db, DBGnLibre()->driverName() == QLatin1String("QSQLITE"), [&] {
-        writeRow(texts.join(QStringLiteral("\r\n")));
+        // Each entry was cut when it was cached; the batch that starts the row is not cut again.
+        writeRow(texts.join(QStringLiteral("\r\n")), true);
         return 0;
     });
     m_cache.clear();
@@ -310,7 +311,7 @@ void TDtmGnLibre::writeLog(const QString& text, int batch)
                 writeCache();
             return;
         }
-        writeRow(text);
+        writeRow(text, false);
     } catch (const Exception& e) {
         throw EDatabaseError(QStringLiteral("Error GrabarLog: ") + e.message());
     }

@@ -222,7 +222,9 @@ private:
         QString text;
     };
     void writeLog(const QString& text, int batch);
-    void writeRow(const QString& text);
+    // Inserts the row of the process with the text (one entry: cut to the entry length; a
+    // batch of cached entries: whole), or appends the text to the row there is.
+    void writeRow(const QString& text, bool batch);
     void writeCache();
     QSqlDatabase directDatabase() const;
 
