@@ -264,23 +264,28 @@ void TDtmGnLibre::InicLogCache(const QString& program, qint16 company, qint32 th
     gBoCacheLogErrores = true;
 }
 
-void TDtmGnLibre::writeRow(const QString& text, bool batch)
+TDtmGnLibre::LogKey TDtmGnLibre::currentKey() const
+{
+    return LogKey{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg, gInRmtThrd, gDtFecProc};
+}
+
+void TDtmGnLibre::writeRow(const LogKey& k, const QString& text, bool batch)
 {
     QSqlDatabase db = directDatabase();
-    const QVariantList key{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua.trimmed().toUpper(), gStCodProg.trimmed().toUpper(), gInRmtThrd};
+    const QVariantList key{k.company, k.session, k.user.trimmed().toUpper(), k.program.trimmed().toUpper(), k.thread};
     QSqlQuery count = run(db,
                           QStringLiteral("SELECT COUNT(*) FROM GN_DLOGE WHERE COD_EMPR = ? AND RMT_LOGP = ? AND UPPER(RTRIM(COD_USUA)) = ? "
                                          "AND UPPER(RTRIM(COD_PROG)) = ? AND RMT_THRD = ?"),
                           key);
     const bool exists = count.next() && count.value(0).toInt() > 0;
     if (!exists) {
-        QVariantList values{gStCodUsua, wall(Clock::now()), QStringLiteral("A"), gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg,
-                            wall(gDtFecProc), gInRmtThrd, batch ? text : text.left(kEntryLength)};
+        QVariantList values{k.user, wall(Clock::now()), QStringLiteral("A"), k.company, k.session, k.user, k.program,
+                            wall(k.processDate), k.thread, batch ? text : text.left(kEntryLength)};
         if (engine() == QLatin1String("ORA"))
             values << 0;
         run(db, positional(m_insertSql), values);
     } else {
-        run(db, positional(m_updateSql), QVariantList{text} + QVariantList{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg, gInRmtThrd});
+        run(db, positional(m_updateSql), QVariantList{text, k.company, k.session, k.user, k.program, k.thread});
     }
 }
 
@@ -288,14 +293,21 @@ void TDtmGnLibre::writeCache()
 {
     if (m_cache.isEmpty())
         return;
-    // The session's row holds every error of the process: the batch goes into it at once.
-    QStringList texts;
-    for (const CachedRow& r : m_cache)
-        texts << r.text;
+    // Each process's row takes its entries in one statement; the batch is written whole or
+    // not at all.
     QSqlDatabase db = directDatabase();
     inTransaction(db, DBGnLibre()->driverName() == QLatin1String("QSQLITE"), [&] {
-        // Each entry was cut when it was cached; the batch that starts the row is not cut again.
-        writeRow(texts.join(QStringLiteral("\r\n")), true);
+        for (qsizetype first = 0; first < m_cache.size();) {
+            qsizetype end = first + 1;
+            while (end < m_cache.size() && m_cache[end].key == m_cache[first].key)
+                ++end;
+            QStringList texts;
+            for (qsizetype i = first; i < end; ++i)
+                texts << m_cache[i].text;
+            // Each entry was cut when it was cached; the batch that starts the row is not cut again.
+            writeRow(m_cache[first].key, texts.join(QStringLiteral("\r\n")), true);
+            first = end;
+        }
         return 0;
     });
     m_cache.clear();
@@ -306,12 +318,12 @@ void TDtmGnLibre::writeLog(const QString& text, int batch)
     gBoIndErro = true;
     try {
         if (gBoCacheLogErrores) {
-            m_cache.append({text.left(kEntryLength)});
+            m_cache.append({currentKey(), text.left(kEntryLength)});
             if (m_cache.size() >= batch)
                 writeCache();
             return;
         }
-        writeRow(text, false);
+        writeRow(currentKey(), text, false);
     } catch (const Exception& e) {
         throw EDatabaseError(QStringLiteral("Error GrabarLog: ") + e.message());
     }

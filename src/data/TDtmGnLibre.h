@@ -218,13 +218,26 @@ private:
     QList<GnDivision> childrenOf(quint64 parent);
     TCustomRemoteServer* serverFor(SClientDataSet* company) const;
 
+    // The row of the log an entry belongs to: taken when the entry is logged, so entries
+    // cached before the thread (or the process) changed go to their own row.
+    struct LogKey {
+        qint16 company = 0;
+        qint32 session = 0;
+        QString user;
+        QString program;
+        qint32 thread = 0;
+        QDateTime processDate;
+        bool operator==(const LogKey&) const = default;
+    };
     struct CachedRow {
+        LogKey key;
         QString text;
     };
+    LogKey currentKey() const;
     void writeLog(const QString& text, int batch);
     // Inserts the row of the process with the text (one entry: cut to the entry length; a
     // batch of cached entries: whole), or appends the text to the row there is.
-    void writeRow(const QString& text, bool batch);
+    void writeRow(const LogKey& key, const QString& text, bool batch);
     void writeCache();
     QSqlDatabase directDatabase() const;
 

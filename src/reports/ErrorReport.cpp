@@ -61,7 +61,7 @@ Report ErrorReportDocument::plantilla()
     r.bands << header;
 
     // Columns: number, thread, user, program, code, message (the rest of the width).
-    const double cols[] = {36, 36, 70, 70, 60};
+    const double cols[] = {30, 38, 64, 80, 56};
     double left = 0;
     QList<double> lefts;
     for (double c : cols) {
