@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -320,6 +321,29 @@ void TFrmInfoP50::questionShown(QWidget* question)
         m_ownTransientParent = own->transientParent();
     m_question = question;
     own->setTransientParent(asking);
+    // The question comes up centred on this window and would hide its buttons: once it has
+    // taken its place it moves below the window (above it when the screen ends first).
+    QTimer::singleShot(0, question, [this, guard = QPointer<TFrmInfoP50>(this), question] {
+        if (guard && question == m_question)
+            moveAside(question);
+    });
+}
+
+void TFrmInfoP50::moveAside(QWidget* question)
+{
+    const QRect mine = frameGeometry();
+    const QRect box = question->frameGeometry();
+    if (!mine.intersects(box))
+        return;
+    QPoint to(mine.center().x() - box.width() / 2, mine.bottom() + 8);
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        if (to.y() + box.height() > area.bottom())
+            to.setY(mine.top() - box.height() - 8);
+        to.setX(std::clamp(to.x(), area.left(), std::max(area.left(), area.right() - box.width())));
+        to.setY(std::clamp(to.y(), area.top(), std::max(area.top(), area.bottom() - box.height())));
+    }
+    question->move(to);
 }
 
 void TFrmInfoP50::questionHidden(QWidget* question)

@@ -109,6 +109,7 @@ private:
     void watchQuestions(bool on);
     void questionShown(QWidget* question);
     void questionHidden(QWidget* question);
+    void moveAside(QWidget* question);
     void toggleDetails();
     void colourBar(const QColor& colour);
     void recolour();

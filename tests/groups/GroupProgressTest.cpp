@@ -44,10 +44,10 @@ QPushButton* buttonOf(QMessageBox* box, const QString& text)
 }
 
 // Answers each message box that comes up with a click on "Aceptar"; before that, `before`
-// runs with the box's text and how many boxes came before it.
+// runs with the box and how many boxes came before it.
 class BoxAnswerer : public QObject {
 public:
-    explicit BoxAnswerer(std::function<void(const QString&, int)> before) : m_before(std::move(before))
+    explicit BoxAnswerer(std::function<void(QMessageBox*, int)> before) : m_before(std::move(before))
     {
         connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::tick);
         m_timer.start(20);
@@ -61,7 +61,7 @@ private:
         if (!box || box == m_last || !box->windowHandle() || !box->windowHandle()->isExposed())
             return;
         m_last = box;
-        m_before(box->text(), int(asked.size()));
+        m_before(box, int(asked.size()));
         asked << box->text();
         QPushButton* ok = buttonOf(box, QStringLiteral("Aceptar"));
         if (!ok) {
@@ -71,7 +71,7 @@ private:
         }
         QTest::mouseClick(ok, Qt::LeftButton);
     }
-    std::function<void(const QString&, int)> m_before;
+    std::function<void(QMessageBox*, int)> m_before;
     QTimer m_timer;
     QPointer<QMessageBox> m_last;
 };
@@ -88,13 +88,16 @@ TEST_P(GroupProgress, StopClickedWhileARowIsAskedEndsTheRunBeforeTheNextRow)
     QtDialogService boxes;
     DialogService::Scope scope(boxes);
     bool stopReached = false;
-    BoxAnswerer answerer([&](const QString& text, int before) {
-        if (text != QStringLiteral("Eliminar Registro ?") || before != 1)
+    BoxAnswerer answerer([&](QMessageBox* box, int before) {
+        if (box->text() != QStringLiteral("Eliminar Registro ?") || before != 1)
             return;
-        // The first row's question is up: the user stops the run in the progress window.
+        // The first row's question is up beside the progress window, not over its buttons:
+        // the user stops the run there.
         TFrmInfoP50* info = form->groupCommands()->lastProgress();
         ASSERT_NE(info, nullptr);
         ASSERT_TRUE(info->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !info->frameGeometry().intersects(box->frameGeometry()); }, 2000))
+            << "the question covers the progress window";
         QTest::mouseClick(info->findChild<QPushButton*>(QStringLiteral("BtnDetener")), Qt::LeftButton);
         stopReached = !info->continuar();
     });
