@@ -1,5 +1,6 @@
 #include "data/TDtmGnLibre.h"
 
+#include "data/SClientDataSet.h"
 #include "data/SDatabase.h"
 #include "data/TCustomRemoteServer.h"
 #include "platform/core/Clock.h"
@@ -8,6 +9,8 @@
 #include "platform/core/TIniFile.h"
 #include "platform/core/Variant.h"
 #include "platform/db/FormatSettings.h"
+#include "platform/db/TField.h"
+#include "platform/db/TParams.h"
 #include "platform/remote/IAppServer.h"
 #include "session/TSessionContext.h"
 
@@ -30,6 +33,19 @@ QPointer<TDtmGnLibre>& current()
 }
 
 constexpr int kEntryLength = 1024;
+
+TDtmGnLibre::ErrorReportPresenter& presenter()
+{
+    static TDtmGnLibre::ErrorReportPresenter show;
+    return show;
+}
+
+// The four codes of a place in one key; the countries hang below kRootKey.
+quint64 divisionKey(qint16 pais, qint16 dpto, qint16 mpio, qint16 loca)
+{
+    return (quint64(quint16(pais)) << 48) | (quint64(quint16(dpto)) << 32) | (quint64(quint16(mpio)) << 16) | quint64(quint16(loca));
+}
+constexpr quint64 kRootKey = ~quint64(0);
 
 // The program when none was named: the session's, else the executable's name, as long as the
 // suite's program codes are (text 8).
@@ -105,6 +121,22 @@ TDtmGnLibre::TDtmGnLibre(QObject* owner) : TComponent(owner)
     m_ownDb = new SDatabase(this);
     m_ownDb->setName(QStringLiteral("DBGnLibre"));
     m_db = m_ownDb;
+
+    m_qryGnDloge = new SClientDataSet(this);
+    m_qryGnDloge->setName(QStringLiteral("QryGnDloge"));
+    m_qryGnDloge->setProviderName(QStringLiteral("DtsPGnDloge"));
+    m_qryGnDloge->params().createParam(FieldType::Smallint, QStringLiteral("PSM_COD_EMPR"));
+    m_qryGnDloge->params().createParam(FieldType::Integer, QStringLiteral("PIN_RMT_LOGP"));
+    m_gnPaise = new SClientDataSet(this);
+    m_gnPaise->setName(QStringLiteral("gn_paise"));
+    m_gnPaise->setProviderName(QStringLiteral("DtsPTemporal"));
+    m_gnPaise->setCommandText(QStringLiteral("SELECT COD_PAIS, NOM_PAIS FROM GN_PAISE ORDER BY NOM_PAIS"));
+    m_gnDivip = new SClientDataSet(this);
+    m_gnDivip->setName(QStringLiteral("gn_divip"));
+    m_gnDivip->setProviderName(QStringLiteral("DtsPTemporal"));
+    m_gnDivip->setCommandText(QStringLiteral("SELECT COD_PAIS, COD_DPTO, COD_MPIO, COD_LOCA, NOM_MPIO FROM GN_DIVIP ORDER BY NOM_MPIO"));
+    for (SClientDataSet* ds : {m_qryGnDloge, m_gnPaise, m_gnDivip})
+        ds->setAutoApply(false);
 }
 
 TDtmGnLibre::~TDtmGnLibre()
@@ -232,23 +264,28 @@ void TDtmGnLibre::InicLogCache(const QString& program, qint16 company, qint32 th
     gBoCacheLogErrores = true;
 }
 
-void TDtmGnLibre::writeRow(const QString& text)
+TDtmGnLibre::LogKey TDtmGnLibre::currentKey() const
+{
+    return LogKey{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg, gInRmtThrd, gDtFecProc};
+}
+
+void TDtmGnLibre::writeRow(const LogKey& k, const QString& text, bool batch)
 {
     QSqlDatabase db = directDatabase();
-    const QVariantList key{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua.trimmed().toUpper(), gStCodProg.trimmed().toUpper(), gInRmtThrd};
+    const QVariantList key{k.company, k.session, k.user.trimmed().toUpper(), k.program.trimmed().toUpper(), k.thread};
     QSqlQuery count = run(db,
                           QStringLiteral("SELECT COUNT(*) FROM GN_DLOGE WHERE COD_EMPR = ? AND RMT_LOGP = ? AND UPPER(RTRIM(COD_USUA)) = ? "
                                          "AND UPPER(RTRIM(COD_PROG)) = ? AND RMT_THRD = ?"),
                           key);
     const bool exists = count.next() && count.value(0).toInt() > 0;
     if (!exists) {
-        QVariantList values{gStCodUsua, wall(Clock::now()), QStringLiteral("A"), gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg,
-                            wall(gDtFecProc), gInRmtThrd, text.left(kEntryLength)};
+        QVariantList values{k.user, wall(Clock::now()), QStringLiteral("A"), k.company, k.session, k.user, k.program,
+                            wall(k.processDate), k.thread, batch ? text : text.left(kEntryLength)};
         if (engine() == QLatin1String("ORA"))
             values << 0;
         run(db, positional(m_insertSql), values);
     } else {
-        run(db, positional(m_updateSql), QVariantList{text} + QVariantList{gSmCodigoEmpresa, gInRmtLogP, gStCodUsua, gStCodProg, gInRmtThrd});
+        run(db, positional(m_updateSql), QVariantList{text, k.company, k.session, k.user, k.program, k.thread});
     }
 }
 
@@ -256,13 +293,21 @@ void TDtmGnLibre::writeCache()
 {
     if (m_cache.isEmpty())
         return;
-    // The session's row holds every error of the process: the batch goes into it at once.
-    QStringList texts;
-    for (const CachedRow& r : m_cache)
-        texts << r.text;
+    // Each process's row takes its entries in one statement; the batch is written whole or
+    // not at all.
     QSqlDatabase db = directDatabase();
     inTransaction(db, DBGnLibre()->driverName() == QLatin1String("QSQLITE"), [&] {
-        writeRow(texts.join(QStringLiteral("\r\n")));
+        for (qsizetype first = 0; first < m_cache.size();) {
+            qsizetype end = first + 1;
+            while (end < m_cache.size() && m_cache[end].key == m_cache[first].key)
+                ++end;
+            QStringList texts;
+            for (qsizetype i = first; i < end; ++i)
+                texts << m_cache[i].text;
+            // Each entry was cut when it was cached; the batch that starts the row is not cut again.
+            writeRow(m_cache[first].key, texts.join(QStringLiteral("\r\n")), true);
+            first = end;
+        }
         return 0;
     });
     m_cache.clear();
@@ -273,12 +318,12 @@ void TDtmGnLibre::writeLog(const QString& text, int batch)
     gBoIndErro = true;
     try {
         if (gBoCacheLogErrores) {
-            m_cache.append({text.left(kEntryLength)});
+            m_cache.append({currentKey(), text.left(kEntryLength)});
             if (m_cache.size() >= batch)
                 writeCache();
             return;
         }
-        writeRow(text);
+        writeRow(currentKey(), text, false);
     } catch (const Exception& e) {
         throw EDatabaseError(QStringLiteral("Error GrabarLog: ") + e.message());
     }
@@ -337,33 +382,241 @@ void TDtmGnLibre::LimpiarLogErrores(TCustomRemoteServer* server, qint16 company,
     }
 }
 
-QString TDtmGnLibre::GenerarRptError(TCustomRemoteServer* server, qint16 company, qint32 session, bool client)
+TCustomRemoteServer* TDtmGnLibre::serverFor(SClientDataSet* company) const
 {
-    QStringList texts;
-    if (client) {
-        texts = m_clientErrors;
+    if (company && company->remoteServerComponent())
+        return company->remoteServerComponent();
+    return remoteServer();
+}
+
+GnErrorEntry TDtmGnLibre::errorEntry(const QString& text)
+{
+    GnErrorEntry e;
+    const qsizetype close = text.indexOf(QLatin1String(":</b>"));
+    if (text.startsWith(QLatin1String("<b>")) && close > 0) {
+        e.code = text.mid(3, close - 3);
+        e.message = text.mid(close + 5).trimmed();
     } else {
-        DataRequest rq;
-        rq.provider = QStringLiteral("DtsPTemporal");
-        rq.commandText = QStringLiteral("SELECT TXT_ERRO FROM GN_DLOGE WHERE COD_EMPR = :PSM_COD_EMPR AND RMT_LOGP = :PIN_RMT_LOGP ORDER BY RMT_ERRO");
-        rq.params = {ParamValue{QStringLiteral("PSM_COD_EMPR"), FieldType::Smallint, company},
-                     ParamValue{QStringLiteral("PIN_RMT_LOGP"), FieldType::Integer, session}};
-        const DataPacket p = server->appServer()->getData(rq);
-        for (int r = 0; r < p.rows.rowCount(); ++r)
-            texts << p.rows.value(r, 0).toString().split(QRegularExpression(QStringLiteral("\r\n|\n")));
+        e.message = text.trimmed();
     }
+    return e;
+}
+
+GnErrorReport TDtmGnLibre::errorReport(qint32 session, SClientDataSet* company, bool client)
+{
+    GnErrorReport r;
+    r.session = session;
+    r.client = client;
+    r.companyDataSet = company;
+    r.company = gSmCodigoEmpresa;
+    if (company) {
+        if (!company->active())
+            company->open();
+        if (TField* f = company->findField(QStringLiteral("COD_EMPR")); f && !company->isEmpty() && !f->isNull())
+            r.company = qint16(f->asInteger());
+    }
+    if (client) {
+        for (const QString& text : m_clientErrors) {
+            GnErrorEntry e = errorEntry(text);
+            e.thread = gInRmtThrd;
+            e.user = gStCodUsua;
+            e.program = gStCodProg;
+            r.entries << e;
+        }
+        return r;
+    }
+    TCustomRemoteServer* server = serverFor(company);
+    if (!server)
+        throw EDatabaseError(QStringLiteral("No se ha asociado un servidor DCOM válido"));
+    SClientDataSet* q = m_qryGnDloge;
+    q->close();
+    q->setRemoteServer(server);
+    q->params().paramByName(QStringLiteral("PSM_COD_EMPR")).setAsSmallInt(r.company);
+    q->params().paramByName(QStringLiteral("PIN_RMT_LOGP")).setAsInteger(session);
+    q->open();
+    while (q->moreToFetch() && q->fetchNextPacket() > 0) {
+    }
+    TField* thread = q->fieldByName(QStringLiteral("RMT_THRD"));
+    TField* user = q->fieldByName(QStringLiteral("COD_USUA"));
+    TField* program = q->fieldByName(QStringLiteral("COD_PROG"));
+    TField* text = q->fieldByName(QStringLiteral("TXT_ERRO"));
+    static const QRegularExpression lines(QStringLiteral("\r\n|\n|\r"));
+    for (q->first(); !q->eof(); q->next()) {
+        for (const QString& line : text->asString().split(lines, Qt::SkipEmptyParts)) {
+            GnErrorEntry e = errorEntry(line);
+            e.thread = thread->asInteger();
+            e.user = user->asString().trimmed();
+            e.program = program->asString().trimmed();
+            r.entries << e;
+        }
+    }
+    q->close();
+    return r;
+}
+
+QString TDtmGnLibre::errorReportHtml(const GnErrorReport& report)
+{
     QString html = QStringLiteral("<html><body><h3>Log de Errores - Empresa %1 - Sesión %2</h3><table border=\"1\" cellspacing=\"0\">"
-                                  "<tr><th>#</th><th>Error</th></tr>")
-                       .arg(company)
-                       .arg(session);
+                                  "<tr><th>#</th><th>Hilo</th><th>Código</th><th>Error</th></tr>")
+                       .arg(report.company)
+                       .arg(report.session);
     int n = 0;
-    for (const QString& t : texts) {
-        // The entries carry the log's own <b> markers; anything else is text.
-        QString cell = t.toHtmlEscaped();
-        cell.replace(QStringLiteral("&lt;b&gt;"), QStringLiteral("<b>")).replace(QStringLiteral("&lt;/b&gt;"), QStringLiteral("</b>"));
-        html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>").arg(++n).arg(cell);
-    }
+    for (const GnErrorEntry& e : report.entries)
+        html += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td></tr>")
+                    .arg(++n)
+                    .arg(e.thread)
+                    .arg(e.code.toHtmlEscaped(), e.message.toHtmlEscaped());
     return html + QStringLiteral("</table></body></html>");
+}
+
+QString TDtmGnLibre::GenerarRptError(qint32 session, SClientDataSet* company, bool client)
+{
+    const GnErrorReport report = errorReport(session, company, client);
+    if (const ErrorReportPresenter& show = presenter())
+        show(report);
+    return errorReportHtml(report);
+}
+
+void TDtmGnLibre::setErrorReportPresenter(ErrorReportPresenter show)
+{
+    presenter() = std::move(show);
+}
+
+bool TDtmGnLibre::hasErrorReportPresenter()
+{
+    return bool(presenter());
+}
+
+// --- Countries and political divisions ------------------------------------------------------
+
+TCustomRemoteServer* TDtmGnLibre::remoteServer() const
+{
+    return m_remoteServer;
+}
+
+void TDtmGnLibre::setRemoteServer(TCustomRemoteServer* server)
+{
+    m_remoteServer = server;
+    for (SClientDataSet* ds : {m_gnPaise, m_gnDivip, m_qryGnDloge}) {
+        ds->close();
+        ds->setRemoteServer(server);
+    }
+    m_divisionsRead = false;
+    m_places.clear();
+    m_children.clear();
+}
+
+void TDtmGnLibre::AbrirDivisionPolitica(bool reload)
+{
+    if (m_divisionsRead && !reload)
+        return;
+    if (!m_remoteServer)
+        throw EDatabaseError(QStringLiteral("No se ha asociado un servidor DCOM válido"));
+    m_divisionsRead = false;
+    m_places.clear();
+    m_children.clear();
+    for (SClientDataSet* ds : {m_gnPaise, m_gnDivip}) {
+        ds->close();
+        ds->setRemoteServer(m_remoteServer.data());
+        ds->open();
+        while (ds->moreToFetch() && ds->fetchNextPacket() > 0) {
+        }
+    }
+    auto add = [this](const GnDivision& d, quint64 parent) {
+        const quint64 key = divisionKey(d.pais, d.dpto, d.mpio, d.loca);
+        if (m_places.contains(key))
+            return;
+        m_places.insert(key, d);
+        m_children[parent].append(key);
+    };
+    {
+        TField* pais = m_gnPaise->fieldByName(QStringLiteral("COD_PAIS"));
+        TField* nombre = m_gnPaise->fieldByName(QStringLiteral("NOM_PAIS"));
+        for (m_gnPaise->first(); !m_gnPaise->eof(); m_gnPaise->next())
+            add(GnDivision{qint16(pais->asInteger()), 0, 0, 0, nombre->asString().trimmed()}, kRootKey);
+    }
+    TField* pais = m_gnDivip->fieldByName(QStringLiteral("COD_PAIS"));
+    TField* dpto = m_gnDivip->fieldByName(QStringLiteral("COD_DPTO"));
+    TField* mpio = m_gnDivip->fieldByName(QStringLiteral("COD_MPIO"));
+    TField* loca = m_gnDivip->fieldByName(QStringLiteral("COD_LOCA"));
+    TField* nombre = m_gnDivip->fieldByName(QStringLiteral("NOM_MPIO"));
+    for (m_gnDivip->first(); !m_gnDivip->eof(); m_gnDivip->next()) {
+        const GnDivision d{qint16(pais->asInteger()), qint16(dpto->asInteger()), qint16(mpio->asInteger()), qint16(loca->asInteger()),
+                           nombre->asString().trimmed()};
+        if (d.dpto == 0)
+            continue;
+        if (d.mpio == 0 && d.loca == 0)
+            add(d, divisionKey(d.pais, 0, 0, 0));
+        else if (d.mpio != 0 && d.loca == 0)
+            add(d, divisionKey(d.pais, d.dpto, 0, 0));
+        else if (d.mpio != 0 && d.loca != 0)
+            add(d, divisionKey(d.pais, d.dpto, d.mpio, 0));
+    }
+    m_divisionsRead = true;
+}
+
+void TDtmGnLibre::ensureDivisions()
+{
+    AbrirDivisionPolitica(false);
+}
+
+QString TDtmGnLibre::NombrePais(qint16 pais)
+{
+    ensureDivisions();
+    return m_places.value(divisionKey(pais, 0, 0, 0)).nombre;
+}
+
+QString TDtmGnLibre::NombreDepartamento(qint16 pais, qint16 dpto)
+{
+    return dpto == 0 ? QString() : NombreDivision(pais, dpto, 0, 0);
+}
+
+QString TDtmGnLibre::NombreMunicipio(qint16 pais, qint16 dpto, qint16 mpio)
+{
+    return dpto == 0 || mpio == 0 ? QString() : NombreDivision(pais, dpto, mpio, 0);
+}
+
+QString TDtmGnLibre::NombreLocalidad(qint16 pais, qint16 dpto, qint16 mpio, qint16 loca)
+{
+    return dpto == 0 || mpio == 0 || loca == 0 ? QString() : NombreDivision(pais, dpto, mpio, loca);
+}
+
+QString TDtmGnLibre::NombreDivision(qint16 pais, qint16 dpto, qint16 mpio, qint16 loca)
+{
+    ensureDivisions();
+    // Codes below the first one that is 0 do not name a place.
+    if ((dpto == 0 && (mpio != 0 || loca != 0)) || (mpio == 0 && loca != 0))
+        return {};
+    return m_places.value(divisionKey(pais, dpto, mpio, loca)).nombre;
+}
+
+QList<GnDivision> TDtmGnLibre::childrenOf(quint64 parent)
+{
+    ensureDivisions();
+    QList<GnDivision> out;
+    for (quint64 key : m_children.value(parent))
+        out << m_places.value(key);
+    return out;
+}
+
+QList<GnDivision> TDtmGnLibre::Paises()
+{
+    return childrenOf(kRootKey);
+}
+
+QList<GnDivision> TDtmGnLibre::Departamentos(qint16 pais)
+{
+    return childrenOf(divisionKey(pais, 0, 0, 0));
+}
+
+QList<GnDivision> TDtmGnLibre::Municipios(qint16 pais, qint16 dpto)
+{
+    return dpto == 0 ? QList<GnDivision>() : childrenOf(divisionKey(pais, dpto, 0, 0));
+}
+
+QList<GnDivision> TDtmGnLibre::Localidades(qint16 pais, qint16 dpto, qint16 mpio)
+{
+    return dpto == 0 || mpio == 0 ? QList<GnDivision>() : childrenOf(divisionKey(pais, dpto, mpio, 0));
 }
 
 // --- Flag log -------------------------------------------------------------------------------

@@ -12,7 +12,13 @@
 //    number and a failed call leaves the counter as it was;
 //  - the server date in the configured format, month names, date formatting, the WHERE part
 //    of a statement, re-ordering a direct query, stopwatches, elapsed-time text and free
-//    file names.
+//    file names;
+//  - the lists of countries (gn_paise) and of departments, municipalities and localities
+//    (gn_divip), read through the application server on the module's connection, with the
+//    name of a place at each level;
+//  - the error report of a session: its rows read through QryGnDloge (provider
+//    "DtsPGnDloge") or the in-memory list, shown by the presenter a higher layer registers
+//    (the report engine's preview), and always given back as a printable table.
 //
 //     auto* gn = new TDtmGnLibre(app);                       // TDtmGnLibre::instance() == gn
 //     gn->InicLog(u"KBiZelcu"_s, 1, 0, {}, today, u"TARVEL"_s, db, 77);
@@ -22,16 +28,52 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
+class SClientDataSet;
 class SDatabase;
 class SDCOMConnection;
 class TCustomRemoteServer;
+class TDataSet;
+
+// A place of the political division: a country (the other codes 0), a department (COD_MPIO
+// and COD_LOCA 0), a municipality (COD_LOCA 0) or a locality (all four codes set).
+struct GnDivision {
+    qint16 pais = 0;
+    qint16 dpto = 0;
+    qint16 mpio = 0;
+    qint16 loca = 0;
+    QString nombre;
+    bool operator==(const GnDivision&) const = default;
+};
+
+// One error of the error report. An entry logged with a code ("<b>" code ":</b>  " message)
+// gives the code apart; a message logged alone has none.
+struct GnErrorEntry {
+    qint32 thread = 0;
+    QString user;
+    QString program;
+    QString code;
+    QString message;
+    bool operator==(const GnErrorEntry&) const = default;
+};
+
+// What the error report shows: the company (its dataset is the report's company pipe; null
+// when the caller gave none), the session and its errors in order.
+struct GnErrorReport {
+    qint16 company = 0;
+    qint32 session = 0;
+    bool client = false;
+    TDataSet* companyDataSet = nullptr;
+    QList<GnErrorEntry> entries;
+};
 
 class TDtmGnLibre : public TComponent {
     Q_OBJECT
@@ -93,8 +135,51 @@ public:
     QDateTime CerrarLog();
     // Deletes the log of a session (GN_DLOGE and GN_LOGPR) through the server's EjecutarSQL.
     void LimpiarLogErrores(TCustomRemoteServer* server, qint16 company, const QString& program, const QString& user, qint32 session);
-    // The error rows of a session as a printable HTML table (the error report).
-    QString GenerarRptError(TCustomRemoteServer* server, qint16 company, qint32 session, bool client);
+    // The error report of a session. The company is COD_EMPR of the company dataset's current
+    // row (the working company when there is none); with client the entries are the
+    // in-memory list, else the session's GN_DLOGE rows read through QryGnDloge on the company
+    // dataset's connection (the module's when it has none). The registered presenter shows
+    // it; the printable HTML table of the same entries is returned either way.
+    QString GenerarRptError(qint32 session, SClientDataSet* company, bool client);
+    // The entries GenerarRptError shows, without showing them.
+    GnErrorReport errorReport(qint32 session, SClientDataSet* company, bool client);
+    static QString errorReportHtml(const GnErrorReport& report);
+    // An entry's text split into its code and message.
+    static GnErrorEntry errorEntry(const QString& text);
+    // The dataset of the session's log rows (provider "DtsPGnDloge").
+    SClientDataSet* QryGnDloge() const { return m_qryGnDloge; }
+
+    // Who shows the error report: registered once by a layer that can show reports (the
+    // module's start-up). Without one GenerarRptError only returns the table.
+    using ErrorReportPresenter = std::function<void(const GnErrorReport&)>;
+    static void setErrorReportPresenter(ErrorReportPresenter presenter);
+    static bool hasErrorReportPresenter();
+
+    // --- Application-server connection, countries and political divisions ------------------
+    // The module's connection (the program form's): the lists and the error report read
+    // through it. Setting another one closes the lists.
+    TCustomRemoteServer* remoteServer() const;
+    void setRemoteServer(TCustomRemoteServer* server);
+    // COD_PAIS, NOM_PAIS of GN_PAISE by name, and COD_PAIS, COD_DPTO, COD_MPIO, COD_LOCA,
+    // NOM_MPIO of GN_DIVIP by codes; both opened by AbrirDivisionPolitica.
+    SClientDataSet* gn_paise() const { return m_gnPaise; }
+    SClientDataSet* gn_divip() const { return m_gnDivip; }
+    // Opens both lists through the server (reads them again when reload is set); the name
+    // and list operations below open them on first use. A division row that breaks the level
+    // rules (a locality without a municipality, a department 0) belongs to no level.
+    void AbrirDivisionPolitica(bool reload = false);
+    QString NombrePais(qint16 pais);
+    QString NombreDepartamento(qint16 pais, qint16 dpto);
+    QString NombreMunicipio(qint16 pais, qint16 dpto, qint16 mpio);
+    QString NombreLocalidad(qint16 pais, qint16 dpto, qint16 mpio, qint16 loca);
+    // The name of the place the codes name, at the level of the lowest code set (empty when
+    // there is no such place).
+    QString NombreDivision(qint16 pais, qint16 dpto, qint16 mpio, qint16 loca);
+    // The places one level below, by name.
+    QList<GnDivision> Paises();
+    QList<GnDivision> Departamentos(qint16 pais);
+    QList<GnDivision> Municipios(qint16 pais, qint16 dpto);
+    QList<GnDivision> Localidades(qint16 pais, qint16 dpto, qint16 mpio);
 
     // --- Flag log --------------------------------------------------------------------------
     void InicBanderas(const QString& flagFile, SDatabase* connection, const QDateTime& processDate, const QString& user);
@@ -129,11 +214,30 @@ public:
     static QString cleanMessage(QString message);
 
 private:
+    void ensureDivisions();
+    QList<GnDivision> childrenOf(quint64 parent);
+    TCustomRemoteServer* serverFor(SClientDataSet* company) const;
+
+    // The row of the log an entry belongs to: taken when the entry is logged, so entries
+    // cached before the thread (or the process) changed go to their own row.
+    struct LogKey {
+        qint16 company = 0;
+        qint32 session = 0;
+        QString user;
+        QString program;
+        qint32 thread = 0;
+        QDateTime processDate;
+        bool operator==(const LogKey&) const = default;
+    };
     struct CachedRow {
+        LogKey key;
         QString text;
     };
+    LogKey currentKey() const;
     void writeLog(const QString& text, int batch);
-    void writeRow(const QString& text);
+    // Inserts the row of the process with the text (one entry: cut to the entry length; a
+    // batch of cached entries: whole), or appends the text to the row there is.
+    void writeRow(const LogKey& key, const QString& text, bool batch);
     void writeCache();
     QSqlDatabase directDatabase() const;
 
@@ -145,4 +249,13 @@ private:
     QStringList m_clientErrors;
     QFile m_flagFile;
     QDateTime m_stopwatches[256];
+
+    QPointer<TCustomRemoteServer> m_remoteServer;
+    SClientDataSet* m_qryGnDloge = nullptr;
+    SClientDataSet* m_gnPaise = nullptr;
+    SClientDataSet* m_gnDivip = nullptr;
+    bool m_divisionsRead = false;
+    // Every place by its four codes packed in one key, and the places below each parent key.
+    QHash<quint64, GnDivision> m_places;
+    QHash<quint64, QList<quint64>> m_children;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -130,6 +132,7 @@ void TFrmInfoP50::Inicializar(int count, bool resetAll)
         m_detener->setEnabled(true);
         m_runStartTaken = false;
         m_continuar = true;
+        watchQuestions(true);
     }
     m_message.clear();
     m_bar->setRange(0, std::max(m_items, 1));
@@ -217,6 +220,7 @@ void TFrmInfoP50::Finalizar()
     m_message = QStringLiteral("PROCESO TERMINADO");
     m_salir->setEnabled(true);
     m_detener->setEnabled(false);
+    watchQuestions(false);
     m_barColor = QColor(0, 0, 255);
     refresh(true);
     letEventsRun(true);
@@ -250,16 +254,106 @@ QString TFrmInfoP50::runTimeText(qint64 msecs)
         .arg(total % 60, 2, 10, QLatin1Char('0'));
 }
 
+bool TFrmInfoP50::running() const
+{
+    return m_detener->isEnabled();
+}
+
 void TFrmInfoP50::closeEvent(QCloseEvent* event)
 {
     // Closing the window while the loop runs would leave it running unseen: it asks the
     // loop to stop instead, and "&Salir" closes it once the loop has finished.
-    if (m_detener->isEnabled()) {
+    if (running()) {
         Detener();
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void TFrmInfoP50::reject()
+{
+    if (running()) {
+        Detener();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TFrmInfoP50::watchQuestions(bool on)
+{
+    if (on == m_watching)
+        return;
+    m_watching = on;
+    if (on) {
+        qApp->installEventFilter(this);
+        return;
+    }
+    qApp->removeEventFilter(this);
+    if (m_question)
+        questionHidden(m_question);
+}
+
+bool TFrmInfoP50::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched != this && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w->isModal()) {
+            if (type == QEvent::Show)
+                questionShown(w);
+            else if (w == m_question)
+                questionHidden(w);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmInfoP50::questionShown(QWidget* question)
+{
+    // A window that belongs to the modal one is not blocked by it: while the question is up
+    // this window is made its transient child, and gets its own parent back afterwards.
+    QWindow* own = windowHandle();
+    QWindow* asking = question->windowHandle();
+    if (!own || !asking || !isVisible())
+        return;
+    if (!m_question)
+        m_ownTransientParent = own->transientParent();
+    m_question = question;
+    own->setTransientParent(asking);
+    // The question comes up centred on this window and would hide its buttons: once it has
+    // taken its place it moves below the window (above it when the screen ends first).
+    QTimer::singleShot(0, question, [this, guard = QPointer<TFrmInfoP50>(this), question] {
+        if (guard && question == m_question)
+            moveAside(question);
+    });
+}
+
+void TFrmInfoP50::moveAside(QWidget* question)
+{
+    const QRect mine = frameGeometry();
+    const QRect box = question->frameGeometry();
+    if (!mine.intersects(box))
+        return;
+    QPoint to(mine.center().x() - box.width() / 2, mine.bottom() + 8);
+    if (const QScreen* s = screen()) {
+        const QRect area = s->availableGeometry();
+        if (to.y() + box.height() > area.bottom())
+            to.setY(mine.top() - box.height() - 8);
+        to.setX(std::clamp(to.x(), area.left(), std::max(area.left(), area.right() - box.width())));
+        to.setY(std::clamp(to.y(), area.top(), std::max(area.top(), area.bottom() - box.height())));
+    }
+    question->move(to);
+}
+
+void TFrmInfoP50::questionHidden(QWidget* question)
+{
+    if (question != m_question)
+        return;
+    m_question = nullptr;
+    if (QWindow* own = windowHandle())
+        own->setTransientParent(m_ownTransientParent);
+    m_ownTransientParent = nullptr;
 }
 
 void TFrmInfoP50::toggleDetails()

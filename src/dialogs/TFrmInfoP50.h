@@ -22,12 +22,18 @@
 //     }
 //     info.Finalizar();                              // "&Salir" closes it
 //
+// While the loop runs, a modal question the loop asks (a confirmation per item) does not
+// block the window: "Detener Proceso" and closing stay available and take effect when the
+// loop next checks the flag. Closing or Escape while the loop runs means "Detener Proceso".
+//
 // Tests drive it without showing it: setShowOnInitialize(false) before Inicializar; the
 // times come from Clock, so a FixedClock scope moves them.
 #include <QColor>
 #include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QWindow>
 
 class QGroupBox;
 class QLabel;
@@ -90,10 +96,20 @@ public:
     static QString itemTimeText(qint64 msecs);
     static QString runTimeText(qint64 msecs);
 
+    // Escape while the loop runs stops it instead of hiding the window.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool running() const;
+    // Watches the modal windows shown while the loop runs (see eventFilter).
+    void watchQuestions(bool on);
+    void questionShown(QWidget* question);
+    void questionHidden(QWidget* question);
+    void moveAside(QWidget* question);
     void toggleDetails();
     void colourBar(const QColor& colour);
     void recolour();
@@ -141,6 +157,10 @@ private:
     qint64 m_elapsedMsecs = 0;
     int m_barValue = 0;
     QColor m_shownColor;
+
+    bool m_watching = false;
+    QPointer<QWidget> m_question;
+    QPointer<QWindow> m_ownTransientParent;
 
     QTimer* m_catchUp = nullptr;
     QElapsedTimer m_sinceRefresh;

@@ -1,5 +1,6 @@
 #include "plugin/TModuleApplication.h"
 
+#include "data/SDCOMConnection.h"
 #include "data/TDtmGnLibre.h"
 #include "forms/master/TfrmFormaMaestro.h"
 #include "session/TSessionContext.h"
@@ -12,6 +13,7 @@
 #include "platform/core/LocalTimeZone.h"
 #include "platform/ui/QtDialogService.h"
 #include "platform/ui/SessionLocale.h"
+#include "reports/designer/ErrorReportPreview.h"
 
 #include <QApplication>
 #include <QThread>
@@ -104,6 +106,10 @@ WId TModuleApplication::load(const HostLoadArguments& arguments)
 
     m_frmBiZelcu = new TFrmBiZelcu(m_dtmBiZelcu);
     m_mainForm = m_frmBiZelcu.data();
+    // The general services read their lists and the error report on the form's connection,
+    // and show the report in the report engine's preview.
+    m_dtmGnLibre->setRemoteServer(m_frmBiZelcu->DCOMCnction());
+    reports::installErrorReportPreview();
     m_frmBiZelcu->FormCreate();
     if (m_frmBiZelcu->terminateRequested())
         throw Exception(QStringLiteral("Acceso denegado al programa %1.").arg(TFrmBiZelcu::programCode()));

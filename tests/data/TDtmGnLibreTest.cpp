@@ -264,11 +264,26 @@ TEST_P(GnLibreOnDatabase, ErrorsOfAProcessGrowOneRow)
     EXPECT_EQ(lines.size(), 51);
     EXPECT_EQ(lines.value(50), QStringLiteral("e51"));
 
+    // A batch that starts the row keeps every entry, however long the batch is.
+    gn.InicLogCache(QStringLiteral("KBiZelcu"), 1, 0, QString(), QDateTime(), QStringLiteral("TARVEL"), &db, 904);
+    for (int i = 1; i <= 60; ++i)
+        gn.GrabarLog(i, QString(100, QChar(u'a' + i % 26)));
+    // An entry cached after the thread changed goes to that thread's row.
+    gn.gInRmtThrd = 5;
+    gn.GrabarLogQ2(QStringLiteral("hilo cinco"));
+    gn.AplicarLogCache();
+    EXPECT_EQ(value(QStringLiteral("SELECT TXT_ERRO FROM GN_DLOGE WHERE RMT_LOGP = 904 AND RMT_THRD = 5")).toString(), QStringLiteral("hilo cinco"));
+    const QStringList batch =
+        value(QStringLiteral("SELECT TXT_ERRO FROM GN_DLOGE WHERE RMT_LOGP = 904 AND RMT_THRD = 0")).toString().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(batch.size(), 60);
+    EXPECT_EQ(batch.value(0), QStringLiteral("<b>1:</b>  ") + QString(100, u'b'));
+    EXPECT_EQ(batch.value(59), QStringLiteral("<b>60:</b>  ") + QString(100, u'i'));
+
     gn.GrabarLogCli(7, QStringLiteral("  en la lista  "));
     gn.GrabarLogQ2Cli(QString(1500, u'y'));
     EXPECT_EQ(gn.CdsRptErrores().value(0), QStringLiteral("<b>7:</b>  en la lista"));
     EXPECT_EQ(gn.CdsRptErrores().value(1).size(), 1024);
-    EXPECT_TRUE(gn.GenerarRptError(nullptr, 1, 902, true).contains(QStringLiteral("<td><b>7:</b>  en la lista</td>")));
+    EXPECT_TRUE(gn.GenerarRptError(902, nullptr, true).contains(QStringLiteral("<tr><td>1</td><td>5</td><td>7</td><td>en la lista</td></tr>")));
 }
 
 TEST_P(GnLibreOnDatabase, FlagsGoToTheFileAndToNumberedRows)

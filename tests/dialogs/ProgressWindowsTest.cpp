@@ -166,6 +166,23 @@ TEST(TFrmInfoP50, StopClickReachesTheLoopThroughTheShownWindow)
     EXPECT_FALSE(info.isVisible());
 }
 
+// Escape in a running window stops the loop like the button (it neither hides the window
+// nor leaves the loop running unseen); once the run is over it leaves the window.
+TEST(TFrmInfoP50, EscapeStopsARunningLoopAndLeavesAFinishedWindow)
+{
+    TFrmInfoP50 info;
+    info.Inicializar(10, true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&info));
+    info.NombreItemActual(QStringLiteral("item 1"));
+    QTest::keyClick(&info, Qt::Key_Escape);
+    EXPECT_TRUE(info.isVisible());
+    EXPECT_FALSE(info.continuar());
+    EXPECT_EQ(label(&info, "LMensajeDelProceso"), QStringLiteral("DETENIENDO EL PROCESO..."));
+    info.Finalizar();
+    QTest::keyClick(&info, Qt::Key_Escape);
+    EXPECT_FALSE(info.isVisible());
+}
+
 // A shown window does not redraw itself for every item: its widgets follow the state when
 // due, and the state, the final labels and the bar are exact.
 TEST(TFrmInfoP50, ShownWindowFollowsManyItemsWithoutRedrawingEachAndEndsExact)
