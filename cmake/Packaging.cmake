@@ -6,6 +6,8 @@
 #                     system user (postinst), /etc/tarvel/appserver.ini, /var/lib/tarvel
 #   tarvel-translation  the reference translation service, the shipped definitions in
 #                     /usr/share/tarvel/translation and its systemd unit (a dynamic user)
+#   tarvel-docstore   the reference document service and its systemd unit (a dynamic user,
+#                     files in /var/lib/tarvel-docstore)
 #
 # The menu finds the module and the companions in ../lib beside its program, so they live
 # together in /usr/lib/tarvel/{bin,lib} and /usr/bin/tarvel-menu links to the program (the
@@ -86,19 +88,26 @@ install(DIRECTORY DESTINATION /var/lib/tarvel COMPONENT server)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/tarvel-appserver COMPONENT server)
 _tarvel_package_docs(tarvel-appserver server)
 
-# --- the translation service --------------------------------------------------------
+# --- the reference services ---------------------------------------------------------
+# A service's program, unit, manual page and README as the package of that component.
 set(TARVEL_PKG_COMPONENTS desktop server)
+function(_tarvel_package_service program component)
+  install(TARGETS ${program} RUNTIME DESTINATION bin COMPONENT ${component})
+  install(FILES "${TARVEL_PKG_SOURCE}/${component}/${program}.service" DESTINATION lib/systemd/system
+    COMPONENT ${component})
+  install(FILES "${PROJECT_SOURCE_DIR}/services/${component}/README.md" DESTINATION share/doc/${program}
+    COMPONENT ${component})
+  _tarvel_package_manual(${program} ${component})
+  _tarvel_package_docs(${program} ${component})
+  set(TARVEL_PKG_COMPONENTS ${TARVEL_PKG_COMPONENTS} ${component} PARENT_SCOPE)
+endfunction()
 if(TARGET tarvel-translation)
-  install(TARGETS tarvel-translation RUNTIME DESTINATION bin COMPONENT translation)
+  _tarvel_package_service(tarvel-translation translation)
   install(DIRECTORY "${PROJECT_SOURCE_DIR}/services/translation/definitions/" DESTINATION share/tarvel/translation
     COMPONENT translation)
-  install(FILES "${TARVEL_PKG_SOURCE}/translation/tarvel-translation.service" DESTINATION lib/systemd/system
-    COMPONENT translation)
-  install(FILES "${PROJECT_SOURCE_DIR}/services/translation/README.md" DESTINATION share/doc/tarvel-translation
-    COMPONENT translation)
-  _tarvel_package_manual(tarvel-translation translation)
-  _tarvel_package_docs(tarvel-translation translation)
-  list(APPEND TARVEL_PKG_COMPONENTS translation)
+endif()
+if(TARGET tarvel-docstore)
+  _tarvel_package_service(tarvel-docstore docstore)
 endif()
 
 # --- CPack ----------------------------------------------------------------------------
@@ -148,5 +157,15 @@ The translation service of the Tarvel HR suite over HTTP (SOAP 1.1): it
 serves the language definitions kept per language and program under a
 folder, with the English definitions of the course records program, run
 by systemd as a dynamic user.")
+
+set(CPACK_DEBIAN_DOCSTORE_PACKAGE_NAME tarvel-docstore)
+set(CPACK_DEBIAN_DOCSTORE_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_DOCSTORE_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_DOCSTORE_PACKAGE_RECOMMENDS "libqt6sql6-psql")
+set(CPACK_COMPONENT_DOCSTORE_DESCRIPTION "Tarvel HCM reference document service
+The document service of the Tarvel HR suite over HTTP (SOAP 1.2 with
+MTOM): it keeps attachment files under a folder with their metadata in
+SQLite and may record them in the suite database, run by systemd as a
+dynamic user.")
 
 include(CPack)
