@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QFileInfo>
 #include <QEvent>
@@ -119,6 +120,24 @@ bool isData(const QString& path, const QString& text)
 }
 
 using Texts = QMap<QString, QString>;
+
+// Runs step on the window find gives once one shows, after the translation's pass queued at
+// its show has run (polling the event loop the window runs in).
+void whenVisible(std::function<QWidget*()> find, std::function<void(QWidget*)> step)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, find = std::move(find), step = std::move(step)] {
+        QWidget* w = find();
+        if (!w)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QApplication::processEvents();
+        step(w);
+    });
+    poll->start();
+}
 
 // The windows that show while the program works (the wait and progress windows), walked as
 // they appear. Installed before the form, so the form's translation of a window that shows
@@ -305,17 +324,15 @@ struct ProgramRun {
             f.write(smtp.iniSection(false, false, false).toUtf8());
         }
         bool composed = false;
-        auto* poll = new QTimer;
-        poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, [this, poll, &composed] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (!w->isVisible() || w->objectName() != QLatin1String("FrmCorreo"))
-                    continue;
-                poll->stop();
-                poll->deleteLater();
+        whenVisible(
+            [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w->objectName() == QLatin1String("FrmCorreo"))
+                        return w;
+                return static_cast<QWidget*>(nullptr);
+            },
+            [this, &composed](QWidget* w) {
                 composed = true;
-                // The translation's pass queued at the show has run.
-                QApplication::processEvents();
                 walk(QStringLiteral("mail/"), w);
                 QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RbDirecciones")), Qt::LeftButton, {}, QPoint(8, 8));
                 auto* to = w->findChild<QLineEdit*>(QStringLiteral("EdtDirecciones"));
@@ -324,13 +341,28 @@ struct ProgramRun {
                 QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RbTodos")), Qt::LeftButton, {}, QPoint(8, 8));
                 auto* subject = w->findChild<QLineEdit*>(QStringLiteral("EdtAsunto"));
                 QTest::mouseClick(subject, Qt::LeftButton);
+                // A field in the subject of one mail for all is refused with a message, walked as it shows.
+                QTest::keyClicks(subject, QStringLiteral("{NOM_CURS}"));
+                bool refused = false;
+                whenVisible(
+                    [w] {
+                        for (QMessageBox* m : w->findChildren<QMessageBox*>())
+                            if (m->isVisible())
+                                return static_cast<QWidget*>(m);
+                        return static_cast<QWidget*>(nullptr);
+                    },
+                    [this, &refused](QWidget* m) {
+                        refused = true;
+                        walk(QStringLiteral("mailRefused/"), m);
+                        static_cast<QMessageBox*>(m)->accept();
+                    });
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnEnviar")), Qt::LeftButton);
+                EXPECT_TRUE(refused);
+                QTest::keyClick(subject, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(subject, kSavedName);
                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnEnviar")), Qt::LeftButton);
                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnCerrar")), Qt::LeftButton);
-                return;
-            }
-        });
-        poll->start();
+            });
         click("SpdBttnCorreo");
         EXPECT_TRUE(composed) << form->errors.join('\n').toStdString();
         EXPECT_EQ(smtp.waitForMessages(1).size(), 1);
