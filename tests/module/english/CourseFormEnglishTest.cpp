@@ -556,6 +556,14 @@ TEST_F(EnglishCourseForm, NoSpanishTextIsLeftInTheFormAndItsWindows)
         if (!isData(line.left(colon), line.mid(colon + 2)))
             left << line;
     }
+    // A text only partly translated (a pattern such as "%1 de %2" over a text that has no
+    // pair of its own: "Tipo of gráfica:") still holds letters English does not write.
+    static const QRegularExpression spanishLetters(QStringLiteral("[áéíóúñÁÉÍÓÚÑ¿¡]"));
+    for (auto it = english.texts.cbegin(); it != english.texts.cend(); ++it) {
+        const QString line = it.key() + QStringLiteral(": ") + it.value();
+        if (it.value().contains(spanishLetters) && !isData(it.key(), it.value()) && !left.contains(line))
+            left << line;
+    }
     EXPECT_TRUE(left.isEmpty()) << left.size() << " texts are still Spanish:\n" << left.join('\n').toStdString();
     // The user was told nothing about the language.
     EXPECT_EQ(int(english.dialogs.calls().size()), s_spanishCalls);
