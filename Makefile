@@ -1,6 +1,6 @@
 # make run   builds and starts the program on the embedded demo database
 # make test  builds and runs the whole test suite
-# make package  builds the Debian packages tarvel-menu and tarvel-appserver ($(BUILD)/packages)
+# make package  builds the Debian packages tarvel-menu, tarvel-appserver, tarvel-translation and tarvel-docstore ($(BUILD)/packages)
 #
 # make test SANITIZE=address,undefined   the suite in a tree of its own built with those
 #                                         sanitizers (build-sanitize-address-undefined)

@@ -4,6 +4,10 @@
 #                     libraries, the user help, the desktop entry and its icon
 #   tarvel-appserver  the application server and the data generator, its systemd unit, a
 #                     system user (postinst), /etc/tarvel/appserver.ini, /var/lib/tarvel
+#   tarvel-translation  the reference translation service, the shipped definitions in
+#                     /usr/share/tarvel/translation and its systemd unit (a dynamic user)
+#   tarvel-docstore   the reference document service and its systemd unit (a dynamic user,
+#                     files in /var/lib/tarvel-docstore)
 #
 # The menu finds the module and the companions in ../lib beside its program, so they live
 # together in /usr/lib/tarvel/{bin,lib} and /usr/bin/tarvel-menu links to the program (the
@@ -84,6 +88,28 @@ install(DIRECTORY DESTINATION /var/lib/tarvel COMPONENT server)
 install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION share/doc/tarvel-appserver COMPONENT server)
 _tarvel_package_docs(tarvel-appserver server)
 
+# --- the reference services ---------------------------------------------------------
+# A service's program, unit, manual page and README as the package of that component.
+set(TARVEL_PKG_COMPONENTS desktop server)
+function(_tarvel_package_service program component)
+  install(TARGETS ${program} RUNTIME DESTINATION bin COMPONENT ${component})
+  install(FILES "${TARVEL_PKG_SOURCE}/${component}/${program}.service" DESTINATION lib/systemd/system
+    COMPONENT ${component})
+  install(FILES "${PROJECT_SOURCE_DIR}/services/${component}/README.md" DESTINATION share/doc/${program}
+    COMPONENT ${component})
+  _tarvel_package_manual(${program} ${component})
+  _tarvel_package_docs(${program} ${component})
+  set(TARVEL_PKG_COMPONENTS ${TARVEL_PKG_COMPONENTS} ${component} PARENT_SCOPE)
+endfunction()
+if(TARGET tarvel-translation)
+  _tarvel_package_service(tarvel-translation translation)
+  install(DIRECTORY "${PROJECT_SOURCE_DIR}/services/translation/definitions/" DESTINATION share/tarvel/translation
+    COMPONENT translation)
+endif()
+if(TARGET tarvel-docstore)
+  _tarvel_package_service(tarvel-docstore docstore)
+endif()
+
 # --- CPack ----------------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvel)
@@ -94,7 +120,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL desktop server)
+set(CPACK_COMPONENTS_ALL ${TARVEL_PKG_COMPONENTS})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARVEL_PKG_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
@@ -123,5 +149,23 @@ set(CPACK_COMPONENT_SERVER_DESCRIPTION "Tarvel HCM application server
 The application server of the Tarvel HR suite over HTTP(S), on an SQLite
 file or on PostgreSQL, run by systemd as the system user tarvel, and
 tarvel-datagen, which fills a database with demo data.")
+
+set(CPACK_DEBIAN_TRANSLATION_PACKAGE_NAME tarvel-translation)
+set(CPACK_DEBIAN_TRANSLATION_PACKAGE_SECTION net)
+set(CPACK_COMPONENT_TRANSLATION_DESCRIPTION "Tarvel HCM reference translation service
+The translation service of the Tarvel HR suite over HTTP (SOAP 1.1): it
+serves the language definitions kept per language and program under a
+folder, with the English definitions of the course records program, run
+by systemd as a dynamic user.")
+
+set(CPACK_DEBIAN_DOCSTORE_PACKAGE_NAME tarvel-docstore)
+set(CPACK_DEBIAN_DOCSTORE_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_DOCSTORE_PACKAGE_DEPENDS "libqt6sql6-sqlite")
+set(CPACK_DEBIAN_DOCSTORE_PACKAGE_RECOMMENDS "libqt6sql6-psql")
+set(CPACK_COMPONENT_DOCSTORE_DESCRIPTION "Tarvel HCM reference document service
+The document service of the Tarvel HR suite over HTTP (SOAP 1.2 with
+MTOM): it keeps attachment files under a folder with their metadata in
+SQLite and may record them in the suite database, run by systemd as a
+dynamic user.")
 
 include(CPack)

@@ -59,30 +59,6 @@ void AppServerOptions::declare(QCommandLineParser& parser)
     });
 }
 
-bool AppServerOptions::parseListen(const QString& text, QHostAddress* address, quint16* port)
-{
-    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return false;
-    QString host = text.left(colon).trimmed();
-    bool ok = false;
-    const uint p = text.mid(colon + 1).trimmed().toUInt(&ok);
-    if (!ok || p > 65535)
-        return false;
-    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
-        host = host.mid(1, host.size() - 2);
-    QHostAddress a;
-    if (host == QLatin1String("*"))
-        a = QHostAddress(QHostAddress::Any);
-    else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        a = QHostAddress(QHostAddress::LocalHost);
-    else if (!a.setAddress(host))
-        return false;
-    *address = a;
-    *port = quint16(p);
-    return true;
-}
-
 bool AppServerOptions::readIni(const QString& path, QString* error)
 {
     try {
@@ -94,7 +70,7 @@ bool AppServerOptions::readIni(const QString& path, QString* error)
     QSettings ini(path, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("server"));
     const QString listen = ini.value(QStringLiteral("listen")).toString().trimmed();
-    if (!listen.isEmpty() && !parseListen(listen, &http.address, &http.port)) {
+    if (!listen.isEmpty() && !HttpServerConfig::parseListen(listen, &http.address, &http.port)) {
         *error = QStringLiteral("Invalid listen address \"%1\" in %2").arg(listen, path);
         return false;
     }
@@ -154,7 +130,7 @@ bool AppServerOptions::read(const QCommandLineParser& parser, QString* error)
     if (parser.isSet(kConfig) && !readIni(parser.value(kConfig), error))
         return false;
 
-    if (parser.isSet(kListen) && !parseListen(parser.value(kListen), &http.address, &http.port)) {
+    if (parser.isSet(kListen) && !HttpServerConfig::parseListen(parser.value(kListen), &http.address, &http.port)) {
         *error = QStringLiteral("Invalid --listen \"%1\": expected host:port").arg(parser.value(kListen));
         return false;
     }

@@ -35,9 +35,6 @@ public:
     // value is malformed or the file unreadable.
     bool read(const QCommandLineParser& parser, QString* error);
 
-    // "host:port", "[v6]:port", "*:port" (every address) or "localhost:port".
-    static bool parseListen(const QString& text, QHostAddress* address, quint16* port);
-
 private:
     bool readIni(const QString& path, QString* error);
 };

@@ -47,4 +47,9 @@ struct HttpServerConfig {
     QString tlsKeyFile;
 
     bool tlsEnabled() const { return !tlsCertificateFile.isEmpty() || !tlsKeyFile.isEmpty(); }
+
+    // The address and port of a command line or settings file: "host:port", "[v6]:port",
+    // "*:port" (every address) or "localhost:port". False, with both left as they were,
+    // for anything else.
+    static bool parseListen(const QString& text, QHostAddress* address, quint16* port);
 };

@@ -220,19 +220,26 @@ void MailComposer::showReport(const QStringList& problems)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setWordWrap(false);
     table->verticalHeader()->hide();
+    // The record and result columns are the program's words, which the user's language
+    // translates; recipients and subjects are what the user typed and stay editable items.
+    const auto said = [](const QString& text) {
+        auto* item = new QTableWidgetItem(text);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        return item;
+    };
     int line = 0;
     for (const Outcome& o : std::as_const(m_report)) {
-        table->setItem(line, 0, new QTableWidgetItem(o.row < 0 ? QStringLiteral("Todos") : QString::number(o.row + 1)));
+        table->setItem(line, 0, said(o.row < 0 ? QStringLiteral("Todos") : QString::number(o.row + 1)));
         table->setItem(line, 1, new QTableWidgetItem(o.to.join(QStringLiteral(", "))));
         table->setItem(line, 2, new QTableWidgetItem(o.subject));
-        auto* result = new QTableWidgetItem(o.detail);
+        QTableWidgetItem* result = said(o.detail);
         result->setToolTip(o.detail);
         table->setItem(line, 3, result);
         ++line;
     }
     for (const QString& p : problems) {
-        table->setItem(line, 0, new QTableWidgetItem(QString()));
-        table->setItem(line, 3, new QTableWidgetItem(p));
+        table->setItem(line, 0, said(QString()));
+        table->setItem(line, 3, said(p));
         ++line;
     }
     table->horizontalHeader()->setStretchLastSection(true);

@@ -4,19 +4,18 @@
 
 #include "GraphWindow.h"
 #include "SavedGraphs.h"
+#include "SavedGraphsWindow.h"
 
 #include "companions/CompanionData/CompanionStatement.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -58,14 +57,30 @@ int32_t guarded(F&& f)
     return 3;
 }
 
-// The saved graphs in a list: the name shown, the number kept.
-void fill(QListWidget* list, const QList<SavedGraphs::Saved>& saved)
+// The program's saved graphs; false, with the reason shown, when they cannot be read.
+bool readSaved(QWidget* parent, const TarvelCompanionData* data, const QString& program, QList<SavedGraphs::Saved>* saved)
 {
-    list->clear();
-    for (const SavedGraphs::Saved& s : saved) {
-        auto* item = new QListWidgetItem(QStringLiteral("%1 %2").arg(s.number).arg(s.name), list);
-        item->setData(Qt::UserRole, s.number);
-    }
+    QString error;
+    if (SavedGraphs::list(data, program, saved, &error))
+        return true;
+    report(parent, QStringLiteral("No fue posible leer las gráficas guardadas: ") + error);
+    return false;
+}
+
+// Runs a command of the saved graphs over the program's list of them, read first; a library
+// not ready is 1, a list that cannot be read 3 (with the reason shown).
+template <typename F>
+int32_t withSavedGraphs(void* appWindow, const TarvelCompanionData* data, const QString& program, F&& command)
+{
+    if (!ready(data))
+        return 1;
+    return guarded([&]() -> int32_t {
+        QWidget* parent = parentOf(appWindow);
+        QList<SavedGraphs::Saved> saved;
+        if (!readSaved(parent, data, program, &saved))
+            return 3;
+        return command(parent, saved);
+    });
 }
 
 int32_t openWindow(QWidget* parent, const TarvelCompanionData* data, TarvelDataStatement* rows, const QString& program,
@@ -92,16 +107,7 @@ TARVEL_COMPANION_EXPORT int32_t FGenerarGrafica(void* appWindow, const TarvelCom
 TARVEL_COMPANION_EXPORT int32_t FAbrirGraficaDinamica(void* appWindow, const TarvelCompanionData* data, int16_t graph,
                                                       const char16_t* program, TarvelDataStatement* rows)
 {
-    if (!ready(data))
-        return 1;
-    return guarded([&]() -> int32_t {
-        QWidget* parent = parentOf(appWindow);
-        QList<SavedGraphs::Saved> saved;
-        QString error;
-        if (!SavedGraphs::list(data, text(program), &saved, &error)) {
-            report(parent, QStringLiteral("No fue posible leer las gráficas guardadas: ") + error);
-            return 3;
-        }
+    return withSavedGraphs(appWindow, data, text(program), [&](QWidget* parent, QList<SavedGraphs::Saved>& saved) -> int32_t {
         const SavedGraphs::Saved* found = nullptr;
         for (const SavedGraphs::Saved& s : saved)
             if (s.number == graph)
@@ -131,26 +137,11 @@ TARVEL_COMPANION_EXPORT int32_t FAbrirGraficaDinamica(void* appWindow, const Tar
 TARVEL_COMPANION_EXPORT int32_t FEditarGraficaDinamica(void* appWindow, const TarvelCompanionData* data,
                                                        const char16_t* program)
 {
-    if (!ready(data))
-        return 1;
-    return guarded([&]() -> int32_t {
-        QWidget* parent = parentOf(appWindow);
-        const QString prog = text(program);
-        QList<SavedGraphs::Saved> saved;
-        QString error;
-        if (!SavedGraphs::list(data, prog, &saved, &error)) {
-            report(parent, QStringLiteral("No fue posible leer las gráficas guardadas: ") + error);
-            return 3;
-        }
-        QDialog w(parent);
-        w.setObjectName(QStringLiteral("FrmEditarGrafica"));
-        w.setWindowTitle(QStringLiteral("Editar Gráficas Dinámicas"));
-        auto* root = new QVBoxLayout(&w);
-        root->addWidget(new QLabel(QStringLiteral("Seleccione la gráfica a editar :"), &w));
-        auto* list = new QListWidget(&w);
-        list->setObjectName(QStringLiteral("LstGraficas"));
-        fill(list, saved);
-        root->addWidget(list, 1);
+    const QString prog = text(program);
+    return withSavedGraphs(appWindow, data, prog, [&](QWidget* parent, QList<SavedGraphs::Saved>& saved) -> int32_t {
+        SavedGraphsWindow w(parent, "FrmEditarGrafica", QStringLiteral("Editar Gráficas Dinámicas"),
+                            QStringLiteral("Seleccione la gráfica a editar :"), saved);
+        QListWidget* list = w.list();
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(QStringLiteral("Nuevo nombre:"), &w));
         auto* name = new QLineEdit(&w);
@@ -162,18 +153,12 @@ TARVEL_COMPANION_EXPORT int32_t FEditarGraficaDinamica(void* appWindow, const Ta
         for (ChartKind k : {ChartKind::Bars, ChartKind::StackedBars, ChartKind::Lines, ChartKind::Pie})
             kind->addItem(chartKindName(k), int(k));
         row->addWidget(kind);
-        root->addLayout(row);
-        auto* buttons = new QHBoxLayout;
-        auto* update = new QPushButton(QStringLiteral("&Actualizar"), &w);
-        update->setObjectName(QStringLiteral("BtnActualizar"));
+        w.addRow(row);
+        auto* update = w.button("BtnActualizar", QStringLiteral("&Actualizar"));
         update->setEnabled(false);
-        auto* close = new QPushButton(QStringLiteral("&Salir"), &w);
-        close->setObjectName(QStringLiteral("BtnSalir"));
-        buttons->addStretch(1);
-        buttons->addWidget(update);
-        buttons->addWidget(close);
-        root->addLayout(buttons);
-        QObject::connect(list, &QListWidget::currentRowChanged, &w, [&, list, name, kind, update](int r) {
+        auto* close = w.button("BtnSalir", QStringLiteral("&Salir"));
+        w.finish(update, close, QSize(420, 320));
+        QObject::connect(list, &QListWidget::currentRowChanged, &w, [&, name, kind, update](int r) {
             if (r < 0 || r >= saved.size())
                 return;
             name->setText(saved[r].name);
@@ -198,10 +183,9 @@ TARVEL_COMPANION_EXPORT int32_t FEditarGraficaDinamica(void* appWindow, const Ta
             }
             saved[r].name = newName;
             saved[r].definition = d;
-            list->item(r)->setText(QStringLiteral("%1 %2").arg(saved[r].number).arg(newName));
+            list->item(r)->setText(SavedGraphsWindow::itemText(saved[r].number, newName));
         });
         QObject::connect(close, &QPushButton::clicked, &w, &QDialog::accept);
-        w.resize(420, 320);
         w.exec();
         return 0;
     });
@@ -210,36 +194,15 @@ TARVEL_COMPANION_EXPORT int32_t FEditarGraficaDinamica(void* appWindow, const Ta
 TARVEL_COMPANION_EXPORT int32_t FEliminarGraficaDinamica(void* appWindow, const TarvelCompanionData* data,
                                                          const char16_t* program)
 {
-    if (!ready(data))
-        return 1;
-    return guarded([&]() -> int32_t {
-        QWidget* parent = parentOf(appWindow);
-        const QString prog = text(program);
-        QList<SavedGraphs::Saved> saved;
-        QString error;
-        if (!SavedGraphs::list(data, prog, &saved, &error)) {
-            report(parent, QStringLiteral("No fue posible leer las gráficas guardadas: ") + error);
-            return 3;
-        }
-        QDialog w(parent);
-        w.setObjectName(QStringLiteral("FrmEliminarGrafica"));
-        w.setWindowTitle(QStringLiteral("Eliminar Gráficas Dinámicas"));
-        auto* root = new QVBoxLayout(&w);
-        root->addWidget(new QLabel(QStringLiteral("Seleccione las gráficas a eliminar :"), &w));
-        auto* list = new QListWidget(&w);
-        list->setObjectName(QStringLiteral("LstGraficas"));
+    const QString prog = text(program);
+    return withSavedGraphs(appWindow, data, prog, [&](QWidget* parent, QList<SavedGraphs::Saved>& saved) -> int32_t {
+        SavedGraphsWindow w(parent, "FrmEliminarGrafica", QStringLiteral("Eliminar Gráficas Dinámicas"),
+                            QStringLiteral("Seleccione las gráficas a eliminar :"), saved);
+        QListWidget* list = w.list();
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        fill(list, saved);
-        root->addWidget(list, 1);
-        auto* buttons = new QHBoxLayout;
-        auto* remove = new QPushButton(QStringLiteral("&Eliminar"), &w);
-        remove->setObjectName(QStringLiteral("BtnEliminar"));
-        auto* close = new QPushButton(QStringLiteral("&Cancelar"), &w);
-        close->setObjectName(QStringLiteral("BtnCancelar"));
-        buttons->addStretch(1);
-        buttons->addWidget(remove);
-        buttons->addWidget(close);
-        root->addLayout(buttons);
+        auto* remove = w.button("BtnEliminar", QStringLiteral("&Eliminar"));
+        auto* close = w.button("BtnCancelar", QStringLiteral("&Cancelar"));
+        w.finish(remove, close, QSize(380, 300));
         int32_t result = 0;
         QObject::connect(remove, &QPushButton::clicked, &w, [&, list] {
             QList<int> numbers;
@@ -259,7 +222,6 @@ TARVEL_COMPANION_EXPORT int32_t FEliminarGraficaDinamica(void* appWindow, const 
             w.accept();
         });
         QObject::connect(close, &QPushButton::clicked, &w, &QDialog::reject);
-        w.resize(380, 300);
         w.exec();
         return result;
     });

@@ -1,30 +1,12 @@
 #include "services/docstore/DocStoreOptions.h"
 
-#include <QStandardPaths>
+#include "appserver/http/ServiceOptions.h"
 
 namespace {
 
-bool parseListen(const QString& text, QHostAddress* address, quint16* port)
-{
-    const qsizetype colon = text.lastIndexOf(u':');
-    if (colon <= 0)
-        return false;
-    QString host = text.left(colon);
-    bool ok = false;
-    const uint p = text.mid(colon + 1).toUInt(&ok);
-    if (!ok || p > 65535)
-        return false;
-    if (host.startsWith(u'[') && host.endsWith(u']'))
-        host = host.mid(1, host.size() - 2);
-    if (host == u"*")
-        *address = QHostAddress(QHostAddress::Any);
-    else if (host == u"localhost")
-        *address = QHostAddress(QHostAddress::LocalHost);
-    else if (!address->setAddress(host))
-        return false;
-    *port = quint16(p);
-    return true;
-}
+const ServiceOptions kCommon{8091, QStringLiteral("/documentos"), QStringLiteral("docstore"),
+                             QStringLiteral("Folder that holds the files and their metadata (default: docstore under the user's data folder)."),
+                             4, 256};
 
 // The name goes into SET search_path, so only a plain identifier passes.
 bool isPlainSchemaName(const QString& s)
@@ -41,55 +23,26 @@ bool isPlainSchemaName(const QString& s)
 
 void DocStoreOptions::declare(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(
+    kCommon.declare(
+        parser,
         QStringLiteral("Reference document service of the suite: keeps attachment files under a root folder and "
-                       "answers the SOAP 1.2 (MTOM) operations of the attachment manager."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption({QStringLiteral("listen"), QStringLiteral("Address and port to listen on (default 127.0.0.1:8091; port 0 picks a free one)."),
-                      QStringLiteral("host:port")});
-    parser.addOption({QStringLiteral("path"), QStringLiteral("HTTP path of the service (default /documentos)."), QStringLiteral("path")});
-    parser.addOption({QStringLiteral("root"),
-                      QStringLiteral("Folder that holds the files and their metadata (default: docstore under the user's data folder)."),
-                      QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("suite-db"),
-                      QStringLiteral("Suite database where each group and file is also recorded in GN_RADJU and GN_ADJUN: "
-                                     "sqlite:PATH or a PostgreSQL connection string, as tarvel-appserver takes it."),
-                      QStringLiteral("address")});
-    parser.addOption({QStringLiteral("suite-schema"),
-                      QStringLiteral("PostgreSQL schema of the suite tables, as tarvel-appserver --schema takes it."),
-                      QStringLiteral("name")});
-    parser.addOption({QStringLiteral("stamp-user"), QStringLiteral("User written in ACT_USUA of the suite rows (default DOCSTORE)."),
-                      QStringLiteral("user")});
-    parser.addOption({QStringLiteral("max-file-mib"), QStringLiteral("Largest file accepted, in MiB (default 100)."), QStringLiteral("MiB")});
-    parser.addOption({QStringLiteral("workers"), QStringLiteral("Threads that serve requests (default 4)."), QStringLiteral("count")});
+                       "answers the SOAP 1.2 (MTOM) operations of the attachment manager."),
+        {{QStringLiteral("suite-db"),
+          QStringLiteral("Suite database where each group and file is also recorded in GN_RADJU and GN_ADJUN: "
+                         "sqlite:PATH or a PostgreSQL connection string, as tarvel-appserver takes it."),
+          QStringLiteral("address")},
+         {QStringLiteral("suite-schema"), QStringLiteral("PostgreSQL schema of the suite tables, as tarvel-appserver --schema takes it."),
+          QStringLiteral("name")},
+         {QStringLiteral("stamp-user"), QStringLiteral("User written in ACT_USUA of the suite rows (default DOCSTORE)."),
+          QStringLiteral("user")},
+         {QStringLiteral("max-file-mib"), QStringLiteral("Largest file accepted, in MiB (default 100)."), QStringLiteral("MiB")}});
 }
 
 bool DocStoreOptions::read(const QCommandLineParser& parser, QString* error)
 {
-    http.port = 8091;
-    http.rpcPath = QStringLiteral("/documentos");
-    http.workers = 4;
     http.acceptedMediaTypes = {QByteArrayLiteral("multipart/related"), QByteArrayLiteral("application/soap+xml")};
-    if (parser.isSet(QStringLiteral("listen")) && !parseListen(parser.value(QStringLiteral("listen")), &http.address, &http.port)) {
-        *error = QStringLiteral("--listen takes host:port, not '%1'").arg(parser.value(QStringLiteral("listen")));
+    if (!kCommon.read(parser, &http, &root, error))
         return false;
-    }
-    if (parser.isSet(QStringLiteral("path"))) {
-        const QString p = parser.value(QStringLiteral("path"));
-        if (!p.startsWith(u'/') || p.contains(u'?') || p.contains(u' ')) {
-            *error = QStringLiteral("--path takes a path that starts with '/', not '%1'").arg(p);
-            return false;
-        }
-        http.rpcPath = p;
-    }
-    root = parser.isSet(QStringLiteral("root"))
-        ? parser.value(QStringLiteral("root"))
-        : QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/tarvel/docstore");
-    if (root.trimmed().isEmpty()) {
-        *error = QStringLiteral("--root is empty");
-        return false;
-    }
     suiteDatabase = parser.value(QStringLiteral("suite-db"));
     if (parser.isSet(QStringLiteral("suite-schema"))) {
         suiteSchema = parser.value(QStringLiteral("suite-schema"));
@@ -109,24 +62,10 @@ bool DocStoreOptions::read(const QCommandLineParser& parser, QString* error)
             return false;
         }
     }
-    if (parser.isSet(QStringLiteral("max-file-mib"))) {
-        bool ok = false;
-        const qint64 mib = parser.value(QStringLiteral("max-file-mib")).toLongLong(&ok);
-        if (!ok || mib < 1 || mib > 1024) {
-            *error = QStringLiteral("--max-file-mib takes 1 to 1024, not '%1'").arg(parser.value(QStringLiteral("max-file-mib")));
-            return false;
-        }
-        maxFileBytes = mib * 1024 * 1024;
-    }
-    if (parser.isSet(QStringLiteral("workers"))) {
-        bool ok = false;
-        const int n = parser.value(QStringLiteral("workers")).toInt(&ok);
-        if (!ok || n < 1 || n > 256) {
-            *error = QStringLiteral("--workers takes 1 to 256, not '%1'").arg(parser.value(QStringLiteral("workers")));
-            return false;
-        }
-        http.workers = n;
-    }
+    qint64 mib = maxFileBytes / (1024 * 1024);
+    if (!ServiceOptions::readBounded(parser, QStringLiteral("max-file-mib"), 1, 1024, &mib, error))
+        return false;
+    maxFileBytes = mib * 1024 * 1024;
     // The envelope and the MIME headers around the largest file.
     http.maxBodyBytes = maxFileBytes + 1024 * 1024;
     // A slow link may take a while with the largest file: at least 256 KiB/s is expected.

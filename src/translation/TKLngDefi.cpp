@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLabel>
-#include <QLineEdit>
 #include <QTableWidget>
 #include <QMenu>
 #include <QPointer>
@@ -222,9 +221,9 @@ void TKLngDefi::translateTexts(QObject* c, Pass pass, const TKLngDictionary& dic
                         if (const auto found = dictionary.translate(item->text()))
                             item->setText(*found);
         // The grey text an empty edit shows is one of the window's texts too.
-        if (auto* edit = qobject_cast<QLineEdit*>(c); edit && !edit->placeholderText().isEmpty())
-            if (const auto found = dictionary.translate(edit->placeholderText()))
-                edit->setPlaceholderText(*found);
+        if (const auto placeholder = TKLngProperties::placeholder(c))
+            if (const auto found = dictionary.translate(*placeholder))
+                TKLngProperties::setPlaceholder(c, *found);
         if (auto* report = dynamic_cast<IKLngReport*>(c))
             translateReport(report, dictionary);
         return;

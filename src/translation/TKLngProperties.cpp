@@ -12,12 +12,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QLineEdit>
 #include <QMetaProperty>
+#include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVariant>
 
 namespace {
@@ -265,4 +268,26 @@ void TKLngProperties::setItemIndex(QObject* c, int index)
         combo->setCurrentIndex(index);
     else if (auto* list = qobject_cast<QListWidget*>(c))
         list->setCurrentRow(index);
+}
+
+// Line, plain text and rich text edits publish it under one property name.
+static bool hasPlaceholder(const QObject* c)
+{
+    return qobject_cast<const QLineEdit*>(c) || qobject_cast<const QPlainTextEdit*>(c) || qobject_cast<const QTextEdit*>(c);
+}
+
+std::optional<QString> TKLngProperties::placeholder(const QObject* c)
+{
+    if (!hasPlaceholder(c))
+        return std::nullopt;
+    const QString text = c->property("placeholderText").toString();
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void TKLngProperties::setPlaceholder(QObject* c, const QString& placeholder)
+{
+    if (hasPlaceholder(c))
+        c->setProperty("placeholderText", placeholder);
 }

@@ -12,6 +12,7 @@
 //   Titulos   table and tree widgets, views over a standard item model and data grids: their column
 //             titles (a data grid's own titles only; the others are its fields' labels)
 //   ItemIndex combo boxes: current index; list widgets: current row
+//   Placeholder line, plain text and rich text edits: the grey text an empty edit shows
 // A getter gives nothing when the component has no such property.
 #include <QObject>
 #include <QString>
@@ -35,4 +36,8 @@ public:
 
     static std::optional<int> itemIndex(const QObject* c);
     static void setItemIndex(QObject* c, int index);
+
+    // Nothing for an edit without one, as for any other component.
+    static std::optional<QString> placeholder(const QObject* c);
+    static void setPlaceholder(QObject* c, const QString& placeholder);
 };

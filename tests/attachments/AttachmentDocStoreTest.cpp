@@ -329,4 +329,4 @@ TEST_P(AttachmentDocStore, NoPartOfTheWindowOutlivesItInEitherMode)
 
 // The docstore records into SQLite files and PostgreSQL databases by address only; the
 // fixture's PostgreSQL schema is not one it can be pointed at.
-INSTANTIATE_TEST_SUITE_P(Engines, AttachmentDocStore, ::testing::ValuesIn(adjEngines()), adjEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AttachmentDocStore, ::testing::ValuesIn(engines()), engineName);

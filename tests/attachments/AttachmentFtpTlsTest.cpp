@@ -171,4 +171,4 @@ TEST_P(AttachmentFtpTls, TheStoredPasswordIsUnscrambledByTheInstalledRoutine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AttachmentFtpTls, ::testing::ValuesIn(adjEngines()), adjEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AttachmentFtpTls, ::testing::ValuesIn(engines()), engineName);

@@ -173,4 +173,4 @@ TEST_P(AttachmentLargeFile, FiftyMiBGoUpAndComeBackIntactInEveryStorage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AttachmentLargeFile, ::testing::ValuesIn(adjEngines()), adjEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AttachmentLargeFile, ::testing::ValuesIn(engines()), engineName);

@@ -370,4 +370,4 @@ TEST_P(AttachmentRules, StorageSettingsAreCheckedWhenTheWindowOpens)
         execDirect(QStringLiteral("UPDATE GN_PAZOL SET ARC_PHAT = 'adjuntos/empresa2' WHERE COD_EMPR = 2"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AttachmentRules, ::testing::ValuesIn(adjEngines()), adjEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AttachmentRules, ::testing::ValuesIn(engines()), engineName);

@@ -333,4 +333,4 @@ TEST_P(AttachmentServiceMode, AServiceThatAnswersGarbageOrIsOfflineLeavesTheWind
     EXPECT_EQ(dialogs.problems(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AttachmentServiceMode, ::testing::ValuesIn(adjEngines()), adjEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AttachmentServiceMode, ::testing::ValuesIn(engines()), engineName);

@@ -401,4 +401,4 @@ TEST_P(AttachmentStorage, FtpFailuresAreReportedAndLeaveNothingBehind)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, AttachmentStorage, ::testing::ValuesIn(adjEngines()), adjEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, AttachmentStorage, ::testing::ValuesIn(engines()), engineName);

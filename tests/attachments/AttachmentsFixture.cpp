@@ -3,23 +3,17 @@
 #include "FtpTestServer.h"
 
 #include "support/PgTestSchema.h"
-#include "appserver/core/RequestDispatcher.h"
-#include "appserver/schema/DatabaseUrl.h"
+#include "support/SuiteHome.h"
 #include "appserver/schema/DemoSeeder.h"
 #include "attachments/TAdjButton.h"
 #include "data/SClientDataSet.h"
 #include "platform/core/SuitePaths.h"
-#include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTest>
 #include <QWidget>
 
@@ -27,38 +21,12 @@
 
 namespace {
 
-using testsupport::pgConninfo;
 
-// The suite's tree of this run.
-class SuiteHome : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        qputenv("TARVEL_HOME", m_dir.filePath(QStringLiteral("tarvel")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("TMPDIR", m_dir.filePath(QStringLiteral("tmp")).toUtf8());
-        QDir().mkpath(m_dir.filePath(QStringLiteral("tmp")));
-    }
-    QTemporaryDir m_dir;
-};
-[[maybe_unused]] ::testing::Environment* const g_home = ::testing::AddGlobalTestEnvironment(new SuiteHome);
+[[maybe_unused]] ::testing::Environment* const g_home = testsupport::SuiteHome::install(testsupport::SuiteHome::Tmp::Own);
 
 testsupport::PgTestSchema* const g_pg = testsupport::PgTestSchema::install("t_adj");
 
 } // namespace
-
-std::string adjEngineName(const ::testing::TestParamInfo<AdjEngine>& info)
-{
-    return info.param == AdjEngine::Sqlite ? "SQLite" : "PostgreSQL";
-}
-
-std::vector<AdjEngine> adjEngines()
-{
-    std::vector<AdjEngine> e{AdjEngine::Sqlite};
-    if (!pgConninfo().isEmpty())
-        e.push_back(AdjEngine::Postgres);
-    return e;
-}
 
 void clickButton(QWidget* dialog, const char* name)
 {
@@ -75,16 +43,7 @@ QString AttachmentsFixture::companyTwoFolder()
 
 void AttachmentsFixture::SetUp()
 {
-    ServerConfig config;
-    if (GetParam() == AdjEngine::Sqlite) {
-        m_dir = std::make_unique<QTemporaryDir>();
-        config.databaseUrl = QStringLiteral("sqlite:") + m_dir->filePath(QStringLiteral("tarvel.db"));
-    } else {
-        config = g_pg->config();
-    }
-    m_databaseUrl = config.databaseUrl;
-    m_databaseSchema = config.databaseSchema;
-    m_core = std::make_shared<ServerCore>(config);
+    m_engine = std::make_unique<testsupport::EngineServer>(GetParam(), g_pg);
     m_owner = std::make_unique<QObject>();
     m_window = new QWidget;
     m_window->resize(200, 100);
@@ -109,14 +68,14 @@ void AttachmentsFixture::TearDown()
         execDirect(QStringLiteral("UPDATE GN_PAZOL SET FTP_PUER = 2121, FTP_USUA = 'tarvel', FTP_PASS = ?, FTP_RUTA = '/adjuntos' WHERE COD_EMPR = 3"),
                    {DemoSeeder::demoFtpPassword()});
     }
-    m_core.reset();
+    m_engine.reset();
 }
 
 QStringList AttachmentsFixture::docStoreSuiteArguments() const
 {
-    QStringList args{QStringLiteral("--suite-db"), m_databaseUrl};
-    if (!m_databaseSchema.isEmpty())
-        args << QStringLiteral("--suite-schema") << m_databaseSchema;
+    QStringList args{QStringLiteral("--suite-db"), m_engine->config().databaseUrl};
+    if (!m_engine->config().databaseSchema.isEmpty())
+        args << QStringLiteral("--suite-schema") << m_engine->config().databaseSchema;
     return args;
 }
 
@@ -136,18 +95,7 @@ std::unique_ptr<FtpTestServer> AttachmentsFixture::startFtp(int dropAfter, const
 
 AppServerPtr AttachmentsFixture::login(const QString& user, const QString& password, int company)
 {
-    auto dispatcher = std::make_shared<RequestDispatcher>(m_core);
-    auto transport = std::make_shared<LocalTransport>([dispatcher](const QByteArray& rq) {
-        return dispatcher->handle(rq, PeerInfo{QStringLiteral("192.0.2.10"), 5000, false, QStringLiteral("HTTP")});
-    });
-    auto server = std::make_shared<RemoteAppServer>(transport);
-    QVariantList args{QVariantList{QString(), user, password, QStringLiteral("D"), company, QStringLiteral("KBiZelcu"),
-                                   QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")},
-                      QVariantList(), QString()};
-    const int rc = server->call(QStringLiteral("ProgramLogin"), args).toInt();
-    if (rc != 0)
-        ADD_FAILURE() << "login of " << user.toStdString() << ": " << args.value(2).toString().toStdString();
-    return server;
+    return m_engine->login(user, password, company);
 }
 
 FixedConnection* AttachmentsFixture::connect(const QString& user, const QString& password, int company)
@@ -203,41 +151,6 @@ TAdjButton* AttachmentsFixture::button(FixedConnection* connection, SClientDataS
     b->setDataset(host);
     b->show();
     return b;
-}
-
-void AttachmentsFixture::execDirect(const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q(m_core->database().connection());
-    q.prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-}
-
-QList<QVariantList> AttachmentsFixture::rowsDirect(const QString& sql, const QVariantList& values)
-{
-    QList<QVariantList> out;
-    QSqlQuery q(m_core->database().connection());
-    q.prepare(sql);
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec()) {
-        ADD_FAILURE() << sql.toStdString() << ": " << q.lastError().text().toStdString();
-        return out;
-    }
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-        out << row;
-    }
-    return out;
-}
-
-QVariant AttachmentsFixture::valueDirect(const QString& sql, const QVariantList& values)
-{
-    const QList<QVariantList> r = rowsDirect(sql, values);
-    return r.isEmpty() || r[0].isEmpty() ? QVariant() : r[0][0];
 }
 
 QList<QVariantList> AttachmentsFixture::filesOf(const CourseRecord& record)

@@ -5,9 +5,9 @@
 // HTTP server serves them, each user with a session of its own; host datasets on the
 // course records and the attachment button bound to them. The suite's tree (where the
 // directory storage keeps its files) is a temporary folder.
-#include "appserver/core/ServerCore.h"
 #include "data/TCustomRemoteServer.h"
 #include "platform/remote/IAppServer.h"
+#include "support/EngineServer.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -27,10 +27,9 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
-enum class AdjEngine { Sqlite, Postgres };
-inline void PrintTo(AdjEngine e, std::ostream* os) { *os << (e == AdjEngine::Sqlite ? "SQLite" : "PostgreSQL"); }
-std::string adjEngineName(const ::testing::TestParamInfo<AdjEngine>& info);
-std::vector<AdjEngine> adjEngines();
+using AdjEngine = testsupport::Engine;
+using testsupport::engineName;
+using testsupport::engines;
 
 // A connection component whose server is given.
 class FixedConnection : public TCustomRemoteServer {
@@ -69,9 +68,9 @@ protected:
     TAdjButton* button(FixedConnection* connection, SClientDataSet* host, int company);
 
     // Statements straight on the server's database.
-    void execDirect(const QString& sql, const QVariantList& values = {});
-    QList<QVariantList> rowsDirect(const QString& sql, const QVariantList& values = {});
-    QVariant valueDirect(const QString& sql, const QVariantList& values = {});
+    void execDirect(const QString& sql, const QVariantList& values = {}) { m_engine->execDirect(sql, values); }
+    QList<QVariantList> rowsDirect(const QString& sql, const QVariantList& values = {}) { return m_engine->rowsDirect(sql, values); }
+    QVariant valueDirect(const QString& sql, const QVariantList& values = {}) { return m_engine->valueDirect(sql, values); }
     // The attachment rows of a record, in number order: ADJ_CONT, ADJ_NOMB, ADJ_TIPO.
     QList<QVariantList> filesOf(const CourseRecord& record);
 
@@ -89,19 +88,16 @@ protected:
     QString ftpFolder() const { return m_ftpRoot.filePath(QStringLiteral("adjuntos")); }
 
     // The address of the server's database ("sqlite:PATH", or the PostgreSQL connection).
-    QString databaseUrl() const { return m_databaseUrl; }
+    QString databaseUrl() const { return m_engine->config().databaseUrl; }
     // The arguments that point a tarvel-docstore at the server's database: its address and,
     // on PostgreSQL, the test program's schema.
     QStringList docStoreSuiteArguments() const;
 
-    std::shared_ptr<ServerCore> m_core;
+    std::unique_ptr<testsupport::EngineServer> m_engine;
     std::unique_ptr<QObject> m_owner;
     QWidget* m_window = nullptr;
 
 private:
-    QString m_databaseUrl;
-    QString m_databaseSchema;
-    std::unique_ptr<QTemporaryDir> m_dir;
     QTemporaryDir m_files;
     QTemporaryDir m_ftpRoot;
 };

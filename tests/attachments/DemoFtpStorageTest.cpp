@@ -129,4 +129,4 @@ TEST_P(DemoFtpStorage, TheDemoCompanysFilesLandOnTheDemoFtpServer)
 }
 
 // The demo runs on the embedded SQLite database, which the demo FTP server reads.
-INSTANTIATE_TEST_SUITE_P(Engines, DemoFtpStorage, ::testing::Values(AdjEngine::Sqlite), adjEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, DemoFtpStorage, ::testing::Values(AdjEngine::Sqlite), engineName);

@@ -3,58 +3,25 @@
 // run through the application server over the wire, on SQLite and (when TARVEL_TEST_PG is
 // set) PostgreSQL, with the main query's parameters: they select exactly the rows the
 // conditions written out by hand select.
-#include "appserver/core/RequestDispatcher.h"
-#include "appserver/core/ServerCore.h"
 #include "exports/ExportSql.h"
-#include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
+#include "support/EngineServer.h"
 #include "support/PgTestSchema.h"
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 
 namespace {
 
 testsupport::PgTestSchema* const g_pg = testsupport::PgTestSchema::install("t_expsql");
 
-enum class Engine { Sqlite, Postgres };
-
-void PrintTo(Engine e, std::ostream* os)
-{
-    *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL");
-}
-
-std::vector<Engine> engines()
-{
-    std::vector<Engine> e{Engine::Sqlite};
-    if (!testsupport::pgConninfo().isEmpty())
-        e.push_back(Engine::Postgres);
-    return e;
-}
-
-class ExportSqlEngines : public ::testing::TestWithParam<Engine> {
+class ExportSqlEngines : public ::testing::TestWithParam<testsupport::Engine> {
 protected:
     void SetUp() override
     {
-        ServerConfig config;
-        if (GetParam() == Engine::Sqlite) {
-            m_dir = std::make_unique<QTemporaryDir>();
-            config.databaseUrl = QStringLiteral("sqlite:") + m_dir->filePath(QStringLiteral("tarvel.db"));
-        } else {
-            config = g_pg->config();
-        }
-        m_core = std::make_shared<ServerCore>(config);
-        auto dispatcher = std::make_shared<RequestDispatcher>(m_core);
-        auto transport = std::make_shared<LocalTransport>([dispatcher](const QByteArray& rq) {
-            return dispatcher->handle(rq, PeerInfo{QStringLiteral("192.0.2.10"), 5000, false, QStringLiteral("HTTP")});
-        });
-        m_server = std::make_shared<RemoteAppServer>(transport);
-        QVariantList args{QVariantList{QString(), QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("D"), 1,
-                                       QStringLiteral("KBiZelcu"), QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")},
-                          QVariantList(), QString()};
-        ASSERT_EQ(m_server->call(QStringLiteral("ProgramLogin"), args).toInt(), 0) << args.value(2).toString().toStdString();
+        m_engine = std::make_unique<testsupport::EngineServer>(GetParam(), g_pg);
+        m_server = m_engine->login();
+        ASSERT_FALSE(HasFailure());
     }
 
     // The first column of every row of the statement, in the order the server gives them.
@@ -73,8 +40,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<ServerCore> m_core;
+    std::unique_ptr<testsupport::EngineServer> m_engine;
     std::shared_ptr<RemoteAppServer> m_server;
 };
 
@@ -134,7 +100,4 @@ TEST_P(ExportSqlEngines, TheExportStatementCarriesTheConditionsAndItsStructureFo
     EXPECT_EQ(columns, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ExportSqlEngines, ::testing::ValuesIn(engines()),
-                         [](const ::testing::TestParamInfo<Engine>& i) {
-                             return std::string(i.param == Engine::Sqlite ? "SQLite" : "PostgreSQL");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, ExportSqlEngines, ::testing::ValuesIn(testsupport::engines()), testsupport::engineName);

@@ -1,41 +1,22 @@
 // Report SQL datasets through the application server over the wire, on SQLite and (when
 // TARVEL_TEST_PG is set) PostgreSQL: values of report parameters reach the statement as
 // parameters only, whatever text they hold.
-#include "appserver/core/RequestDispatcher.h"
-#include "appserver/core/ServerCore.h"
 #include "data/TCustomRemoteServer.h"
-#include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 #include "reports/ReportScript.h"
 #include "reports/TVxFrxDataSet.h"
+#include "support/EngineServer.h"
 #include "support/PgTestSchema.h"
 
 #include <QDate>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
 
 using namespace reports;
 
 namespace {
 
 testsupport::PgTestSchema* const g_pg = testsupport::PgTestSchema::install("t_rptfrx");
-
-enum class Engine { Sqlite, Postgres };
-
-void PrintTo(Engine e, std::ostream* os)
-{
-    *os << (e == Engine::Sqlite ? "SQLite" : "PostgreSQL");
-}
-
-std::vector<Engine> engines()
-{
-    std::vector<Engine> e{Engine::Sqlite};
-    if (!testsupport::pgConninfo().isEmpty())
-        e.push_back(Engine::Postgres);
-    return e;
-}
 
 // A connection component on a server the test made.
 class WireConnection : public TCustomRemoteServer {
@@ -49,27 +30,13 @@ private:
     AppServerPtr m_server;
 };
 
-class FrxEngines : public ::testing::TestWithParam<Engine> {
+class FrxEngines : public ::testing::TestWithParam<testsupport::Engine> {
 protected:
     void SetUp() override
     {
-        ServerConfig config;
-        if (GetParam() == Engine::Sqlite) {
-            m_dir = std::make_unique<QTemporaryDir>();
-            config.databaseUrl = QStringLiteral("sqlite:") + m_dir->filePath(QStringLiteral("tarvel.db"));
-        } else {
-            config = g_pg->config();
-        }
-        m_core = std::make_shared<ServerCore>(config);
-        auto dispatcher = std::make_shared<RequestDispatcher>(m_core);
-        auto transport = std::make_shared<LocalTransport>([dispatcher](const QByteArray& rq) {
-            return dispatcher->handle(rq, PeerInfo{QStringLiteral("192.0.2.10"), 5000, false, QStringLiteral("HTTP")});
-        });
-        auto server = std::make_shared<RemoteAppServer>(transport);
-        QVariantList args{QVariantList{QString(), QStringLiteral("TARVEL"), QStringLiteral("tarvel"), QStringLiteral("D"), 1,
-                                       QStringLiteral("KBiZelcu"), QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")},
-                          QVariantList(), QString()};
-        ASSERT_EQ(server->call(QStringLiteral("ProgramLogin"), args).toInt(), 0) << args.value(2).toString().toStdString();
+        m_engine = std::make_unique<testsupport::EngineServer>(GetParam(), g_pg);
+        AppServerPtr server = m_engine->login();
+        ASSERT_FALSE(HasFailure());
         m_connection = std::make_unique<WireConnection>(server);
     }
 
@@ -96,8 +63,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<ServerCore> m_core;
+    std::unique_ptr<testsupport::EngineServer> m_engine;
     std::unique_ptr<WireConnection> m_connection;
 };
 
@@ -153,7 +119,4 @@ TEST_P(FrxEngines, DateParametersCompareAsDates)
         EXPECT_GE(r.at(0).toDateTime().date(), cut);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, FrxEngines, ::testing::ValuesIn(engines()),
-                         [](const ::testing::TestParamInfo<Engine>& i) {
-                             return std::string(i.param == Engine::Sqlite ? "SQLite" : "PostgreSQL");
-                         });
+INSTANTIATE_TEST_SUITE_P(Engines, FrxEngines, ::testing::ValuesIn(testsupport::engines()), testsupport::engineName);

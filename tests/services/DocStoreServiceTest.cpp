@@ -257,6 +257,8 @@ TEST(DocStoreCommandLine, HelpVersionAndBadOptions)
                          Bad{{QStringLiteral("--suite-db"), QStringLiteral("sqlite:/tmp/x.db"), QStringLiteral("--suite-schema"),
                               QStringLiteral("tarvel")},
                              "--suite-schema needs a PostgreSQL --suite-db"},
+                         Bad{{QStringLiteral("--workers"), QStringLiteral("257")}, "--workers takes 1 to 256, not '257'"},
+                         Bad{{QStringLiteral("--max-file-mib"), QStringLiteral("1025")}, "--max-file-mib takes 1 to 1024, not '1025'"},
                          Bad{{QStringLiteral("extra")}, "unexpected argument"}}) {
         EXPECT_EQ(DocStoreProcess::run(b.args, &out), 2) << out.constData();
         EXPECT_TRUE(out.contains(b.message)) << out.constData();

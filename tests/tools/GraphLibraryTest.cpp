@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPieSeries>
@@ -129,6 +130,42 @@ Expected expected(const QString& where)
     return e;
 }
 
+// A saved graph's definition as GN_DGRAF keeps it: the sum of NUM_HORA by that category.
+QByteArray savedPlan(const QString& category, const QString& chart)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("version"), 1},
+                                     {QStringLiteral("category"), category},
+                                     {QStringLiteral("values"), QJsonArray{QJsonObject{{QStringLiteral("field"), QStringLiteral("NUM_HORA")},
+                                                                                       {QStringLiteral("aggregate"), QStringLiteral("sum")}}}},
+                                     {QStringLiteral("chart"), chart}})
+        .toJson();
+}
+
+void clickItem(QListWidget* list, int row, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->item(row)).center());
+}
+
+QStringList itemTexts(const QListWidget* list)
+{
+    QStringList t;
+    for (int i = 0; i < list->count(); ++i)
+        t << list->item(i)->text();
+    return t;
+}
+
+QStringList savedGraphs()
+{
+    QStringList t;
+    for (int number : {3, 4}) {
+        const QVariant name = testsupport::embeddedValue(
+            QStringLiteral("SELECT NOM_DGRA FROM GN_DGRAF WHERE FOR_DGRA = 'KBiZelcu' AND RMT_DGRA = ?"), {number});
+        if (name.isValid() && !name.isNull())
+            t << QStringLiteral("%1 %2").arg(number).arg(name.toString());
+    }
+    return t;
+}
+
 } // namespace
 
 class GraphLibrary : public ToolsFixture {
@@ -205,31 +242,100 @@ TEST_F(GraphLibrary, AggregatesTheRowsForEveryAggregateAndChartTypeAndSavesTheGr
 
 TEST_F(GraphLibrary, ASavedGraphWhoseFieldsAreGoneIsRefusedWithAMessage)
 {
-    const QByteArray plan = QJsonDocument(QJsonObject{{QStringLiteral("version"), 1},
-                                                      {QStringLiteral("category"), QStringLiteral("CAMPO_BORRADO")},
-                                                      {QStringLiteral("values"), QJsonArray{QJsonObject{
-                                                                                     {QStringLiteral("field"), QStringLiteral("NUM_HORA")},
-                                                                                     {QStringLiteral("aggregate"), QStringLiteral("sum")}}}},
-                                                      {QStringLiteral("chart"), QStringLiteral("pie")}})
-                                .toJson();
+    const QByteArray plan = savedPlan(QStringLiteral("CAMPO_BORRADO"), QStringLiteral("pie"));
     open();
     testsupport::embeddedValue(QStringLiteral("INSERT INTO GN_DGRAF (FOR_DGRA, RMT_DGRA, NOM_DGRA, GRA_PLAN) VALUES ('KBiZelcu', 5, 'Vieja', ?)"),
                                {plan});
     query(QStringLiteral(" AND RMT_ZELC <= 10"));
     QString message;
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                message = box->text();
-                timer->stop();
-                timer->deleteLater();
-                box->accept();
-                return;
-            }
-    });
-    timer->start();
+    answerNextBox(&message, QMessageBox::Ok);
     form->tools()->graphOpen(5);
     EXPECT_EQ(message, QStringLiteral("La gráfica \"Vieja\" usa campos que no están en los datos consultados: CAMPO_BORRADO."));
+}
+
+// The edit and delete windows as a user works them: a graph picked with the mouse, renamed
+// and given another chart type with the keys; an empty name refused; the delete asked
+// first, answered no and then yes for the graph still selected; the menu follows.
+TEST_F(GraphLibrary, TheEditAndDeleteWindowsRenameAndDeleteSavedGraphsPickedWithTheMouse)
+{
+    const QByteArray plan = savedPlan(QStringLiteral("MOD_ACAD"), QStringLiteral("bars"));
+    open();
+    for (const auto& [number, name] : {std::pair{3, "Horas"}, std::pair{4, "Cursos"}})
+        testsupport::embeddedValue(
+            QStringLiteral("INSERT INTO GN_DGRAF (FOR_DGRA, RMT_DGRA, NOM_DGRA, GRA_PLAN) VALUES ('KBiZelcu', ?, ?, ?)"),
+            {number, QString::fromLatin1(name), plan});
+    query(QStringLiteral(" AND RMT_ZELC <= 10"));
+
+    bool edited = false;
+    QString refused;
+    whenShown(QStringLiteral("FrmEditarGrafica"), [&](QWidget* w) {
+        edited = true;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Editar Gráficas Dinámicas"));
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("LstGraficas"));
+        auto* name = w->findChild<QLineEdit*>(QStringLiteral("EdtNombre"));
+        auto* kind = w->findChild<QComboBox*>(QStringLiteral("CmbTipo"));
+        auto* update = w->findChild<QPushButton*>(QStringLiteral("BtnActualizar"));
+        EXPECT_EQ(itemTexts(list), (QStringList{QStringLiteral("3 Horas"), QStringLiteral("4 Cursos")}));
+        clickItem(list, 1);
+        EXPECT_EQ(name->text(), QStringLiteral("Cursos"));
+        EXPECT_EQ(kind->currentText(), QStringLiteral("Barras"));
+        ASSERT_TRUE(update->isEnabled());
+
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(name, Qt::Key_Backspace);
+        QTest::keyClicks(name, QStringLiteral("   "));
+        answerNextBox(&refused, QMessageBox::Ok);
+        QTest::mouseClick(update, Qt::LeftButton);
+        EXPECT_EQ(refused, QStringLiteral("Nuevo Nombre de la Gráfica Inválido."));
+        EXPECT_EQ(savedGraphs(), (QStringList{QStringLiteral("3 Horas"), QStringLiteral("4 Cursos")}));
+
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(name, QStringLiteral("Cursos por tipo"));
+        QTest::keyClick(kind, Qt::Key_End);
+        EXPECT_EQ(kind->currentText(), QStringLiteral("Torta"));
+        QTest::mouseClick(update, Qt::LeftButton);
+        EXPECT_EQ(itemTexts(list), (QStringList{QStringLiteral("3 Horas"), QStringLiteral("4 Cursos por tipo")}));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnSalir")), Qt::LeftButton);
+    });
+    item(QStringLiteral("EditarGraficaDinamica1"))->trigger();
+    ASSERT_TRUE(edited);
+    EXPECT_EQ(savedGraphs(), (QStringList{QStringLiteral("3 Horas"), QStringLiteral("4 Cursos por tipo")}));
+    const QJsonObject json = QJsonDocument::fromJson(
+        testsupport::embeddedValue(QStringLiteral("SELECT GRA_PLAN FROM GN_DGRAF WHERE FOR_DGRA = 'KBiZelcu' AND RMT_DGRA = 4")).toByteArray())
+                                 .object();
+    EXPECT_EQ(json.value(QStringLiteral("chart")).toString(), QStringLiteral("pie"));
+    EXPECT_EQ(json.value(QStringLiteral("category")).toString(), QStringLiteral("MOD_ACAD"));
+    EXPECT_EQ(menu(QStringLiteral("Graficas1"))->actions().last()->text(), QStringLiteral("&4 Cursos por tipo"));
+
+    bool deleted = false;
+    QString asked;
+    whenShown(QStringLiteral("FrmEliminarGrafica"), [&](QWidget* w) {
+        deleted = true;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        auto* list = w->findChild<QListWidget*>(QStringLiteral("LstGraficas"));
+        auto* remove = w->findChild<QPushButton*>(QStringLiteral("BtnEliminar"));
+        EXPECT_EQ(itemTexts(list), (QStringList{QStringLiteral("3 Horas"), QStringLiteral("4 Cursos por tipo")}));
+        clickItem(list, 0);
+        clickItem(list, 1, Qt::ControlModifier);
+        EXPECT_EQ(list->selectedItems().size(), 2);
+        answerNextBox(&asked, QMessageBox::No);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        EXPECT_EQ(asked, QStringLiteral("¿Desea eliminar las gráficas seleccionadas?"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(savedGraphs(), (QStringList{QStringLiteral("3 Horas"), QStringLiteral("4 Cursos por tipo")}));
+
+        clickItem(list, 1, Qt::ControlModifier);
+        asked.clear();
+        answerNextBox(&asked, QMessageBox::Yes);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        EXPECT_EQ(asked, QStringLiteral("¿Desea eliminar las gráficas seleccionadas?"));
+        EXPECT_FALSE(w->isVisible());
+    });
+    item(QStringLiteral("Eliminar2"))->trigger();
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(savedGraphs(), QStringList{QStringLiteral("4 Cursos por tipo")});
+    EXPECT_EQ(menu(QStringLiteral("Graficas1"))->actions().last()->text(), QStringLiteral("&4 Cursos por tipo"));
+    EXPECT_TRUE(form->errors.isEmpty()) << form->errors.join('\n').toStdString();
 }

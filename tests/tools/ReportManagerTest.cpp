@@ -53,24 +53,6 @@ void whenShown(const QString& name, std::function<void(QWidget*)> f)
     timer->start();
 }
 
-// Answers the next message box with its default button and gives its text.
-void answerNextBox(QString* text, QMessageBox::StandardButton answer)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, text, answer] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                *text = box->text();
-                timer->stop();
-                timer->deleteLater();
-                box->button(answer) ? box->button(answer)->click() : box->accept();
-                return;
-            }
-    });
-    timer->start();
-}
-
 QStringList rowsOf(QTreeWidget* list)
 {
     QStringList out;

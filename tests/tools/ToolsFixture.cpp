@@ -7,8 +7,32 @@
 #include "support/EmbeddedDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+void answerNextBox(QString* text, QMessageBox::StandardButton answer)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, text, answer] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                *text = box->text();
+                timer->stop();
+                timer->deleteLater();
+                if (QAbstractButton* b = box->button(answer))
+                    QTest::mouseClick(b, Qt::LeftButton);
+                else
+                    box->accept();
+                return;
+            }
+    });
+    timer->start();
+}
 
 void ToolsFixture::SetUp()
 {

@@ -8,6 +8,7 @@
 #include "platform/core/RecordingShell.h"
 #include "platform/core/Shell.h"
 
+#include <QMessageBox>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,6 +18,10 @@
 class QAction;
 class QMenu;
 class TClientDataSet;
+
+// Answers the next message box the libraries show (they ask through QMessageBox, not the
+// dialog service) with a click on that button, and gives its text.
+void answerNextBox(QString* text, QMessageBox::StandardButton answer);
 
 class RecordingCourseForm : public TFrmBiZelcu {
 public:

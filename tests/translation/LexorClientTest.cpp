@@ -454,8 +454,29 @@ TEST(LexorService, CommandLine)
                                       &out),
               1);
     EXPECT_TRUE(out.contains("does not exist")) << out.constData();
-    EXPECT_EQ(TranslationProcess::run({QStringLiteral("--listen"), QStringLiteral("nowhere")}, &out), 2);
-    EXPECT_EQ(TranslationProcess::run({QStringLiteral("--max-definition-mib"), QStringLiteral("0")}, &out), 2);
+    EXPECT_EQ(TranslationProcess::run({QStringLiteral("--version")}, &out), 0);
+    EXPECT_TRUE(out.startsWith("tarvel-translation ")) << out.constData();
+    // Each bad value stops the start with status 2 and the message that names it.
+    const struct {
+        QStringList args;
+        const char* message;
+    } bad[] = {
+        {{QStringLiteral("--listen"), QStringLiteral("nowhere")}, "--listen takes host:port, not 'nowhere'"},
+        {{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:65536")}, "--listen takes host:port, not '127.0.0.1:65536'"},
+        {{QStringLiteral("--path"), QStringLiteral("lexor")}, "--path takes a path that starts with '/', not 'lexor'"},
+        {{QStringLiteral("--root"), QString()}, "--root is empty"},
+        {{QStringLiteral("--max-definition-mib"), QStringLiteral("0")}, "--max-definition-mib takes 1 to 256, not '0'"},
+        {{QStringLiteral("--max-definition-mib"), QStringLiteral("257")}, "--max-definition-mib takes 1 to 256, not '257'"},
+        {{QStringLiteral("--workers"), QStringLiteral("0")}, "--workers takes 1 to 64, not '0'"},
+        {{QStringLiteral("--workers"), QStringLiteral("65")}, "--workers takes 1 to 64, not '65'"},
+        {{QStringLiteral("--workers"), QStringLiteral("two")}, "--workers takes 1 to 64, not 'two'"},
+        {{QStringLiteral("extra")}, "unexpected argument 'extra' (see --help)"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.args.join(u' ').toStdString());
+        EXPECT_EQ(TranslationProcess::run(b.args, &out), 2) << out.constData();
+        EXPECT_TRUE(out.contains(QByteArray("tarvel-translation: ") + b.message)) << out.constData();
+    }
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,10 @@ TEST(TKLngTexts, ColumnTitlesAndPlaceHolders)
     tree->setHeaderLabels({QStringLiteral("Otro"), QStringLiteral("Nombre")});
     auto* edit = new QLineEdit(&form);
     edit->setPlaceholderText(QStringLiteral("Buscar"));
+    auto* plain = new QPlainTextEdit(&form);
+    plain->setPlaceholderText(QStringLiteral("Nombre"));
+    auto* rich = new QTextEdit(&form);
+    rich->setPlaceholderText(QStringLiteral("Ruta"));
 
     TKLngDefi lng(&form);
     lng.setJsonText(definition(kPairs));
@@ -123,6 +129,8 @@ TEST(TKLngTexts, ColumnTitlesAndPlaceHolders)
     // A column without a title of its own follows its field's label.
     EXPECT_FALSE((*grid->columns())[1]->titleCaptionAssigned());
     EXPECT_EQ(edit->placeholderText(), QStringLiteral("Find"));
+    EXPECT_EQ(plain->placeholderText(), QStringLiteral("Name"));
+    EXPECT_EQ(rich->placeholderText(), QStringLiteral("Path"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -107,6 +108,13 @@ void MasterLanguage::translateWindow(QWidget* window)
         // A window's own title is not one of its components.
         if (m_definition && window->isWindow())
             window->setWindowTitle(m_definition->translateText(window->windowTitle()));
+        // A companion library's message box keeps its texts in labels of Qt's own, which the
+        // component passes leave alone.
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && m_definition) {
+            box->setText(m_definition->translateText(box->text()));
+            if (!box->informativeText().isEmpty())
+                box->setInformativeText(m_definition->translateText(box->informativeText()));
+        }
         m_form.Traducir(window);
     } catch (...) {
         // A window that cannot be translated keeps its texts.

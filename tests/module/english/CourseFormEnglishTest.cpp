@@ -12,6 +12,7 @@
 #include "dialogs/TFrmInfoP50.h"
 #include "module/TDtmBiZelcu.h"
 #include "module/TFrmBiZelcu.h"
+#include "module/TFrmSlArcon.h"
 #include "platform/core/LibraryLoader.h"
 #include "platform/core/DialogService.h"
 #include "platform/core/RecordingDialogService.h"
@@ -21,10 +22,17 @@
 #include "qbe/dialog/TKSDBQbe.h"
 #include "session/TSessionContext.h"
 #include "support/EmbeddedDatabase.h"
+#include "support/SmtpTestServer.h"
+#include "mail/SmtpSettings.h"
 #include "support/TranslationProcess.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QFileInfo>
 #include <QEvent>
 #include <QPushButton>
@@ -87,6 +95,8 @@ const QStringList kNeutral = {
 // names of the saved report and merge, the names of fields shown as they are.
 // The name the test gives its saved report and Word merge.
 const QString kSavedName = QStringLiteral("Cursos 2024");
+// Where the test's mail from the composer goes.
+const QString kRecipient = QStringLiteral("cursos@tarvel.test");
 
 bool isData(const QString& path, const QString& text)
 {
@@ -95,6 +105,10 @@ bool isData(const QString& path, const QString& text)
     // The calculated fields without a label, which the graph window lists by their names.
     static const QRegularExpression fieldName(QStringLiteral("^Dtf[A-Za-z]+$"));
     if (fieldName.match(text).hasMatch())
+        return true;
+    // The mail composer's fields as placeholders ("{NOM_CURS}") and the address the test mails.
+    static const QRegularExpression placeholder(QStringLiteral("^\\{[A-Za-z0-9_]+\\}$"));
+    if (placeholder.match(text).hasMatch() || text == kRecipient)
         return true;
     // The clocks of the wait and progress windows ("0h:00m:03s", "00m:01s:250ms").
     static const QRegularExpression clock(QStringLiteral("^\\d+h:\\d+m:\\d+s$|^\\d+m:\\d+s:\\d+ms$"));
@@ -106,6 +120,24 @@ bool isData(const QString& path, const QString& text)
 }
 
 using Texts = QMap<QString, QString>;
+
+// Runs step on the window find gives once one shows, after the translation's pass queued at
+// its show has run (polling the event loop the window runs in).
+void whenVisible(std::function<QWidget*()> find, std::function<void(QWidget*)> step)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, find = std::move(find), step = std::move(step)] {
+        QWidget* w = find();
+        if (!w)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QApplication::processEvents();
+        step(w);
+    });
+    poll->start();
+}
 
 // The windows that show while the program works (the wait and progress windows), walked as
 // they appear. Installed before the form, so the form's translation of a window that shows
@@ -138,10 +170,12 @@ protected:
     }
 
 private:
-    inline static const QStringList kWatched = {QStringLiteral("FrmEspera"), QStringLiteral("FrmInfoP50")};
+    inline static const QStringList kWatched = {QStringLiteral("FrmEspera"), QStringLiteral("FrmInfoP50"),
+                                                QStringLiteral("FrmProgresoCorreo")};
+    // The mail composer is driven by walkMail, which sends from it.
     inline static const QStringList kCompanions = {QStringLiteral("FrmGrafica"), QStringLiteral("FrmEditarGrafica"),
                                                    QStringLiteral("FrmEliminarGrafica"), QStringLiteral("FrmManRepo"),
-                                                   QStringLiteral("FrmCorreo")};
+                                                   QStringLiteral("FrmReporteCorreo")};
     std::function<void(QWidget*)> m_onShow;
 };
 
@@ -157,9 +191,12 @@ struct ProgramRun {
     std::unique_ptr<ShownWindows> shown;
     QTemporaryDir files;
 
+    std::unique_ptr<TFrmSlArcon> fileWindow;
+
     ~ProgramRun()
     {
         form.reset();
+        fileWindow.reset();
         dtm.reset();
         shown.reset();
         scope.reset();
@@ -273,6 +310,66 @@ struct ProgramRun {
         walkToolWindows();
     }
 
+    // The mail composer over the form's records, and one mail sent from it to the test's SMTP
+    // server: its progress and its report are walked as they show.
+    void walkMail()
+    {
+        SmtpTestServer smtp;
+        ASSERT_TRUE(smtp.running()) << smtp.error().toStdString();
+        const QString settings = SmtpSettings::suiteFile();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).absolutePath()));
+        {
+            QFile f(settings);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(smtp.iniSection(false, false, false).toUtf8());
+        }
+        bool composed = false;
+        whenVisible(
+            [] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w->objectName() == QLatin1String("FrmCorreo"))
+                        return w;
+                return static_cast<QWidget*>(nullptr);
+            },
+            [this, &composed](QWidget* w) {
+                composed = true;
+                walk(QStringLiteral("mail/"), w);
+                QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RbDirecciones")), Qt::LeftButton, {}, QPoint(8, 8));
+                auto* to = w->findChild<QLineEdit*>(QStringLiteral("EdtDirecciones"));
+                QTest::mouseClick(to, Qt::LeftButton);
+                QTest::keyClicks(to, kRecipient);
+                QTest::mouseClick(w->findChild<QRadioButton*>(QStringLiteral("RbTodos")), Qt::LeftButton, {}, QPoint(8, 8));
+                auto* subject = w->findChild<QLineEdit*>(QStringLiteral("EdtAsunto"));
+                QTest::mouseClick(subject, Qt::LeftButton);
+                // A field in the subject of one mail for all is refused with a message, walked as it shows.
+                QTest::keyClicks(subject, QStringLiteral("{NOM_CURS}"));
+                bool refused = false;
+                whenVisible(
+                    [w] {
+                        for (QMessageBox* m : w->findChildren<QMessageBox*>())
+                            if (m->isVisible())
+                                return static_cast<QWidget*>(m);
+                        return static_cast<QWidget*>(nullptr);
+                    },
+                    [this, &refused](QWidget* m) {
+                        refused = true;
+                        walk(QStringLiteral("mailRefused/"), m);
+                        static_cast<QMessageBox*>(m)->accept();
+                    });
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnEnviar")), Qt::LeftButton);
+                EXPECT_TRUE(refused);
+                QTest::keyClick(subject, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(subject, kSavedName);
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnEnviar")), Qt::LeftButton);
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("BtnCerrar")), Qt::LeftButton);
+            });
+        click("SpdBttnCorreo");
+        EXPECT_TRUE(composed) << form->errors.join('\n').toStdString();
+        EXPECT_EQ(smtp.waitForMessages(1).size(), 1);
+        EXPECT_TRUE(texts.contains(QStringLiteral("shown/FrmReporteCorreo.caption")));
+        QFile::remove(settings);
+    }
+
     // The windows of the export, group, company flags, dynamic report and Word merge
     // commands, and the questions they ask that need no data changed.
     void walkToolWindows()
@@ -302,6 +399,15 @@ struct ProgramRun {
             trigger(item);
             EXPECT_TRUE(form->errors.isEmpty()) << item << ' ' << form->errors.join('\n').toStdString();
         }
+        walkMail();
+        // The file load window, as the module opens it beside the form over its records.
+        fileWindow = std::make_unique<TFrmSlArcon>();
+        fileWindow->setCourseDataSet(dtm->QryBiZelcu());
+        fileWindow->setFileDataSet(dtm->QrySlArcon());
+        fileWindow->show();
+        QApplication::processEvents();
+        walk(QStringLiteral("files/"), fileWindow.get());
+        fileWindow->close();
         // The progress window the group commands show over the form, as they start it.
         {
             auto* info = new TFrmInfoP50(form.get());
@@ -335,10 +441,10 @@ struct ProgramRun {
 };
 
 // Texts that differ from one run to the next whatever the language: the memory figures,
-// the user and the clock of the notes window's status line.
+// the user and the clock of the notes window's status line, the mail composer's sender.
 bool varies(const QString& path)
 {
-    return path.endsWith(QLatin1String("/LblMemoriaUsada.caption")) || path.endsWith(QLatin1String("/lblLibre.caption"))
+    return path.endsWith(QLatin1String("/LblMemoriaUsada.caption")) || path.endsWith(QLatin1String("/LblRemitente.caption")) || path.endsWith(QLatin1String("/lblLibre.caption"))
         || path.contains(QLatin1String("/QStatusBar#0/")) || path.endsWith(QLatin1String("/LblTimeEllapsed.caption"))
         || path.endsWith(QLatin1String("/LTiempoTranscurrido.caption")) || path.endsWith(QLatin1String("/LUltimoTiempo.caption"));
 }
@@ -448,6 +554,14 @@ TEST_F(EnglishCourseForm, NoSpanishTextIsLeftInTheFormAndItsWindows)
     for (const QString& line : textwalk::untranslated(s_spanish, english.texts, kNeutral)) {
         const qsizetype colon = line.indexOf(QLatin1String(": "));
         if (!isData(line.left(colon), line.mid(colon + 2)))
+            left << line;
+    }
+    // A text only partly translated (a pattern such as "%1 de %2" over a text that has no
+    // pair of its own: "Tipo of gráfica:") still holds letters English does not write.
+    static const QRegularExpression spanishLetters(QStringLiteral("[áéíóúñÁÉÍÓÚÑ¿¡]"));
+    for (auto it = english.texts.cbegin(); it != english.texts.cend(); ++it) {
+        const QString line = it.key() + QStringLiteral(": ") + it.value();
+        if (it.value().contains(spanishLetters) && !isData(it.key(), it.value()) && !left.contains(line))
             left << line;
     }
     EXPECT_TRUE(left.isEmpty()) << left.size() << " texts are still Spanish:\n" << left.join('\n').toStdString();

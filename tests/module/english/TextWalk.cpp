@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,8 +73,11 @@ void walk(QObject* o, const QString& path, QMap<QString, QString>& out)
         if (const auto items = TKLngProperties::items(o))
             for (int i = 0; i < items->size(); ++i)
                 put(out, path + QStringLiteral(".items[%1]").arg(i), items->at(i));
-        if (auto* edit = qobject_cast<QLineEdit*>(o))
-            put(out, path + QStringLiteral(".placeholder"), edit->placeholderText());
+        // A message box's text sits in a label of Qt's own.
+        if (auto* box = qobject_cast<QMessageBox*>(o))
+            put(out, path + QStringLiteral(".text"), box->text());
+        if (const auto placeholder = TKLngProperties::placeholder(o))
+            put(out, path + QStringLiteral(".placeholder"), *placeholder);
         if (auto* view = qobject_cast<QAbstractItemView*>(o); view && view->model()) {
             for (int c = 0; c < view->model()->columnCount(); ++c)
                 put(out, path + QStringLiteral(".column[%1]").arg(c), view->model()->headerData(c, Qt::Horizontal).toString());

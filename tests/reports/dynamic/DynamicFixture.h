@@ -3,12 +3,11 @@
 // a PostgreSQL schema of this test program (seeded once, dropped at the end) when
 // TARVEL_TEST_PG holds a connection string; clients logged in over the wire codec as the
 // HTTP server serves them, each user with a session of its own.
-#include "appserver/core/ServerCore.h"
 #include "data/TCustomRemoteServer.h"
 #include "platform/remote/IAppServer.h"
+#include "support/EngineServer.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <QVariantList>
 #include <gtest/gtest.h>
 
@@ -22,10 +21,9 @@ QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 QT_END_NAMESPACE
 
-enum class DrepoEngine { Sqlite, Postgres };
-inline void PrintTo(DrepoEngine e, std::ostream* os) { *os << (e == DrepoEngine::Sqlite ? "SQLite" : "PostgreSQL"); }
-std::string drepoEngineName(const ::testing::TestParamInfo<DrepoEngine>& info);
-std::vector<DrepoEngine> drepoEngines();
+using DrepoEngine = testsupport::Engine;
+using testsupport::engineName;
+using testsupport::engines;
 
 // A connection component whose server is given.
 class DrepoConnection : public TCustomRemoteServer {
@@ -50,18 +48,15 @@ protected:
     // Course records of company 1 with numbers in [from, to], in number order.
     SClientDataSet* courses(DrepoConnection* connection, int from, int to);
 
-    void execDirect(const QString& sql, const QVariantList& values = {});
-    QList<QVariantList> rowsDirect(const QString& sql, const QVariantList& values = {});
-    QVariant valueDirect(const QString& sql, const QVariantList& values = {});
+    void execDirect(const QString& sql, const QVariantList& values = {}) { m_engine->execDirect(sql, values); }
+    QList<QVariantList> rowsDirect(const QString& sql, const QVariantList& values = {}) { return m_engine->rowsDirect(sql, values); }
+    QVariant valueDirect(const QString& sql, const QVariantList& values = {}) { return m_engine->valueDirect(sql, values); }
     // The server's clock read directly (what BuscarFechaServidor answers).
     QDateTime serverNow();
 
     // The program of this test: a code of its own, so runs on the shared PostgreSQL
     // schema do not see each other's reports.
     QString m_program;
-    std::shared_ptr<ServerCore> m_core;
+    std::unique_ptr<testsupport::EngineServer> m_engine;
     std::unique_ptr<QObject> m_owner;
-
-private:
-    std::unique_ptr<QTemporaryDir> m_dir;
 };

@@ -179,6 +179,6 @@ TEST_P(DynamicReportStoreTest, ReadsThroughTheTemporalProviderToo)
     EXPECT_EQ(saved()[0][1].toString(), QStringLiteral("Por el temporal"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DynamicReportStoreTest, ::testing::ValuesIn(drepoEngines()), drepoEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, DynamicReportStoreTest, ::testing::ValuesIn(engines()), engineName);
 
 } // namespace

@@ -461,6 +461,6 @@ TEST_P(DynamicWindowsTest, DeletesTheSelectedReportsAfterTheQuestion)
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("Dos"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, DynamicWindowsTest, ::testing::ValuesIn(drepoEngines()), drepoEngineName);
+INSTANTIATE_TEST_SUITE_P(Engines, DynamicWindowsTest, ::testing::ValuesIn(engines()), engineName);
 
 } // namespace
