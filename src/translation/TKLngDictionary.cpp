@@ -18,13 +18,17 @@ void TKLngDictionary::add(const QString& original, const QString& translated)
         return;
     // Blanks inside a text put together at run time vary; any run of them matches any other,
     // but never none ("%1 de %2" is no pattern of "Identificación"), and a marker stands for
-    // some text.
+    // some text. A marker opening the pattern stands for a number: texts put together that
+    // way begin with a count ("%1 registros", "%1 de %2"), while a text beginning with a word
+    // is a fixed phrase ("Tipo de gráfica:") that needs its own pair.
     Pattern p;
     QString regex;
     qsizetype at = 0;
     for (auto it = marker.globalMatch(key); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        regex += QRegularExpression::escape(key.mid(at, m.capturedStart() - at)) + QStringLiteral("(.+?)");
+        const bool opening = m.capturedStart() == 0;
+        regex += QRegularExpression::escape(key.mid(at, m.capturedStart() - at))
+            + (opening ? QStringLiteral("([-+]?\\d[\\d.,]*)") : QStringLiteral("(.+?)"));
         p.markers << m.captured(1).toInt();
         at = m.capturedEnd();
     }

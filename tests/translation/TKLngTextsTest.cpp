@@ -54,7 +54,11 @@ TEST(TKLngTexts, TextsOutsideTheComponents)
     } cases[] = {
         {"exact, case and blanks aside", "  eliminar registro ?", "Delete record?"},
         {"a pattern with its blanks as they come", "    Motor :PG  Base :tarvel", "Engine: PG Database: tarvel"},
-        {"markers taken in any order", "Registro de Ventas", "Ventas of Registro"},
+        {"markers taken in any order", "1.250 de 3.000", "3.000 of 1.250"},
+        {"a marker opening a pattern stands for a number", "Tipo de gráfica:", "Tipo de gráfica:"},
+        {"a marker opening a pattern stands for a number, even with a count inside",
+         "Proceso Cargue de 3 Archivos", "Proceso Cargue de 3 Archivos"},
+        {"a marker after text stands for any text", "    Motor :PG 15.4  Base :de Ventas", "Engine: PG 15.4 Database: de Ventas"},
         {"a pattern's blanks are not found inside a word", "Identificación", "Identificación"},
         {"a marker stands for some text", "de Ventas", "de Ventas"},
         {"line by line", "Nombre\r\nRuta\nOtro", "Name\r\nPath\nOtro"},
