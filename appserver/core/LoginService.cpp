@@ -117,6 +117,33 @@ LoginService::Rights LoginService::rightsOf(MethodContext& ctx, const QString& u
     return r;
 }
 
+QVector<QPair<int, LoginService::Rights>> LoginService::companyRightsOf(MethodContext& ctx, const QString& user, const QString& program)
+{
+    QSqlDatabase db = ctx.core.database().connection();
+    // Every rights row that applies to each company of the user, the company's own first.
+    StatementCache::Statement st = StatementCache::prepare(db,
+                      QStringLiteral("SELECT U.COD_EMPR, R.TIP_USUA, R.PER_MISO, S.TIP_USUA FROM GN_UEMPR U "
+                                     "JOIN GN_EMPRE E ON E.COD_EMPR = U.COD_EMPR "
+                                     "JOIN SV_RIGHTS R ON UPPER(R.COD_USUA) = UPPER(U.COD_USUA) AND UPPER(R.COD_PROG) = UPPER(?) "
+                                     "AND (R.COD_EMPR = U.COD_EMPR OR R.COD_EMPR = 0) "
+                                     "JOIN SV_USERS S ON UPPER(S.COD_USUA) = UPPER(R.COD_USUA) "
+                                     "WHERE UPPER(U.COD_USUA) = UPPER(?) ORDER BY U.COD_EMPR, R.COD_EMPR DESC"));
+    QSqlQuery& q = st.run({program, user});
+    QVector<QPair<int, Rights>> out;
+    while (q.next()) {
+        const int company = q.value(0).toInt();
+        if (!out.isEmpty() && out.last().first == company)
+            continue;
+        Rights r;
+        r.userType = q.value(1).toString().trimmed().toUpper();
+        if (r.userType.isEmpty())
+            r.userType = q.value(3).toString().trimmed().toUpper();
+        r.letters = q.value(2).toString().trimmed().toUpper();
+        out.append({company, r});
+    }
+    return out;
+}
+
 QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)
 {
     while (args.size() < 3)

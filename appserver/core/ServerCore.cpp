@@ -310,8 +310,18 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
     const int companyField = indexOfField(request.delta.fields, u"COD_EMPR");
     // Rows of a table kept per company name their company, and it is one of the session's.
     const bool perCompany = table.column(u"COD_EMPR") != nullptr;
-    const std::optional<QVector<int>> scope = perCompany ? scopeOf(claims) : std::nullopt;
+    // The session's companies and its letters in each come from one statement.
+    std::optional<QVector<int>> scope;
     QHash<int, QString> lettersOf;
+    if (perCompany && m_database->config().companyScope) {
+        const PeerInfo none;
+        MethodContext ctx{*this, &claims, none, {}};
+        scope.emplace();
+        for (const auto& [company, rights] : LoginService::companyRightsOf(ctx, claims.user, claims.program)) {
+            *scope << company;
+            lettersOf.insert(company, WriteRights::effective(rights.userType, rights.letters));
+        }
+    }
     for (const DeltaRow& row : request.delta.rows) {
         const char* done = row.kind == UpdateKind::Insert ? "added to" : row.kind == UpdateKind::Modify ? "changed in" : "deleted from";
         // A change is checked in the company the row comes from and the one it moves to.
