@@ -4,6 +4,7 @@
 #include "appserver/core/RunningNumbers.h"
 #include "appserver/core/ServerTestEnv.h"
 #include "appserver/core/StatementCache.h"
+#include "appserver/schema/PasswordHasher.h"
 #include "appserver/schema/SqlTransactionGuard.h"
 #include "appserver/core/helper/CrashDelta.h"
 #include "platform/core/Exception.h"
@@ -137,7 +138,13 @@ TEST_P(InsertPath, NumbersDrawnApartLeaveTheConnectionsCommitsDurable)
 TEST_P(InsertPath, TwoUsersInsertingAtOnceGetDistinctNumbersAndKeepTheirRights)
 {
     const int company = freshCompany();
-    grantCompany(QStringLiteral("CONSULTA"), company);
+    // A second user of its own, with the letters to consult and insert.
+    const QString second = QStringLiteral("INS%1").arg(company);
+    execDirect(QStringLiteral("INSERT INTO SV_USERS (COD_USUA, PAS_HASH, TIP_USUA, IND_BLOQ, NUM_FALL) VALUES (?, ?, 'C', 'N', 0)"),
+               {second, PasswordHasher::hash(QStringLiteral("clave"))});
+    execDirect(QStringLiteral("INSERT INTO SV_RIGHTS (COD_USUA, COD_PROG, COD_EMPR, TIP_USUA, PER_MISO) VALUES (?, 'KBiZelcu', 0, 'C', 'NSNSNNNNN')"),
+               {second});
+    grantCompany(second, company);
     struct Client {
         std::shared_ptr<RemoteAppServer> server;
         double firstEmployee;
@@ -147,7 +154,7 @@ TEST_P(InsertPath, TwoUsersInsertingAtOnceGetDistinctNumbersAndKeepTheirRights)
     };
     std::vector<Client> clients;
     clients.push_back({wireLogin(), 10000, {}, 0, {}});
-    clients.push_back({wireLogin(QStringLiteral("CONSULTA"), QStringLiteral("consulta")), 20000, {}, 0, {}});
+    clients.push_back({wireLogin(second, QStringLiteral("clave"), company), 20000, {}, 0, {}});
     auto auditor = wireLogin(QStringLiteral("AUDITOR"), QStringLiteral("auditor"));
     constexpr int kApplies = 15;
     std::vector<std::unique_ptr<QThread>> threads;
@@ -205,12 +212,12 @@ TEST_P(InsertPath, TwoUsersInsertingAtOnceGetDistinctNumbersAndKeepTheirRights)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = ?"), {company}).toInt(), stored);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BI_ZELCU WHERE COD_EMPR = ? AND COD_EMPL >= 30000"), {company}).toInt(), 0);
 
-    execDirect(QStringLiteral("UPDATE SV_RIGHTS SET PER_MISO = 'NNNSNNNNN' WHERE COD_USUA = 'CONSULTA'"));
+    execDirect(QStringLiteral("UPDATE SV_RIGHTS SET PER_MISO = 'NNNSNNNNN' WHERE COD_USUA = ?"), {second});
     try {
         clients[1].server->applyUpdates(oneRecord(company, 29999));
         ADD_FAILURE() << "an insert without the right was stored";
     } catch (const EAccessDenied& e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("User CONSULTA lacks the insert right"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("User %1 lacks the insert right").arg(second))) << e.message().toStdString();
     }
     const ApplyResult still = clients[0].server->applyUpdates(oneRecord(company, 19999));
     ASSERT_EQ(still.errorCount, 0);
