@@ -6,14 +6,15 @@
 // slow password hash) weigh the same at 1 and at 32 clients. Every process runs on this one
 // machine, so the server's per-source login rate is lifted for the run; the per-user
 // bounds stay as shipped. Beside it, in the same invocation, the anchor: as many processes
-// inserting as many rows each straight into PostgreSQL with a bare Qt SQL loop.
+// inserting as many rows each straight into PostgreSQL with a bare Qt SQL loop. A last row
+// spreads the 32 clients over the four companies of the demo data.
 // Each figure is the median of five batches; a batch is timed from the start of its first
 // process to the end of its last. Beside each figure: the processor time its client
 // processes, the server and the whole machine used in that batch, in cores (15 cores are
 // 15.0), so a figure held down by starved clients or a full machine says so.
 //
 //     bench_inserts                 the whole benchmark (TARVEL_BENCH_PG or TARVEL_TEST_PG)
-//     bench_inserts --client URL N USER  one client process: N inserts through the server
+//     bench_inserts --client URL N USER COMPANY  one client process: N inserts through the server
 //     bench_inserts --anchor N      one anchor process: N inserts with a bare Qt SQL loop
 #include "../appserver/BenchUsers.h"
 
@@ -63,7 +64,7 @@ int fail(const QString& message)
     return 1;
 }
 
-int runClient(const QString& url, int inserts, const QString& user)
+int runClient(const QString& url, int inserts, const QString& user, int company)
 {
     try {
         auto transport = std::make_shared<HttpTransport>(QUrl(url));
@@ -88,7 +89,7 @@ int runClient(const QString& url, int inserts, const QString& user)
         row.kind = UpdateKind::Insert;
         row.newValues = QVariantList(defs.size());
         auto set = [&](const char* name, const QVariant& v) { row.newValues[indexOfField(defs, QString::fromLatin1(name))] = v; };
-        set("COD_EMPR", 1);
+        set("COD_EMPR", company);
         set("RMT_ZELC", 0);
         set("MOD_ACAD", QStringLiteral("01"));
         set("NOM_CURS", QStringLiteral("Curso de referencia"));
@@ -178,7 +179,7 @@ struct Batch {
 
 // Starts `processes` copies of this program with the arguments (a client gets its user's
 // code after them) and waits for the last; serverPid: the server whose time is counted.
-Batch batch(int processes, const QStringList& arguments, qint64 serverPid)
+Batch batch(int processes, const QStringList& arguments, qint64 serverPid, int companies)
 {
     const bool clients = arguments.value(0) == QLatin1String("--client");
     const double children0 = childrenCpu();
@@ -191,7 +192,8 @@ Batch batch(int processes, const QStringList& arguments, qint64 serverPid)
         running.push_back(std::make_unique<QProcess>());
         running.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         running.back()->start(QCoreApplication::applicationFilePath(),
-                              clients ? arguments + QStringList{BenchUsers::code(p)} : arguments);
+                              clients ? arguments + QStringList{BenchUsers::code(p), QString::number(1 + p % companies)}
+                                      : arguments);
     }
     bool ok = true;
     for (auto& p : running)
@@ -212,11 +214,11 @@ struct Rate {
 };
 
 // Median inserts per second of the batches, with the batch that gave it.
-Rate insertsPerSecond(int processes, const QStringList& arguments, qint64 serverPid = 0)
+Rate insertsPerSecond(int processes, const QStringList& arguments, qint64 serverPid = 0, int companies = 1)
 {
     std::vector<std::pair<double, Batch>> rates;
     for (int b = 0; b < kBatches; ++b) {
-        const Batch run = batch(processes, arguments, serverPid);
+        const Batch run = batch(processes, arguments, serverPid, companies);
         if (run.seconds <= 0)
             return {};
         rates.emplace_back(double(processes) * kInsertsPerClient / run.seconds, run);
@@ -317,6 +319,14 @@ int runBenchmark()
                     anchor.perSecond > 0 ? rate.perSecond / anchor.perSecond : 0.0, one > 0 ? rate.perSecond / one : 0.0);
         std::fflush(stdout);
     }
+    {
+        // The same 32 clients spread over the four companies of the demo data: what the one
+        // company's counter row costs.
+        const Rate spread = insertsPerSecond(32, {QStringLiteral("--client"), server.url(), QString::number(kInsertsPerClient)},
+                                             server.pid(), 4);
+        std::printf("%8s %11.0f %8.1f %8.1f %5.0f%%   (32 clients over 4 companies)\n", "32/4", spread.perSecond,
+                    spread.median.clientCores, spread.median.serverCores, spread.median.machineBusy * 100);
+    }
     for (const auto& [clients, rate] : ours) {
         if (clients == 1)
             continue;
@@ -332,7 +342,7 @@ int runBenchmark()
     }
     QSqlDatabase tidy = DatabaseUrl::parse(pgConnection()).open(QStringLiteral("tidy"));
     QSqlQuery q(tidy);
-    q.exec(QStringLiteral("DELETE FROM %1.BI_ZELCU WHERE COD_EMPR = 1 AND (RMT_ZELC = -1 OR NOM_CURS = 'Curso de referencia')").arg(kSchema));
+    q.exec(QStringLiteral("DELETE FROM %1.BI_ZELCU WHERE RMT_ZELC = -1 OR NOM_CURS = 'Curso de referencia'").arg(kSchema));
     return 0;
 }
 
@@ -343,7 +353,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--client"))
-        return runClient(args.value(2), args.value(3).toInt(), args.value(4));
+        return runClient(args.value(2), args.value(3).toInt(), args.value(4), qMax(1, args.value(5).toInt()));
     if (args.value(1) == QLatin1String("--anchor"))
         return runAnchor(args.value(2).toInt());
     return runBenchmark();
