@@ -5,7 +5,8 @@
 // Every client does the same work whatever their number, so its start and its login (a
 // slow password hash) weigh the same at 1 and at 32 clients. Every process runs on this one
 // machine, so the server's per-source login rate is lifted for the run; the per-user
-// bounds stay as shipped. Beside it, in the same invocation, the anchor: as many processes
+// bounds stay as shipped; the server runs 32 workers (one per client; its default is one
+// per core). Beside it, in the same invocation, the anchor: as many processes
 // inserting as many rows each straight into PostgreSQL with a bare Qt SQL loop. A last row
 // spreads the 32 clients over the four companies of the demo data.
 // Each figure is the median of five batches; a batch is timed from the start of its first
