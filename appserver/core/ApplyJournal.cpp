@@ -1,6 +1,7 @@
 #include "appserver/core/ApplyJournal.h"
 
 #include "appserver/core/SqlBinder.h"
+#include "appserver/core/StatementCache.h"
 #include "appserver/schema/SqlDialect.h"
 #include "platform/core/Exception.h"
 #include "platform/remote/WireDecoder.h"
@@ -24,12 +25,9 @@ bool ApplyJournal::isValidId(const QString& requestId)
 
 std::optional<ApplyResult> ApplyJournal::find(const QString& user, const QString& requestId)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("SELECT RES_PUES FROM SV_APPLY WHERE COD_USUA = ? AND ID_REQU = ?"));
-    q.addBindValue(user);
-    q.addBindValue(requestId);
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().text());
+    StatementCache::Statement st =
+        StatementCache::prepare(m_db, QStringLiteral("SELECT RES_PUES FROM SV_APPLY WHERE COD_USUA = ? AND ID_REQU = ?"));
+    QSqlQuery& q = st.run({user, requestId});
     if (!q.next())
         return std::nullopt;
     return decode(q.value(0).toByteArray());
@@ -37,12 +35,13 @@ std::optional<ApplyResult> ApplyJournal::find(const QString& user, const QString
 
 bool ApplyJournal::claim(const QString& user, const QString& requestId)
 {
-    QSqlQuery q(m_db);
     // Both engines wait here for a concurrent apply holding the identity, then skip the row.
-    q.prepare(QStringLiteral("INSERT INTO SV_APPLY (COD_USUA, ID_REQU, FEC_REGI) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"));
-    q.addBindValue(user);
-    q.addBindValue(requestId);
-    q.addBindValue(SqlBinder(m_dialect).prepare(FieldType::DateTime, QDateTime::currentDateTime()));
+    StatementCache::Statement st = StatementCache::prepare(
+        m_db, QStringLiteral("INSERT INTO SV_APPLY (COD_USUA, ID_REQU, FEC_REGI) VALUES (?, ?, ?) ON CONFLICT DO NOTHING"));
+    QSqlQuery& q = st.query();
+    q.bindValue(0, user);
+    q.bindValue(1, requestId);
+    q.bindValue(2, SqlBinder(m_dialect).prepare(FieldType::DateTime, QDateTime::currentDateTime()));
     if (!q.exec()) {
         m_lastError = q.lastError().text();
         return false;
@@ -55,12 +54,13 @@ bool ApplyJournal::claim(const QString& user, const QString& requestId)
 
 void ApplyJournal::record(const QString& user, const QString& requestId, const ApplyResult& answer)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE SV_APPLY SET RES_PUES = ?, FEC_REGI = ? WHERE COD_USUA = ? AND ID_REQU = ?"));
-    q.addBindValue(encode(answer));
-    q.addBindValue(SqlBinder(m_dialect).prepare(FieldType::DateTime, QDateTime::currentDateTime()));
-    q.addBindValue(user);
-    q.addBindValue(requestId);
+    StatementCache::Statement st = StatementCache::prepare(
+        m_db, QStringLiteral("UPDATE SV_APPLY SET RES_PUES = ?, FEC_REGI = ? WHERE COD_USUA = ? AND ID_REQU = ?"));
+    QSqlQuery& q = st.query();
+    q.bindValue(0, encode(answer));
+    q.bindValue(1, SqlBinder(m_dialect).prepare(FieldType::DateTime, QDateTime::currentDateTime()));
+    q.bindValue(2, user);
+    q.bindValue(3, requestId);
     if (!q.exec() || q.numRowsAffected() != 1)
         throw EDatabaseError(QStringLiteral("The answer of the apply could not be recorded: %1").arg(q.lastError().text()));
 }

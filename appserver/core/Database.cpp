@@ -180,8 +180,11 @@ QSqlDatabase Database::connection()
         openConnection(db);
         db = QSqlDatabase::database(name, false);
     } else if (!db.isOpen()) {
+        // Opened again: a new session on the server, set up as the first one was (schema,
+        // bounds, the handle that cancels its statements).
         if (!db.open())
             throw EDatabaseError(db.lastError().text());
+        setUpSession(db, name);
     }
     if (!m_ready.load(std::memory_order_acquire))
         ensureReady(db);
@@ -206,6 +209,13 @@ void Database::openConnection(QSqlDatabase& out)
                 QSqlDatabase::removeDatabase(name);
             },
             Qt::DirectConnection);
+    setUpSession(db, name);
+    qCDebug(lcCore) << "opened" << m_url.redacted() << "as" << name;
+    out = db;
+}
+
+void Database::setUpSession(QSqlDatabase& db, const QString& name)
+{
     const QVariant handle = db.driver()->handle();
     if (m_url.isSqlite()) {
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -237,8 +247,6 @@ void Database::openConnection(QSqlDatabase& out)
             if (PGconn* conn = *static_cast<PGconn* const*>(handle.constData()))
                 m_handles->add(name, {nullptr, PQgetCancel(conn)});
     }
-    qCDebug(lcCore) << "opened" << m_url.redacted() << "as" << name;
-    out = db;
 }
 
 void Database::ensureReady(QSqlDatabase& db)

@@ -68,6 +68,8 @@ public:
 
 private:
     void openConnection(QSqlDatabase& db);
+    // Settings of a newly opened session (schema, bounds) and its cancel handle.
+    void setUpSession(QSqlDatabase& db, const QString& name);
     void ensureReady(QSqlDatabase& db);
     // Creates the client role when missing and makes this login a member; throws
     // EDatabaseError naming the rights needed when the login lacks them.

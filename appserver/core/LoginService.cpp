@@ -6,6 +6,7 @@
 #include "appserver/core/ServerCore.h"
 #include "appserver/schema/PasswordHasher.h"
 #include "appserver/core/SqlBinder.h"
+#include "appserver/core/StatementCache.h"
 #include "appserver/schema/SqlDialect.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
@@ -83,12 +84,13 @@ QString LoginService::serverVersion()
 QVector<QPair<int, QString>> LoginService::companiesOf(MethodContext& ctx, const QString& user, const QString& program)
 {
     QSqlDatabase db = ctx.core.database().connection();
-    QSqlQuery q = run(db,
+    // Asked on every call of a session (its company scope): prepared once per connection.
+    StatementCache::Statement st = StatementCache::prepare(db,
                       QStringLiteral("SELECT U.COD_EMPR, E.NOM_EMPR FROM GN_UEMPR U JOIN GN_EMPRE E ON E.COD_EMPR = U.COD_EMPR "
                                      "WHERE UPPER(U.COD_USUA) = UPPER(?) AND EXISTS (SELECT 1 FROM SV_RIGHTS R "
                                      "WHERE UPPER(R.COD_USUA) = UPPER(U.COD_USUA) AND UPPER(R.COD_PROG) = UPPER(?) "
-                                     "AND (R.COD_EMPR = U.COD_EMPR OR R.COD_EMPR = 0)) ORDER BY U.COD_EMPR"),
-                      {user, program});
+                                     "AND (R.COD_EMPR = U.COD_EMPR OR R.COD_EMPR = 0)) ORDER BY U.COD_EMPR"));
+    QSqlQuery& q = st.run({user, program});
     QVector<QPair<int, QString>> out;
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString().trimmed()});
@@ -99,12 +101,12 @@ LoginService::Rights LoginService::rightsOf(MethodContext& ctx, const QString& u
 {
     QSqlDatabase db = ctx.core.database().connection();
     // A row for the company wins over the row for every company (0).
-    QSqlQuery q = run(db,
+    StatementCache::Statement st = StatementCache::prepare(db,
                       QStringLiteral("SELECT R.TIP_USUA, R.PER_MISO, U.TIP_USUA FROM SV_RIGHTS R JOIN SV_USERS U "
                                      "ON UPPER(U.COD_USUA) = UPPER(R.COD_USUA) WHERE UPPER(R.COD_USUA) = UPPER(?) "
                                      "AND UPPER(R.COD_PROG) = UPPER(?) AND (R.COD_EMPR = ? OR R.COD_EMPR = 0) "
-                                     "ORDER BY R.COD_EMPR DESC"),
-                      {user, program, company});
+                                     "ORDER BY R.COD_EMPR DESC"));
+    QSqlQuery& q = st.run({user, program, company});
     Rights r;
     if (q.next()) {
         r.userType = q.value(0).toString().trimmed().toUpper();
@@ -113,6 +115,33 @@ LoginService::Rights LoginService::rightsOf(MethodContext& ctx, const QString& u
         r.letters = q.value(1).toString().trimmed().toUpper();
     }
     return r;
+}
+
+QVector<QPair<int, LoginService::Rights>> LoginService::companyRightsOf(MethodContext& ctx, const QString& user, const QString& program)
+{
+    QSqlDatabase db = ctx.core.database().connection();
+    // Every rights row that applies to each company of the user, the company's own first.
+    StatementCache::Statement st = StatementCache::prepare(db,
+                      QStringLiteral("SELECT U.COD_EMPR, R.TIP_USUA, R.PER_MISO, S.TIP_USUA FROM GN_UEMPR U "
+                                     "JOIN GN_EMPRE E ON E.COD_EMPR = U.COD_EMPR "
+                                     "JOIN SV_RIGHTS R ON UPPER(R.COD_USUA) = UPPER(U.COD_USUA) AND UPPER(R.COD_PROG) = UPPER(?) "
+                                     "AND (R.COD_EMPR = U.COD_EMPR OR R.COD_EMPR = 0) "
+                                     "JOIN SV_USERS S ON UPPER(S.COD_USUA) = UPPER(R.COD_USUA) "
+                                     "WHERE UPPER(U.COD_USUA) = UPPER(?) ORDER BY U.COD_EMPR, R.COD_EMPR DESC"));
+    QSqlQuery& q = st.run({program, user});
+    QVector<QPair<int, Rights>> out;
+    while (q.next()) {
+        const int company = q.value(0).toInt();
+        if (!out.isEmpty() && out.last().first == company)
+            continue;
+        Rights r;
+        r.userType = q.value(1).toString().trimmed().toUpper();
+        if (r.userType.isEmpty())
+            r.userType = q.value(3).toString().trimmed().toUpper();
+        r.letters = q.value(2).toString().trimmed().toUpper();
+        out.append({company, r});
+    }
+    return out;
 }
 
 QVariant LoginService::programLogin(MethodContext& ctx, QVariantList& args)

@@ -39,6 +39,9 @@ public:
     static Rights rightsOf(MethodContext& context, const QString& user, const QString& program, int company);
     // The companies (code, name) of a user that carry rights on the program.
     static QVector<QPair<int, QString>> companiesOf(MethodContext& context, const QString& user, const QString& program);
+    // Both at once, in one statement (what every write checks): the companies of companiesOf,
+    // each with what rightsOf answers for it.
+    static QVector<QPair<int, Rights>> companyRightsOf(MethodContext& context, const QString& user, const QString& program);
 
     static QString serverVersion();
     // Password hashes computed by logins in this process so far (verifications and rehashes).

@@ -5,6 +5,7 @@
 #include "appserver/core/PacketBuilder.h"
 #include "appserver/core/RunningNumbers.h"
 #include "appserver/core/SqlBinder.h"
+#include "appserver/core/StatementCache.h"
 #include "appserver/schema/SqlDialect.h"
 #include "appserver/schema/SqlTransactionGuard.h"
 #include "appserver/schema/TableDesc.h"
@@ -91,17 +92,22 @@ void Resolver::plain(const QString& sql)
 
 void Resolver::execRow(const QString& sql, const QVariantList& values, int* affected)
 {
-    QSqlQuery q(m_db);
-    if (!q.prepare(sql))
-        throw RowFailure(databaseMessage(q.lastError()), nativeCode(q.lastError()));
+    QSqlError error;
+    std::optional<StatementCache::Statement> st = StatementCache::tryPrepare(m_db, sql, &error);
+    if (!st)
+        throw RowFailure(databaseMessage(error), nativeCode(error));
+    QSqlQuery& q = st->query();
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values[i]);
     if (!q.exec()) {
         RowFailure failure(databaseMessage(q.lastError()), nativeCode(q.lastError()));
-        // Back to the row's savepoint first: PostgreSQL frees the prepared statement only
-        // outside the failed state.
-        plain(QStringLiteral("ROLLBACK TO SAVEPOINT tarvel_row"));
-        q.finish();
+        // PostgreSQL frees a prepared statement (one the cache does not keep) only outside
+        // the failed state: back to the row's savepoint first, or, without one, once the
+        // whole apply has rolled back.
+        if (m_rowSavepoints)
+            plain(QStringLiteral("ROLLBACK TO SAVEPOINT tarvel_row"));
+        else
+            m_failedStatements.push_back(std::move(*st));
         throw failure;
     }
     if (affected)
@@ -133,19 +139,26 @@ ApplyResult Resolver::apply(const TableDesc& table, const QStringList& keys, con
         }
     };
     // Applies row i on its own, in a savepoint of its own; false when the apply must stop.
+    // When any error rolls everything back, a row needs no savepoint: nothing after its
+    // failure is kept.
+    m_rowSavepoints = maxErrors != 0;
     auto applyAlone = [&](int i) {
         checkCancelled();
         AppliedRow out;
         out.deltaIndex = i;
-        plain(QStringLiteral("SAVEPOINT tarvel_row"));
+        if (m_rowSavepoints)
+            plain(QStringLiteral("SAVEPOINT tarvel_row"));
         try {
             applyRow(table, keys, numbers, delta, i, out);
-            plain(QStringLiteral("RELEASE SAVEPOINT tarvel_row"));
+            if (m_rowSavepoints)
+                plain(QStringLiteral("RELEASE SAVEPOINT tarvel_row"));
             out.applied = true;
             ++applied;
         } catch (const Exception& e) {
-            plain(QStringLiteral("ROLLBACK TO SAVEPOINT tarvel_row"));
-            plain(QStringLiteral("RELEASE SAVEPOINT tarvel_row"));
+            if (m_rowSavepoints) {
+                plain(QStringLiteral("ROLLBACK TO SAVEPOINT tarvel_row"));
+                plain(QStringLiteral("RELEASE SAVEPOINT tarvel_row"));
+            }
             out.applied = false;
             out.storedValues.clear();
             out.errorMessage = e.message();

@@ -21,16 +21,21 @@
 //    PostgreSQL (and a counter row updated once per row made it quadratic).
 //  - Errors are per row, with the database's message; maxErrors: -1 no limit, 0 any error
 //    rolls everything back, n more than n errors roll everything back; otherwise the
-//    applied rows are committed.
+//    applied rows are committed. A row goes alone in a savepoint only where an error does
+//    not end the apply (maxErrors other than 0).
+//  - The statements it writes itself are prepared once per connection (StatementCache):
+//    a one-row apply is a handful of round trips, not three per statement.
 // With TARVEL_FAULT_ABORT_AFTER_ROWS=N in the environment the process aborts after N
 // applied rows, before the commit (tests check that nothing is written then).
 #include "appserver/core/ProviderDef.h"
+#include "appserver/core/StatementCache.h"
 #include "platform/db/DataPacket.h"
 
 #include <QHash>
 #include <QPair>
 #include <QSqlDatabase>
 #include <functional>
+#include <vector>
 
 class SqlDialect;
 struct TableDesc;
@@ -80,4 +85,8 @@ private:
     static constexpr int kBatchParameters = 16000;
     static constexpr int kBatchRows = 500;
     QHash<QPair<int, int>, int> m_drawn; // (delta row, number rule) -> number drawn before the write
+    bool m_rowSavepoints = true;         // each row alone in a savepoint (errors do not end the apply)
+    // Statements that failed without a savepoint to go back to: freed with the resolver,
+    // after its transaction rolled back.
+    std::vector<StatementCache::Statement> m_failedStatements;
 };

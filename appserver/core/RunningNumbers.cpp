@@ -1,22 +1,31 @@
 #include "appserver/core/RunningNumbers.h"
 
+#include "appserver/core/StatementCache.h"
 #include "appserver/schema/SqlTransactionGuard.h"
 #include "platform/core/Exception.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <libpq-fe.h>
 
 namespace {
-QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+// The statement run with the values; its rows are read through query() while it lives.
+StatementCache::Statement run(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw EDatabaseError(q.lastError().text());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        throw EDatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
-    return q;
+    StatementCache::Statement st = StatementCache::prepare(db, sql);
+    st.run(values);
+    return st;
+}
+
+// Whether the PostgreSQL connection is outside any transaction block.
+bool idle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
+        return false;
+    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    return conn && PQtransactionStatus(conn) == PQTRANS_IDLE;
 }
 
 QString whereScope(const QStringList& scope)
@@ -47,12 +56,21 @@ int RunningNumbers::reserveForCompany(int company, const QString& table, const Q
     }
     // One statement on its own (autocommit): the counter row is locked only while it runs.
     // A statement that waited for another one's advance reads the counter as that one left it.
+    // Its commit does not wait for the disk (synchronous_commit off for this transaction
+    // only), or the row would stay locked through every flush and inserts into one company
+    // would queue behind each other's. Nothing is lost by it: a row carrying the number is
+    // committed later on the same write-ahead log, and flushing that commit flushes the
+    // advance before it; a crash can only undo an advance whose number no stored row has.
+    // Called inside a transaction after all, the advance is part of it and commits with it.
+    const QString noWait = idle(m_db) ? QStringLiteral(", set_config('synchronous_commit', 'off', true)") : QString();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        QSqlQuery q = run(m_db,
+        StatementCache::Statement st = run(m_db,
                           QStringLiteral("UPDATE GN_CORMT SET RMT_MAXI = GREATEST(RMT_MAXI, COALESCE((SELECT MAX(%1) FROM %2 "
-                                         "WHERE COD_EMPR = ?), 0), ?) + ? WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = ? RETURNING RMT_MAXI")
-                              .arg(column, table),
+                                         "WHERE COD_EMPR = ?), 0), ?) + ? WHERE COD_EMPR = ? AND UPPER(NOM_TABL) = ? "
+                                         "RETURNING RMT_MAXI%3")
+                              .arg(column, table, noWait),
                           {company, floor, count, company, name});
+        QSqlQuery& q = st.query();
         if (q.next()) {
             const qint64 last = q.value(0).toLongLong();
             if (last > std::numeric_limits<qint32>::max())
@@ -74,17 +92,20 @@ int RunningNumbers::advance(int company, const QString& table, const QString& co
                        + (m_postgres ? QStringLiteral(" FOR UPDATE") : QString()),
                    {company, name});
     };
-    QSqlQuery counter = counterRow();
-    if (!counter.next()) {
+    StatementCache::Statement counterStatement = counterRow();
+    if (!counterStatement.query().next()) {
         run(m_db,
             m_postgres ? QStringLiteral("INSERT INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, 0) ON CONFLICT DO NOTHING")
                        : QStringLiteral("INSERT OR IGNORE INTO GN_CORMT (COD_EMPR, NOM_TABL, RMT_MAXI) VALUES (?, ?, 0)"),
             {company, name});
-        counter = counterRow();
-        counter.next();
+        counterStatement = counterRow();
+        counterStatement.query().next();
     }
+    const QSqlQuery& counter = counterStatement.query();
     const qint64 stored = counter.isValid() ? counter.value(0).toLongLong() : 0;
-    QSqlQuery highest = run(m_db, QStringLiteral("SELECT MAX(%1) FROM %2 WHERE COD_EMPR = ?").arg(column, table), {company});
+    StatementCache::Statement highestStatement =
+        run(m_db, QStringLiteral("SELECT MAX(%1) FROM %2 WHERE COD_EMPR = ?").arg(column, table), {company});
+    QSqlQuery& highest = highestStatement.query();
     const qint64 inTable = highest.next() ? highest.value(0).toLongLong() : 0;
     const qint64 next = qMax(qMax(stored, inTable), floor) + 1;
     const qint64 last = next + qMax(count, 1) - 1;
@@ -99,7 +120,8 @@ int RunningNumbers::nextWithin(const QString& table, const QString& column, cons
 {
     if (m_postgres && !parentTable.isEmpty())
         run(m_db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 FOR UPDATE").arg(parentTable, whereScope(scope)), values);
-    QSqlQuery highest = run(m_db, QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3").arg(column, table, whereScope(scope)), values);
+    StatementCache::Statement st = run(m_db, QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3").arg(column, table, whereScope(scope)), values);
+    QSqlQuery& highest = st.query();
     const qint64 next = (highest.next() ? highest.value(0).toLongLong() : 0) + 1;
     return int(next);
 }

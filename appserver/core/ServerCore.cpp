@@ -10,6 +10,7 @@
 #include "appserver/core/Resolver.h"
 #include "appserver/core/SqlBinder.h"
 #include "appserver/core/SqlText.h"
+#include "appserver/core/StatementCache.h"
 #include "appserver/core/SuiteMethods.h"
 #include "appserver/core/WriteRights.h"
 #include "appserver/schema/SchemaDescription.h"
@@ -140,12 +141,9 @@ void ServerCore::checkUser(const SessionClaims& claims)
     }
     if (!fresh) {
         QSqlDatabase db = m_database->connection();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT IND_BLOQ, GEN_USUA, PAS_HASH FROM SV_USERS WHERE COD_USUA = ?"));
-        q.addBindValue(claims.user);
-        if (!q.exec())
-            throw EDatabaseError(q.lastError().text());
+        StatementCache::Statement st =
+            StatementCache::prepare(db, QStringLiteral("SELECT IND_BLOQ, GEN_USUA, PAS_HASH FROM SV_USERS WHERE COD_USUA = ?"));
+        QSqlQuery& q = st.run({claims.user});
         state.readAtMs = now;
         if (q.next()) {
             state.found = true;
@@ -153,7 +151,6 @@ void ServerCore::checkUser(const SessionClaims& claims)
             state.generation = q.value(1).toInt();
             state.stamp = userStamp(q.value(2).toString());
         }
-        q.finish();
         QMutexLocker lock(&m_usersMutex);
         if (m_users.size() > 10000)
             m_users.clear();
@@ -313,8 +310,18 @@ void ServerCore::checkWriteRights(const SessionClaims& claims, const ApplyReques
     const int companyField = indexOfField(request.delta.fields, u"COD_EMPR");
     // Rows of a table kept per company name their company, and it is one of the session's.
     const bool perCompany = table.column(u"COD_EMPR") != nullptr;
-    const std::optional<QVector<int>> scope = perCompany ? scopeOf(claims) : std::nullopt;
+    // The session's companies and its letters in each come from one statement.
+    std::optional<QVector<int>> scope;
     QHash<int, QString> lettersOf;
+    if (perCompany && m_database->config().companyScope) {
+        const PeerInfo none;
+        MethodContext ctx{*this, &claims, none, {}};
+        scope.emplace();
+        for (const auto& [company, rights] : LoginService::companyRightsOf(ctx, claims.user, claims.program)) {
+            *scope << company;
+            lettersOf.insert(company, WriteRights::effective(rights.userType, rights.letters));
+        }
+    }
     for (const DeltaRow& row : request.delta.rows) {
         const char* done = row.kind == UpdateKind::Insert ? "added to" : row.kind == UpdateKind::Modify ? "changed in" : "deleted from";
         // A change is checked in the company the row comes from and the one it moves to.

@@ -1,15 +1,21 @@
 // One-row inserts into one company per second, as users' programs pay them: 1, 8 and 32
 // client processes at once, each starting, logging in over HTTP as a user of its own
-// (BENCH001...) and inserting course records one apply at a time into company 1 of a
-// tarvel-appserver process on PostgreSQL (the server numbers every row). Every process runs
-// on this one machine, so the server's per-source login rate is lifted for the run; the
-// per-user bounds stay as shipped. Beside it, in the same invocation, the anchor: as many
-// processes inserting the same rows straight into PostgreSQL with a bare Qt SQL loop.
+// (BENCH001...) and inserting the same number of course records, one apply at a time, into
+// company 1 of a tarvel-appserver process on PostgreSQL (the server numbers every row).
+// Every client does the same work whatever their number, so its start and its login (a
+// slow password hash) weigh the same at 1 and at 32 clients. Every process runs on this one
+// machine, so the server's per-source login rate is lifted for the run; the per-user
+// bounds stay as shipped; the server runs 32 workers (one per client; its default is one
+// per core). Beside it, in the same invocation, the anchor: as many processes
+// inserting as many rows each straight into PostgreSQL with a bare Qt SQL loop. A last row
+// spreads the 32 clients over the four companies of the demo data.
 // Each figure is the median of five batches; a batch is timed from the start of its first
-// process to the end of its last.
+// process to the end of its last. Beside each figure: the processor time its client
+// processes, the server and the whole machine used in that batch, in cores (15 cores are
+// 15.0), so a figure held down by starved clients or a full machine says so.
 //
 //     bench_inserts                 the whole benchmark (TARVEL_BENCH_PG or TARVEL_TEST_PG)
-//     bench_inserts --client URL N USER  one client process: N inserts through the server
+//     bench_inserts --client URL N USER COMPANY  one client process: N inserts through the server
 //     bench_inserts --anchor N      one anchor process: N inserts with a bare Qt SQL loop
 #include "../appserver/BenchUsers.h"
 
@@ -22,18 +28,22 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-constexpr int kTotalInserts = 1600; // per batch, split among its processes
+constexpr int kInsertsPerClient = 200;
 constexpr int kBatches = 5;
 const QString kSchema = QStringLiteral("tarvel_bench_inserts");
 
@@ -55,7 +65,7 @@ int fail(const QString& message)
     return 1;
 }
 
-int runClient(const QString& url, int inserts, const QString& user)
+int runClient(const QString& url, int inserts, const QString& user, int company)
 {
     try {
         auto transport = std::make_shared<HttpTransport>(QUrl(url));
@@ -80,7 +90,7 @@ int runClient(const QString& url, int inserts, const QString& user)
         row.kind = UpdateKind::Insert;
         row.newValues = QVariantList(defs.size());
         auto set = [&](const char* name, const QVariant& v) { row.newValues[indexOfField(defs, QString::fromLatin1(name))] = v; };
-        set("COD_EMPR", 1);
+        set("COD_EMPR", company);
         set("RMT_ZELC", 0);
         set("MOD_ACAD", QStringLiteral("01"));
         set("NOM_CURS", QStringLiteral("Curso de referencia"));
@@ -120,11 +130,62 @@ int runAnchor(int inserts)
     return 0;
 }
 
-// Seconds from starting `processes` copies of this program with the arguments to the end of
-// the last (a client gets its user's code after them); -1 when one fails.
-double batch(int processes, const QStringList& arguments)
+// Processor time in seconds: of this process's finished children, of one process (by its
+// /proc stat), and of the whole machine (busy and all, from /proc/stat).
+double childrenCpu()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpu(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    // The fields after the command's closing parenthesis: utime and stime are the 12th and 13th.
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct MachineCpu {
+    double busy = 0;
+    double all = 0;
+};
+
+MachineCpu machineCpu()
+{
+    QFile f(QStringLiteral("/proc/stat"));
+    MachineCpu m;
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    const QList<QByteArray> fields = f.readLine().simplified().split(' ');
+    for (int i = 1; i < fields.size(); ++i) {
+        const double ticks = fields[i].toDouble() / double(sysconf(_SC_CLK_TCK));
+        m.all += ticks;
+        if (i != 4 && i != 5) // idle, iowait
+            m.busy += ticks;
+    }
+    return m;
+}
+
+struct Batch {
+    double seconds = -1; // -1: a process failed
+    double clientCores = 0;
+    double serverCores = 0;
+    double machineBusy = 0; // of all cores, 0..1
+};
+
+// Starts `processes` copies of this program with the arguments (a client gets its user's
+// code after them) and waits for the last; serverPid: the server whose time is counted.
+Batch batch(int processes, const QStringList& arguments, qint64 serverPid, int companies)
 {
     const bool clients = arguments.value(0) == QLatin1String("--client");
+    const double children0 = childrenCpu();
+    const double server0 = processCpu(serverPid);
+    const MachineCpu machine0 = machineCpu();
     QElapsedTimer clock;
     clock.start();
     std::vector<std::unique_ptr<QProcess>> running;
@@ -132,26 +193,40 @@ double batch(int processes, const QStringList& arguments)
         running.push_back(std::make_unique<QProcess>());
         running.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         running.back()->start(QCoreApplication::applicationFilePath(),
-                              clients ? arguments + QStringList{BenchUsers::code(p)} : arguments);
+                              clients ? arguments + QStringList{BenchUsers::code(p), QString::number(1 + p % companies)}
+                                      : arguments);
     }
     bool ok = true;
     for (auto& p : running)
         ok = p->waitForFinished(600000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && ok;
-    return ok ? double(clock.nsecsElapsed()) / 1e9 : -1;
+    Batch b;
+    const double s = double(clock.nsecsElapsed()) / 1e9;
+    const MachineCpu machine1 = machineCpu();
+    b.seconds = ok ? s : -1;
+    b.clientCores = (childrenCpu() - children0) / s;
+    b.serverCores = (processCpu(serverPid) - server0) / s;
+    b.machineBusy = machine1.all > machine0.all ? (machine1.busy - machine0.busy) / (machine1.all - machine0.all) : 0;
+    return b;
 }
 
-// Median inserts per second of the batches; 0 when one failed.
-double insertsPerSecond(int processes, const QStringList& arguments)
+struct Rate {
+    double perSecond = 0; // 0 when a batch failed
+    Batch median;
+};
+
+// Median inserts per second of the batches, with the batch that gave it.
+Rate insertsPerSecond(int processes, const QStringList& arguments, qint64 serverPid = 0, int companies = 1)
 {
-    std::vector<double> rates;
+    std::vector<std::pair<double, Batch>> rates;
     for (int b = 0; b < kBatches; ++b) {
-        const double s = batch(processes, arguments);
-        if (s <= 0)
-            return 0;
-        rates.push_back(kTotalInserts / s);
+        const Batch run = batch(processes, arguments, serverPid, companies);
+        if (run.seconds <= 0)
+            return {};
+        rates.emplace_back(double(processes) * kInsertsPerClient / run.seconds, run);
     }
-    std::sort(rates.begin(), rates.end());
-    return rates[rates.size() / 2];
+    std::sort(rates.begin(), rates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto& m = rates[rates.size() / 2];
+    return {m.first, m.second};
 }
 
 class Server {
@@ -186,6 +261,7 @@ public:
         m_process.waitForFinished();
     }
     QString url() const { return m_url; }
+    qint64 pid() const { return m_process.processId(); }
 
 private:
     QProcess m_process;
@@ -222,19 +298,35 @@ int runBenchmark()
     if (!server.start(db, config.fileName()))
         return fail(QStringLiteral("tarvel-appserver did not start"));
 
-    std::printf("== one-row inserts into one company, PostgreSQL, %d inserts per batch, median of %d\n", kTotalInserts, kBatches);
-    std::printf("%8s %14s %22s %10s %12s\n", "clients", "ours per s", "bare Qt SQL per s", "ours/bare", "scaling");
+    std::printf("== one-row inserts into one company, PostgreSQL, %d inserts per client process, median of %d\n", kInsertsPerClient,
+                kBatches);
+    std::printf("(cores: processor time over the batch's time, of its client processes, of the server, of the bare loop's "
+                "processes; busy: the whole machine, %d cores)\n",
+                QThread::idealThreadCount());
+    std::printf("%8s %11s %8s %8s %6s %15s %8s %6s %10s %9s\n", "clients", "ours per s", "clients", "server", "busy",
+                "bare Qt SQL/s", "bare", "busy", "ours/bare", "scaling");
     double one = 0;
     std::vector<std::pair<int, double>> ours;
     for (int clients : {1, 8, 32}) {
-        const QString each = QString::number(kTotalInserts / clients);
-        const double rate = insertsPerSecond(clients, {QStringLiteral("--client"), server.url(), each});
-        const double anchor = insertsPerSecond(clients, {QStringLiteral("--anchor"), each});
+        const QString each = QString::number(kInsertsPerClient);
+        const Rate rate = insertsPerSecond(clients, {QStringLiteral("--client"), server.url(), each}, server.pid());
+        const Rate anchor = insertsPerSecond(clients, {QStringLiteral("--anchor"), each});
         if (clients == 1)
-            one = rate;
-        ours.emplace_back(clients, rate);
-        std::printf("%8d %14.0f %22.0f %10.2f %11.2fx\n", clients, rate, anchor, anchor > 0 ? rate / anchor : 0.0,
-                    one > 0 ? rate / one : 0.0);
+            one = rate.perSecond;
+        ours.emplace_back(clients, rate.perSecond);
+        std::printf("%8d %11.0f %8.1f %8.1f %5.0f%% %15.0f %8.1f %5.0f%% %10.2f %8.2fx\n", clients, rate.perSecond,
+                    rate.median.clientCores, rate.median.serverCores, rate.median.machineBusy * 100, anchor.perSecond,
+                    anchor.median.clientCores, anchor.median.machineBusy * 100,
+                    anchor.perSecond > 0 ? rate.perSecond / anchor.perSecond : 0.0, one > 0 ? rate.perSecond / one : 0.0);
+        std::fflush(stdout);
+    }
+    {
+        // The same 32 clients spread over the four companies of the demo data: what the one
+        // company's counter row costs.
+        const Rate spread = insertsPerSecond(32, {QStringLiteral("--client"), server.url(), QString::number(kInsertsPerClient)},
+                                             server.pid(), 4);
+        std::printf("%8s %11.0f %8.1f %8.1f %5.0f%%   (32 clients over 4 companies)\n", "32/4", spread.perSecond,
+                    spread.median.clientCores, spread.median.serverCores, spread.median.machineBusy * 100);
     }
     for (const auto& [clients, rate] : ours) {
         if (clients == 1)
@@ -251,7 +343,7 @@ int runBenchmark()
     }
     QSqlDatabase tidy = DatabaseUrl::parse(pgConnection()).open(QStringLiteral("tidy"));
     QSqlQuery q(tidy);
-    q.exec(QStringLiteral("DELETE FROM %1.BI_ZELCU WHERE COD_EMPR = 1 AND (RMT_ZELC = -1 OR NOM_CURS = 'Curso de referencia')").arg(kSchema));
+    q.exec(QStringLiteral("DELETE FROM %1.BI_ZELCU WHERE RMT_ZELC = -1 OR NOM_CURS = 'Curso de referencia'").arg(kSchema));
     return 0;
 }
 
@@ -262,7 +354,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("--client"))
-        return runClient(args.value(2), args.value(3).toInt(), args.value(4));
+        return runClient(args.value(2), args.value(3).toInt(), args.value(4), qMax(1, args.value(5).toInt()));
     if (args.value(1) == QLatin1String("--anchor"))
         return runAnchor(args.value(2).toInt());
     return runBenchmark();

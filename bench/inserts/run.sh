@@ -1,7 +1,8 @@
 #!/bin/sh
-# One-row inserts into one company with 1, 8 and 32 client processes on PostgreSQL beside a
-# bare Qt SQL loop; prints the table and one GOAL line per client count (scaling against
-# one client: x6 at 8, x12 at 32).
+# One-row inserts into one company with 1, 8 and 32 client processes (the same number of
+# inserts each, login included) on PostgreSQL beside a bare Qt SQL loop; prints the table,
+# with the cores the clients, the server and the machine used, and one GOAL line per client
+# count (scaling against one client: x6 at 8, x12 at 32).
 set -eu
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 BUILD="${1:-build-release}"
