@@ -29,16 +29,39 @@ inline QTime toTime(qint64 wall)
         rem += kMsecsPerDay;
     return QTime::fromMSecsSinceStartOfDay(int(rem));
 }
+// The local UTC offset, in seconds, at an instant; the C library answers this direction
+// (UTC to local) without any guess, so every thread gets the same.
+inline int localOffsetAt(qint64 utcMsecs)
+{
+    return QDateTime::fromMSecsSinceEpoch(utcMsecs, Qt::LocalTime).offsetFromUtc();
+}
+
 // The local QDateTime of a wall-clock date and time. A time the local clock skips (the hour lost
 // when daylight saving begins) has no local QDateTime: it keeps its date and time as
 // stored, at the offset in force the day before, so it still shows and writes back as is.
+// A time the clock shows twice (the hour repeated when daylight saving ends) is its first
+// occurrence: left to mktime, the choice follows a guess the C library shares between threads
+// and the same value came out at either offset.
 inline QDateTime toDateTime(const QDate& d, const QTime& t)
 {
     QDateTime local(d, t);
-    if (local.isValid() || !d.isValid())
+    if (!d.isValid())
         return local;
-    const QDateTime dayBefore(d.addDays(-1), t);
-    return QDateTime(d, t, QTimeZone(dayBefore.isValid() ? dayBefore.offsetFromUtc() : 0));
+    if (!local.isValid()) {
+        const QDateTime dayBefore(d.addDays(-1), t);
+        return QDateTime(d, t, QTimeZone(dayBefore.isValid() ? dayBefore.offsetFromUtc() : 0));
+    }
+    const qint64 wall = (d.toJulianDay() - kUnixEpochJulianDay) * kMsecsPerDay + (t.isValid() ? t.msecsSinceStartOfDay() : 0);
+    const qint64 utc = local.toMSecsSinceEpoch();
+    const int before = localOffsetAt(utc - kMsecsPerDay);
+    const int after = localOffsetAt(utc + kMsecsPerDay);
+    if (before <= after)
+        return local;
+    // The offset falls within a day of this time: when the wall time exists at the earlier
+    // offset too, it is the repeated hour.
+    if (localOffsetAt(wall - qint64(before) * 1000) == before && localOffsetAt(wall - qint64(after) * 1000) == after)
+        return QDateTime(d, t, QTimeZone(before));
+    return local;
 }
 inline QDateTime toDateTime(qint64 wall) { return toDateTime(toDate(wall), toTime(wall)); }
 

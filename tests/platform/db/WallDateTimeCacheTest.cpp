@@ -71,7 +71,34 @@ TEST(WallDateTimeCache, FollowsAZoneChangedAfterReading)
     EXPECT_EQ(WallDateTimeCache::toDateTime(wall).time(), QTime(10, 0));
 }
 
-// Threads reading distinct values at once each get what the C library gives.
+// A time the clock shows twice is its first occurrence, whatever the conversions before it
+// (the C library resolves it from a guess left by the previous call, in any thread).
+TEST(WallDateTimeCache, ARepeatedTimeIsItsFirstOccurrenceWhateverCameBefore)
+{
+    const struct {
+        const char* zone;
+        QDateTime repeated;
+        int firstOffset;
+    } cases[] = {
+        {"America/Santiago", QDateTime(QDate(2024, 4, 6), QTime(23, 30)), -3 * 3600},
+        {"Europe/Berlin", QDateTime(QDate(2025, 10, 26), QTime(2, 30)), 2 * 3600},
+        {"Australia/Lord_Howe", QDateTime(QDate(2024, 4, 7), QTime(1, 45)), 11 * 3600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const TimeZoneOverride zone(c.zone);
+        const qint64 wall = wallclock::fromDateTime(c.repeated);
+        for (const qint64 primer : {wall - 6 * 3600000LL, wall + 6 * 3600000LL}) {
+            (void)QDateTime(wallclock::toDate(primer), wallclock::toTime(primer)).toMSecsSinceEpoch();
+            EXPECT_EQ(wallclock::toDateTime(wall).offsetFromUtc(), c.firstOffset);
+            WallDateTimeCache::forgetOffsets();
+            EXPECT_EQ(WallDateTimeCache::toDateTime(wall).offsetFromUtc(), c.firstOffset);
+            EXPECT_EQ(WallDateTimeCache::toDateTime(wall).time(), c.repeated.time());
+        }
+    }
+}
+
+// Threads reading distinct values at once each get the plain conversion's answer.
 TEST(WallDateTimeCache, ThreadsReadingAtOnceAgree)
 {
     const TimeZoneOverride zone("America/Santiago");
