@@ -59,6 +59,11 @@ bool KeysetPaging::packetHasKey(const DataPacket& packet)
     return true;
 }
 
+QString KeysetPaging::columnsSql(const QString& positionalSql) const
+{
+    return QStringLiteral("SELECT * FROM (%1) TARVEL_PAGE WHERE 1 = 0").arg(positionalSql);
+}
+
 QString KeysetPaging::pagedSql(const QString& positionalSql, bool afterContinuation) const
 {
     const QString keys = m_keys.join(QStringLiteral(", "));

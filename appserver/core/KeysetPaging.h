@@ -34,6 +34,9 @@ public:
     // The packet's fields hold every key column as a column of the table; otherwise the
     // reason names the missing one.
     bool packetHasKey(const DataPacket& packet);
+    // The statement's columns without its rows (its conditions left unread): what the key
+    // of its rows can be judged by before they are read.
+    QString columnsSql(const QString& positionalSql) const;
     // The statement ordered by the key, after the continuation's key values when asked.
     QString pagedSql(const QString& positionalSql, bool afterContinuation) const;
     // The continuation's values as the engine binds them, after the statement's own.

@@ -173,6 +173,44 @@ int boundRows(const PacketOptions& o) { return o.metadataOnly ? 0 : (o.maxRows <
 constexpr qint64 kRowOverheadBytes = 2;
 constexpr qint64 kValueOverheadBytes = 5;
 
+// Hands the rows read so far to the options' sink once they make a batch, and the last
+// ones at the end; without a sink the packet keeps them all.
+class Batches {
+public:
+    Batches(const PacketOptions& o, DataPacket& packet) : m_sink(o.sink), m_packet(packet) {}
+
+    bool streaming() const { return m_sink != nullptr; }
+    void begin() const
+    {
+        if (m_sink)
+            m_sink->begin(m_packet.rows.fields());
+    }
+    // bytes: the values read so far, as the answer bound counts them.
+    void rowRead(qint64 bytes)
+    {
+        if (m_sink && bytes - m_batchStart >= PacketSink::kBatchBytes)
+            flush(bytes);
+    }
+    void end(qint64 bytes)
+    {
+        if (m_sink && m_packet.rows.rowCount() > 0)
+            flush(bytes);
+    }
+
+private:
+    void flush(qint64 bytes)
+    {
+        RowStore next(m_packet.rows.fields());
+        m_sink->rows(std::move(m_packet.rows));
+        m_packet.rows = std::move(next);
+        m_batchStart = bytes;
+    }
+
+    PacketSink* m_sink;
+    DataPacket& m_packet;
+    qint64 m_batchStart = 0;
+};
+
 // ---- SQLite ------------------------------------------------------------------------
 
 sqlite3* sqliteHandle(QSqlDatabase& db)
@@ -283,6 +321,8 @@ DataPacket runSqlite(QSqlDatabase& db, const QString& sql, const QVariantList& v
     const int limit = boundRows(o);
     int rows = 0;
     qint64 bytes = 0;
+    Batches batches(o, packet);
+    batches.begin();
     while (rc == SQLITE_ROW) {
         if (rows >= limit) {
             packet.truncated = !o.metadataOnly;
@@ -326,10 +366,12 @@ DataPacket runSqlite(QSqlDatabase& db, const QString& sql, const QVariantList& v
             }
         }
         ++rows;
+        batches.rowRead(bytes);
         rc = sqlite3_step(st.s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             sqliteError(h, "Reading the rows failed");
     }
+    batches.end(bytes);
     return packet;
 }
 
@@ -389,6 +431,20 @@ const TableNames& pgTableNames(QSqlDatabase& db)
         while (q.next())
             names.insert(Oid(q.value(0).toLongLong()), q.value(1).toString().toUpper());
     return *cache.insert(db.connectionName(), names);
+}
+
+// Asks the server to stop the statement running on the connection (best effort).
+void cancelStatement(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return;
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    if (PGcancel* cancel = conn ? PQgetCancel(conn) : nullptr) {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
 }
 
 const PGresult* pgResult(const QSqlQuery& q)
@@ -537,6 +593,21 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
     const int limit = boundRows(o);
     int rows = 0;
     qint64 bytes = 0;
+    Batches batches(o, packet);
+    // A sink that stops the reading (its client left, its answer failed) also stops the
+    // statement: what is left of it is not read to its end.
+    auto toSink = [&](auto step) {
+        try {
+            step();
+        } catch (...) {
+            cancelStatement(db);
+            if (o.onFailure)
+                o.onFailure();
+            q.finish();
+            throw;
+        }
+    };
+    toSink([&] { batches.begin(); });
     auto tooLarge = [&] {
         if (o.onFailure)
             o.onFailure();
@@ -572,9 +643,12 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
             }
         }
         ++rows;
+        if (batches.streaming())
+            toSink([&] { batches.rowRead(bytes); });
     }
     if (q.lastError().isValid())
         fail(q.lastError());
+    toSink([&] { batches.end(bytes); });
     return packet;
 }
 

@@ -18,6 +18,21 @@
 #include <QVariantList>
 #include <functional>
 
+// Takes a packet's rows in batches while the statement is still read (an answer sent in
+// parts), so that no more than a batch of them is held at once. Either call may throw,
+// which stops the reading and the statement.
+class PacketSink {
+public:
+    // Rows per batch: about this many bytes of values (as the answer bound counts them).
+    static constexpr qint64 kBatchBytes = 1024 * 1024;
+
+    virtual ~PacketSink() = default;
+    // The packet's fields, before any row.
+    virtual void begin(const FieldDefs& fields) = 0;
+    // The next rows, in the fields given to begin().
+    virtual void rows(RowStore&& batch) = 0;
+};
+
 struct PacketOptions {
     QStringList keyFields; // columns flagged in-key
     // Columns the client must fill before it posts a row (the key columns that the server
@@ -33,6 +48,9 @@ struct PacketOptions {
     // Runs when the statement fails, before its query is released: PostgreSQL can only free
     // a prepared statement once the failed transaction has been rolled back.
     std::function<void()> onFailure;
+    // When set, the rows go to the sink in batches as they are read and the packet comes
+    // back without rows (its fields and truncated flag only).
+    PacketSink* sink = nullptr;
 };
 
 class PacketBuilder {

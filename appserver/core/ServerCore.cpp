@@ -190,13 +190,13 @@ CallOutcome ServerCore::call(const QString& token, const QString& method, QVaria
     return out;
 }
 
-DataPacket ServerCore::getData(const QString& token, const DataRequest& request)
+DataPacket ServerCore::getData(const QString& token, const DataRequest& request, PacketSink* sink)
 {
     const SessionClaims claims = checkSession(token);
     const ProviderDef& p = provider(request.provider);
     checkReadRights(claims, SqlText(statementFor(p, request.commandText).sql));
     const StatementGate::Ticket ticket = m_gate.enter(claims.user, token);
-    return getDataUnchecked(request, scopeOf(claims));
+    return getDataUnchecked(request, scopeOf(claims), sink);
 }
 
 void ServerCore::checkReadRights(const SessionClaims& claims, const SqlText& text)
@@ -525,7 +525,57 @@ void ServerCore::purgeApplyJournal(QSqlDatabase& db)
     }
 }
 
-DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::optional<QVector<int>>& scope)
+namespace {
+
+EDatabaseError tooManyRows(int bound, const QString& reason)
+{
+    return EDatabaseError(QCoreApplication::translate("ServerCore", "The query returns more than %1 rows, the most the server sends at once, "
+                                                      "and cannot be read in parts because %2. Narrow it with a condition "
+                                                      "(a company, an employee, a range of dates), or select the table's key "
+                                                      "without ORDER BY, GROUP BY or DISTINCT.")
+                              .arg(bound)
+                              .arg(reason));
+}
+
+EDatabaseError notContinued(const QString& reason)
+{
+    return EDatabaseError(QStringLiteral("The rows of this statement cannot be continued: %1").arg(reason));
+}
+
+// Passes the rows of a statement read in key order on to the answer's sink, checking its
+// fields for the key before any row goes and keeping the key of the last row passed.
+class KeyedSink : public PacketSink {
+public:
+    KeyedSink(PacketSink& out, KeysetPaging& paging) : m_out(out), m_paging(paging) {}
+
+    void begin(const FieldDefs& fields) override
+    {
+        DataPacket columns;
+        columns.rows = RowStore(fields);
+        if (!m_paging.packetHasKey(columns))
+            throw notContinued(m_paging.reason());
+        m_out.begin(fields);
+    }
+
+    void rows(RowStore&& batch) override
+    {
+        DataPacket last;
+        last.rows = std::move(batch);
+        m_lastKey = m_paging.continuationOf(last);
+        m_out.rows(std::move(last.rows));
+    }
+
+    const QVariantList& lastKey() const { return m_lastKey; }
+
+private:
+    PacketSink& m_out;
+    KeysetPaging& m_paging;
+    QVariantList m_lastKey;
+};
+
+} // namespace
+
+DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::optional<QVector<int>>& scope, PacketSink* sink)
 {
     const ProviderDef& p = provider(request.provider);
     const Statement st = statementFor(p, request.commandText);
@@ -577,22 +627,49 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
             packet.continuation = paging.continuationOf(packet);
         return true;
     };
+    // Rows sent in parts cannot be taken back, so a streamed statement that may go on in
+    // packets runs in key order from its first row, once a look at its columns (without its
+    // rows) shows that it selects the key; any other runs as written, and one that passes
+    // the row limit then ends in the refusal below, after the rows sent.
+    auto streamed = [&] {
+        const bool continued = !request.continuation.isEmpty();
+        bool keyed = continued;
+        if (!continued && packets && paging.canPage()) {
+            PacketOptions look = o;
+            look.metadataOnly = true;
+            look.sink = nullptr;
+            DataPacket columns = PacketBuilder::run(db, paging.columnsSql(text.positionalSql()), values, look);
+            keyed = paging.packetHasKey(columns);
+        }
+        if (keyed) {
+            KeyedSink keyedSink(*sink, paging);
+            o.sink = &keyedSink;
+            QVariantList keyedValues = values;
+            if (continued)
+                keyedValues += paging.continuationValues(binder, request.continuation);
+            packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), continued), keyedValues, o);
+            if (packet.truncated)
+                packet.continuation = keyedSink.lastKey();
+            return;
+        }
+        o.sink = sink;
+        packet = PacketBuilder::run(db, text.positionalSql(), values, o);
+        if (packets && packet.truncated && o.maxRows == bound)
+            throw tooManyRows(bound, paging.reason());
+    };
     try {
-        if (!request.continuation.isEmpty()) {
+        if (sink) {
+            streamed();
+        } else if (!request.continuation.isEmpty()) {
             if (!inKeyOrder(request.continuation))
-                throw EDatabaseError(QStringLiteral("The rows of this statement cannot be continued: %1").arg(paging.reason()));
+                throw notContinued(paging.reason());
         } else if (!(packets && request.maxRows >= 0 && paging.canPage() && inKeyOrder({}))) {
             // Most statements fit one packet: they run as written, and only one that does
             // not is read again in key order, in packets.
             packet = PacketBuilder::run(db, text.positionalSql(), values, o);
             const bool more = packets && packet.truncated;
             if (more && !(paging.canPage() && paging.packetHasKey(packet) && inKeyOrder({})) && o.maxRows == bound)
-                throw EDatabaseError(QCoreApplication::translate("ServerCore", "The query returns more than %1 rows, the most the server sends at once, "
-                                                    "and cannot be read in parts because %2. Narrow it with a condition "
-                                                    "(a company, an employee, a range of dates), or select the table's key "
-                                                    "without ORDER BY, GROUP BY or DISTINCT.")
-                                         .arg(bound)
-                                         .arg(paging.reason()));
+                throw tooManyRows(bound, paging.reason());
         }
         guard.commit();
         return packet;
