@@ -4,21 +4,22 @@
 #include "appserver/core/DatabaseMessage.h"
 
 #include "appserver/core/Logging.h"
+#include "appserver/core/SqlText.h"
 #include "appserver/schema/SchemaDescription.h"
+#include "appserver/schema/SqlDateTimeText.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 #include "platform/core/WallClock.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 
 #include <charconv>
+#include <cmath>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -447,15 +448,6 @@ void cancelStatement(QSqlDatabase& db)
     }
 }
 
-const PGresult* pgResult(const QSqlQuery& q)
-{
-    const QVariant v = q.result()->handle();
-    // The metatype carries libpq's struct name (pg_result).
-    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_result*") != 0 && qstrcmp(v.typeName(), "PGresult*") != 0))
-        return nullptr;
-    return *static_cast<PGresult* const*>(v.constData());
-}
-
 template <typename T>
 bool parseNumber(const char* p, int len, T& out)
 {
@@ -526,61 +518,160 @@ void setPgValue(RowStore& store, int r, int c, RowStore::Storage storage, FieldT
     }
 }
 
+PGconn* pgConnection(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    // The metatype carries libpq's struct name.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw EDatabaseError(QStringLiteral("No PostgreSQL handle on the connection"));
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    if (!conn)
+        throw EDatabaseError(QStringLiteral("The PostgreSQL connection is closed"));
+    return conn;
+}
+
+// The values as libpq takes them: text in the server's input form, bytes as binary, nulls
+// as null pointers; the server infers each parameter's type from the statement, as it
+// does for a prepared statement.
+class PgParams {
+public:
+    explicit PgParams(const QVariantList& values)
+    {
+        const qsizetype n = values.size();
+        m_text.resize(n);
+        m_values.resize(n);
+        m_lengths.resize(n);
+        m_formats.resize(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QVariant& v = values[i];
+            if (var::isNullOrEmpty(v) || v.isNull()) {
+                m_values[i] = nullptr;
+                continue;
+            }
+            QByteArray& t = m_text[i];
+            if (v.typeId() == QMetaType::QByteArray) {
+                t = v.toByteArray();
+                m_formats[i] = 1;
+            } else if (v.typeId() == QMetaType::Bool) {
+                // Taken by boolean and integer parameters alike.
+                t = v.toBool() ? "1" : "0";
+            } else if (var::isIntegerKind(v)) {
+                t = QByteArray::number(v.toLongLong());
+            } else if (var::isFloatKind(v)) {
+                const double d = v.toDouble();
+                t = std::isnan(d) ? QByteArray("NaN")
+                    : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
+                                    : QByteArray::number(d, 'g', 17);
+            } else if (v.typeId() == QMetaType::QDate) {
+                t = sqltime::dateFromWall(wallclock::fromDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+            } else if (v.typeId() == QMetaType::QDateTime) {
+                t = sqltime::fromWall(wallclock::fromDateTime(v.toDateTime())).toUtf8();
+            } else if (v.typeId() == QMetaType::QTime) {
+                t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
+            } else {
+                t = v.toString().toUtf8();
+            }
+            m_values[i] = t.constData();
+            m_lengths[i] = int(t.size());
+        }
+    }
+
+    int count() const { return int(m_values.size()); }
+    const char* const* values() const { return m_values.data(); }
+    const int* lengths() const { return m_lengths.data(); }
+    const int* formats() const { return m_formats.data(); }
+
+private:
+    std::vector<QByteArray> m_text;
+    std::vector<const char*> m_values;
+    std::vector<int> m_lengths;
+    std::vector<int> m_formats;
+};
+
+// The results of the statement sent on a connection, one row each (libpq's single-row
+// mode), so that rows are read while the server still produces them. Whatever is left
+// unread when it goes is read and dropped: the connection is then free for the next
+// statement.
+class PgRows {
+public:
+    explicit PgRows(PGconn* conn) : m_conn(conn) {}
+    ~PgRows() { drain(); }
+
+    // The next result; nullptr after the last.
+    PGresult* next()
+    {
+        PQclear(m_current);
+        m_current = PQgetResult(m_conn);
+        return m_current;
+    }
+    void drain()
+    {
+        PQclear(m_current);
+        m_current = nullptr;
+        while (PGresult* r = PQgetResult(m_conn))
+            PQclear(r);
+    }
+
+private:
+    PGconn* m_conn;
+    PGresult* m_current = nullptr;
+};
+
+QString pgError(PGconn* conn, const PGresult* r)
+{
+    const char* text = r ? PQresultErrorMessage(r) : nullptr;
+    if (!text || !*text)
+        text = PQerrorMessage(conn);
+    return DatabaseMessage::forUser(QString::fromUtf8(text));
+}
+
 DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList& values, const PacketOptions& o)
 {
     const TableNames& tables = pgTableNames(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    auto fail = [&](const QSqlError& e) {
-        const QString message = DatabaseMessage::forUser(e);
+    PGconn* conn = pgConnection(db);
+    const QByteArray text = SqlText(sql).numberedSql().toUtf8();
+    const PgParams params(values);
+    PgRows results(conn);
+    // Ends the statement (stopping it on the server first when asked), then the failure
+    // hook runs with the connection free again.
+    auto stop = [&](bool cancel) {
+        if (cancel)
+            cancelStatement(db);
+        results.drain();
         if (o.onFailure)
             o.onFailure();
-        q.finish();
+    };
+    auto fail = [&](const QString& message) {
+        stop(false);
         throw EDatabaseError(message);
     };
-    if (!q.prepare(sql))
-        fail(q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        fail(q.lastError());
+    if (!PQsendQueryParams(conn, text.constData(), params.count(), nullptr, params.values(), params.lengths(), params.formats(), 0))
+        fail(pgError(conn, nullptr));
+    PQsetSingleRowMode(conn);
 
-    // Forward-only results arrive row by row: the first row (or the end) brings the columns.
-    bool have = q.next();
-    if (!have && q.lastError().isValid())
-        fail(q.lastError());
-    const PGresult* res = pgResult(q);
-    const QSqlRecord rec = q.record();
-    const int cols = res ? PQnfields(res) : rec.count();
-    const TableDesc* main = o.mainTable.isEmpty() ? nullptr : SchemaDescription::standard().table(o.mainTable);
+    // The first result (a row, or the end) brings the columns.
+    PGresult* res = results.next();
+    ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    // A statement without rows (its read-only transaction refuses one that writes) gives
+    // an empty packet.
+    if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        fail(pgError(conn, res));
+    const int cols = PQnfields(res);
     FieldDefs defs;
     defs.reserve(cols);
     for (int c = 0; c < cols; ++c) {
         FieldDef f;
-        QString table;
-        bool expression = false;
-        if (res) {
-            f.name = QString::fromUtf8(PQfname(res, c)).toUpper();
-            const Oid type = PQftype(res, c);
-            f.type = typeFromOid(type);
-            const int mod = PQfmod(res, c);
-            if ((type == kVarchar || type == kBpchar) && mod >= 4)
-                f.size = mod - 4;
-            const Oid tableOid = PQftable(res, c);
-            expression = tableOid == InvalidOid;
-            table = tables.value(tableOid);
-        } else {
-            // Without libpq's description: columns named like the main table's are its own.
-            f.name = rec.fieldName(c).toUpper();
-            f.type = fieldTypeOfMetaType(rec.field(c).metaType().id());
-            if (main && main->column(f.name))
-                table = main->name;
-            else
-                expression = true;
-        }
+        f.name = QString::fromUtf8(PQfname(res, c)).toUpper();
+        const Oid type = PQftype(res, c);
+        f.type = typeFromOid(type);
+        const int mod = PQfmod(res, c);
+        if ((type == kVarchar || type == kBpchar) && mod >= 4)
+            f.size = mod - 4;
+        const Oid tableOid = PQftable(res, c);
+        const QString table = tables.value(tableOid);
         if (const ColumnDesc* sc = schemaColumn(table, f.name))
             setFromSchema(f, *sc);
-        applyColumnFlags(f, o, table, expression);
+        applyColumnFlags(f, o, table, tableOid == InvalidOid);
         defs << f;
     }
 
@@ -600,54 +691,42 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         try {
             step();
         } catch (...) {
-            cancelStatement(db);
-            if (o.onFailure)
-                o.onFailure();
-            q.finish();
+            stop(true);
             throw;
         }
     };
     toSink([&] { batches.begin(); });
-    auto tooLarge = [&] {
-        if (o.onFailure)
-            o.onFailure();
-        q.finish();
-        answerlimit::refuse(o.maxBytes);
-    };
-    for (; have; have = q.next()) {
+    for (; status == PGRES_SINGLE_TUPLE; res = results.next(), status = res ? PQresultStatus(res) : PGRES_TUPLES_OK) {
         if (rows >= limit) {
             packet.truncated = !o.metadataOnly;
             break;
         }
-        const PGresult* rr = pgResult(q);
         const int r = store.appendRow();
         bytes += kRowOverheadBytes;
-        if (!rr) {
-            for (int c = 0; c < cols; ++c)
-                if (!q.isNull(c)) {
-                    store.setValue(r, c, q.value(c));
-                    bytes += kValueOverheadBytes + q.value(c).toByteArray().size();
-                }
-            if (o.maxBytes >= 0 && bytes > o.maxBytes)
-                tooLarge();
-        } else {
-            // Forward-only results arrive row by row (one tuple per result) or as a whole.
-            const int tuple = PQntuples(rr) == 1 ? 0 : q.at();
-            for (int c = 0; c < cols; ++c) {
-                if (PQgetisnull(rr, tuple, c))
-                    continue;
-                bytes += PQgetlength(rr, tuple, c) + kValueOverheadBytes;
-                if (o.maxBytes >= 0 && bytes > o.maxBytes)
-                    tooLarge();
-                setPgValue(store, r, c, storage[c], defs[c].type, PQgetvalue(rr, tuple, c), PQgetlength(rr, tuple, c));
+        for (int c = 0; c < cols; ++c) {
+            if (PQgetisnull(res, 0, c))
+                continue;
+            const int len = PQgetlength(res, 0, c);
+            bytes += len + kValueOverheadBytes;
+            if (o.maxBytes >= 0 && bytes > o.maxBytes) {
+                stop(true);
+                answerlimit::refuse(o.maxBytes);
+            }
+            try {
+                setPgValue(store, r, c, storage[c], defs[c].type, PQgetvalue(res, 0, c), len);
+            } catch (...) {
+                stop(true);
+                throw;
             }
         }
         ++rows;
         if (batches.streaming())
             toSink([&] { batches.rowRead(bytes); });
     }
-    if (q.lastError().isValid())
-        fail(q.lastError());
+    if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        fail(pgError(conn, res));
+    // Rows past the limit are left unread: the statement ends as it would have.
+    results.drain();
     toSink([&] { batches.end(bytes); });
     return packet;
 }

@@ -3,8 +3,9 @@
 // typed RowStore columns without one QVariant per value.
 //  - SQLite: the statement runs on the connection's own sqlite3 handle; date-time text
 //    "YYYY-MM-DD HH:MM:SS.zzz" is parsed by hand into wall milliseconds.
-//  - PostgreSQL: a forward-only QSqlQuery, each row read as the raw text libpq received
-//    (timestamps parsed by hand, no time-zone work per value).
+//  - PostgreSQL: the statement goes through libpq on the connection's own handle in
+//    single-row mode, so rows are read while the server produces them; each value is
+//    read as the raw text libpq received (timestamps parsed by hand, no time-zone work).
 // Column types come from the schema description when a column maps to a table column,
 // otherwise from the engine's type of the column.
 //

@@ -7,6 +7,11 @@
 #include "platform/remote/WireCodec.h"
 #include "platform/remote/WireStream.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 // Runs a step of answering; any failure comes back as the failure response of the
@@ -114,13 +119,18 @@ namespace {
     throw EAbort(QStringLiteral("The client left before the end of its answer"));
 }
 
-// Sends the rows of a packet in parts as the packet builder reads them.
+// Sends the rows of a packet in parts as the packet builder reads them. The worker reads;
+// a thread of the answer's own encodes the batches and sends them, so that reading and
+// encoding overlap. At most kQueued batches read wait for it (the worker waits beyond).
 class StreamedPacket : public PacketSink {
 public:
+    static constexpr size_t kQueued = 2;
+
     StreamedPacket(qint64 maxBytes, std::function<bool(QByteArray)> send)
         : m_encoder(maxBytes, answerlimit::tooLargeMessage(maxBytes), std::move(send)), m_maxBytes(maxBytes)
     {
     }
+    ~StreamedPacket() override { finish(true); }
 
     void begin(const FieldDefs& fields) override
     {
@@ -130,25 +140,77 @@ public:
         m_begun = true;
         if (!m_encoder.head(head))
             clientGone();
+        m_thread = std::thread([this] { encodeQueued(); });
     }
 
     void rows(RowStore&& batch) override
     {
-        if (!m_encoder.rows(batch, 0, batch.rowCount())) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_room.wait(hold, [this] { return m_queue.size() < kQueued || m_stopped; });
+        if (m_stopped) {
+            hold.unlock();
             // The refusal went as the answer's end; the statement stops with it.
             if (m_encoder.refusedAsTooLarge())
                 answerlimit::refuse(m_maxBytes);
             clientGone();
         }
+        m_queue.push_back(std::move(batch));
+        m_ready.notify_one();
+    }
+
+    // Waits until the batches queued are sent (dropped, with discard); the encoder is then
+    // the caller's again.
+    void finish(bool discard)
+    {
+        if (!m_thread.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_closing = true;
+            if (discard)
+                m_queue.clear();
+        }
+        m_ready.notify_one();
+        m_thread.join();
     }
 
     bool begun() const { return m_begun; }
     WireStreamEncoder& encoder() { return m_encoder; }
 
 private:
+    void encodeQueued()
+    {
+        for (;;) {
+            RowStore batch;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                m_ready.wait(hold, [this] { return !m_queue.empty() || m_closing; });
+                if (m_queue.empty())
+                    return;
+                batch = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            m_room.notify_one();
+            if (!m_encoder.rows(batch, 0, batch.rowCount())) {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_stopped = true;
+                m_queue.clear();
+                m_room.notify_all();
+                return;
+            }
+        }
+    }
+
     WireStreamEncoder m_encoder;
     qint64 m_maxBytes = 0;
     bool m_begun = false;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_ready; // a batch queued, or the end
+    std::condition_variable m_room;  // a batch taken, or the sending stopped
+    std::deque<RowStore> m_queue;
+    bool m_closing = false;
+    bool m_stopped = false; // the encoder sends no more: the client left or the answer was refused
 };
 
 } // namespace
@@ -167,6 +229,7 @@ void RequestDispatcher::stream(const WireRequest& rq, const PeerInfo& peer, cons
         out.whole(encodeAnswer(rs, peer));
         return;
     }
+    sink.finish(!rs.ok);
     WireStreamEncoder& enc = sink.encoder();
     if (!enc.stopped()) {
         if (rs.ok)

@@ -614,13 +614,15 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
                          &text);
     o.onFailure = [&guard] { guard.rollback(); };
     DataPacket packet;
+    // A packet in key order reads one row past its own, which tells that more follow.
+    const qint64 packetRows = qint64(o.maxRows) + 1;
     // One packet of the statement in key order, after the continuation when there is one;
     // false when the rows lack the key.
     auto inKeyOrder = [&](const QVariantList& continuation) {
         QVariantList bound = values;
         if (!continuation.isEmpty())
             bound += paging.continuationValues(binder, continuation);
-        packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), !continuation.isEmpty()), bound, o);
+        packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), !continuation.isEmpty(), packetRows), bound, o);
         if (!paging.packetHasKey(packet))
             return false;
         if (packet.truncated)
@@ -647,7 +649,7 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
             QVariantList keyedValues = values;
             if (continued)
                 keyedValues += paging.continuationValues(binder, request.continuation);
-            packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), continued), keyedValues, o);
+            packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), continued, packetRows), keyedValues, o);
             if (packet.truncated)
                 packet.continuation = keyedSink.lastKey();
             return;

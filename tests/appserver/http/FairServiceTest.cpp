@@ -339,6 +339,95 @@ TEST_P(FairService, LargeAnswerIsDecodedPartByPartAsItArrives)
     EXPECT_GT(courseRecordCount(client), 0);
 }
 
+// Two users read large answers at the same time: the server sends the rows as it reads
+// them, so its memory grows by a few parts per answer, not by the answers (each about
+// 50 MB of values, which held whole with their encoding would pass the bound twice over).
+TEST_P(FairService, LargeAnswersAtOnceKeepTheServersMemoryBounded)
+{
+    Server server(engine(), "");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    constexpr int kRows = 120000;
+    constexpr int kText = 400;
+    const QString sql = engine() == Engine::Sqlite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                         "SELECT x, printf('%.*c', %2, 'x') || x AS T FROM c")
+              .arg(kRows)
+              .arg(kText)
+        : QStringLiteral("SELECT g AS x, repeat('x', %2) || g AS T FROM generate_series(1, %1) g").arg(kRows).arg(kText);
+    struct Reader {
+        Reader(const char* u, const char* p) : user(QString::fromLatin1(u)), password(QString::fromLatin1(p)) {}
+        QString user;
+        QString password;
+        int rows = -1;
+        int parts = 0;
+        QString lastText;
+        QString error;
+    };
+    std::vector<Reader> readers{{"TARVEL", "tarvel"}, {"AUDITOR", "auditor"}};
+    std::vector<std::pair<std::shared_ptr<HttpTransport>, std::shared_ptr<RemoteAppServer>>> clients;
+    for (Reader& r : readers) {
+        auto transport = std::make_shared<HttpTransport>(QUrl(server.url()));
+        auto client = std::make_shared<RemoteAppServer>(transport);
+        ASSERT_EQ(login(*client, r.user, r.password), 0) << r.user.toStdString();
+        EXPECT_GT(courseRecordCount(*client), 0);
+        clients.emplace_back(transport, client);
+    }
+    const qint64 before = server.process().peakResidentKiB();
+    ASSERT_GT(before, 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < readers.size(); ++i) {
+        threads.emplace_back([&, i] {
+            Reader& r = readers[i];
+            try {
+                const DataPacket p = read(*clients[i].second, sql);
+                r.rows = p.rows.rowCount();
+                r.lastText = r.rows > 0 ? p.rows.textAt(r.rows - 1, 1) : QString();
+                r.parts = clients[i].first->lastAnswerParts();
+            } catch (const std::exception& e) {
+                r.error = QString::fromUtf8(e.what());
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    const qint64 peak = server.process().peakResidentKiB();
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.user.toStdString());
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_EQ(r.rows, kRows);
+        EXPECT_EQ(r.lastText, QString(kText, QChar(u'x')) + QString::number(kRows));
+        EXPECT_GT(r.parts, 20) << "the answer came in one piece";
+    }
+    EXPECT_LT(peak - before, 64 * 1024) << "the server grew from " << before / 1024 << " MiB to " << peak / 1024 << " MiB";
+}
+
+// A statement that fails after its first rows were sent ends its answer with the error:
+// the client raises it, no shorter packet, and the session goes on.
+TEST_P(FairService, StatementFailingAfterItsFirstPartsEndsTheAnswerWithItsError)
+{
+    Server server(engine(), "");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto transport = std::make_shared<HttpTransport>(QUrl(server.url()));
+    RemoteAppServer client(transport);
+    ASSERT_EQ(login(client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    // Row 50000 of 60000 fails as it is read: an integer overflow, a division by zero.
+    const QString sql = engine() == Engine::Sqlite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 60000) "
+                         "SELECT x, printf('%.*c', 200, 'x') AS T, "
+                         "CASE WHEN x = 50000 THEN abs(-9223372036854775807 - 1) ELSE x END AS N FROM c")
+        : QStringLiteral("SELECT g AS x, repeat('x', 200) AS T, CASE WHEN g = 50000 THEN 1 / (g - 50000) ELSE g END AS N "
+                         "FROM generate_series(1, 60000) g");
+    const char* expected = engine() == Engine::Sqlite ? "integer overflow" : "division by zero";
+    try {
+        const DataPacket p = read(client, sql);
+        ADD_FAILURE() << "the answer came with " << p.rows.rowCount() << " rows";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String(expected))) << e.message().toStdString();
+    }
+    EXPECT_GT(transport->lastAnswerParts(), 3) << "the error came before any rows were sent";
+    EXPECT_GT(courseRecordCount(client), 0);
+}
+
 // A client that leaves in the middle of a large answer frees the worker sending it: the
 // server's only worker answers the next request at once.
 TEST_P(FairService, ClientLeavingMidAnswerFreesItsWorker)
