@@ -428,6 +428,51 @@ TEST_P(FairService, StatementFailingAfterItsFirstPartsEndsTheAnswerWithItsError)
     EXPECT_GT(courseRecordCount(client), 0);
 }
 
+// Values of every kind a client binds select, through the server, what the same values
+// written out in the statement select.
+TEST_P(FairService, BoundValuesSelectWhatTheSameValuesWrittenOutSelect)
+{
+    Server server(engine(), "");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto client = server.client();
+    ASSERT_EQ(login(*client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    struct Case {
+        const char* bound;
+        FieldType type;
+        QVariant value;
+        const char* written;
+    };
+    const QDateTime march(QDate(2021, 3, 4), QTime(5, 6, 7));
+    const std::vector<Case> cases{
+        {"COD_EMPR = :P", FieldType::Unknown, 1, "COD_EMPR = 1"},
+        {"COD_EMPR = :P", FieldType::Smallint, QStringLiteral("1"), "COD_EMPR = 1"},
+        {"COD_EMPL > :P", FieldType::Unknown, 100.25, "COD_EMPL > 100.25"},
+        {"NOM_CURS <> :P", FieldType::String, QStringLiteral("O'Brien; --"), "NOM_CURS <> 'O''Brien; --'"},
+        {"NOM_CURS >= :P", FieldType::String, QStringLiteral("año"), "NOM_CURS >= 'año'"},
+        {"FEC_INIC >= :P", FieldType::DateTime, march, "FEC_INIC >= '2021-03-04 05:06:07.000'"},
+        {"FEC_INIC >= :P", FieldType::Unknown, march, "FEC_INIC >= '2021-03-04 05:06:07.000'"},
+        {"FEC_INIC >= :P", FieldType::Date, QDate(2021, 3, 4), "FEC_INIC >= '2021-03-04'"},
+        {"(CASE WHEN :P THEN 1 ELSE 0 END) = 1", FieldType::Boolean, true, "1 = 1"},
+        {"(CASE WHEN :P THEN 1 ELSE 0 END) = 1", FieldType::Boolean, false, "1 = 0"},
+    };
+    auto count = [&](const QString& condition, const ParamValues& params) {
+        DataRequest rq;
+        rq.provider = QStringLiteral("DtsPTemporal");
+        rq.commandText = QStringLiteral("SELECT COUNT(*) AS N FROM BI_ZELCU WHERE ") + condition;
+        rq.params = params;
+        return client->getData(rq).rows.value(0, 0).toInt();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        try {
+            EXPECT_EQ(count(QString::fromUtf8(c.bound), {{QStringLiteral("P"), c.type, c.value}}),
+                      count(QString::fromUtf8(c.written), {}));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+}
+
 // A client that leaves in the middle of a large answer frees the worker sending it: the
 // server's only worker answers the next request at once.
 TEST_P(FairService, ClientLeavingMidAnswerFreesItsWorker)
