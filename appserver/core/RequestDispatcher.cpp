@@ -124,7 +124,7 @@ namespace {
 // encoding overlap. At most kQueued batches read wait for it (the worker waits beyond).
 class StreamedPacket : public PacketSink {
 public:
-    static constexpr size_t kQueued = 2;
+    static constexpr size_t kQueued = 1;
 
     StreamedPacket(qint64 maxBytes, std::function<bool(QByteArray)> send)
         : m_encoder(maxBytes, answerlimit::tooLargeMessage(maxBytes), std::move(send)), m_maxBytes(maxBytes)
