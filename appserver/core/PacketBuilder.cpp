@@ -18,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <libpq-fe.h>
@@ -588,54 +589,180 @@ private:
     std::vector<int> m_formats;
 };
 
-// The results of the statement sent on a connection, one row each (libpq's single-row
-// mode), so that rows are read while the server still produces them. Whatever is left
-// unread when it goes is read and dropped: the connection is then free for the next
-// statement.
+// The rows of a statement sent on a connection, read while the server still produces them.
+// Inside a transaction the statement runs as a cursor whose rows come in batches, the next
+// batch asked for before the current one is read; otherwise one row per result (libpq's
+// single-row mode). Whatever is left unread when it goes is read and dropped and the cursor
+// closed: the connection is then free for the next statement.
 class PgRows {
 public:
-    explicit PgRows(PGconn* conn) : m_conn(conn) {}
+    static constexpr int kFetchRows = 2000;
+
+    PgRows(PGconn* conn, QByteArray cursor) : m_conn(conn), m_cursor(std::move(cursor)) {}
     ~PgRows() { drain(); }
 
-    // The next result; nullptr after the last.
-    PGresult* next()
+    // Sends the statement and takes its first result; false when it failed.
+    bool start(const QByteArray& text, const PgParams& params)
     {
-        PQclear(m_current);
-        m_current = PQgetResult(m_conn);
-        return m_current;
+        if (m_cursor.isEmpty()) {
+            if (!PQsendQueryParams(m_conn, text.constData(), params.count(), nullptr, params.values(), params.lengths(),
+                                   params.formats(), 0))
+                return fail(nullptr);
+            PQsetSingleRowMode(m_conn);
+            m_sent = true;
+            if (!take())
+                return false;
+            const ExecStatusType status = PQresultStatus(m_current);
+            m_rowWaiting = status == PGRES_SINGLE_TUPLE;
+            m_done = !m_rowWaiting;
+            return true;
+        }
+        // Plans made for a cursor favour its first rows; these are read to their end.
+        PGresult* set = PQexec(m_conn, "SET LOCAL cursor_tuple_fraction = 1");
+        const bool setOk = PQresultStatus(set) == PGRES_COMMAND_OK;
+        PQclear(set);
+        if (!setOk)
+            return fail(nullptr);
+        const QByteArray declare = "DECLARE " + m_cursor + " NO SCROLL CURSOR FOR " + text;
+        PGresult* declared = PQexecParams(m_conn, declare.constData(), params.count(), nullptr, params.values(),
+                                          params.lengths(), params.formats(), 0);
+        if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+            m_current = declared;
+            return fail(declared);
+        }
+        PQclear(declared);
+        m_declared = true;
+        if (!fetch() || !take())
+            return false;
+        m_done = PQntuples(m_current) == 0;
+        if (!m_done && !fetch())
+            return false;
+        m_tuple = -1;
+        return true;
     }
+
+    // The columns of the statement (after start()).
+    const PGresult* columns() const { return m_current; }
+
+    // Moves to the next row; false at its end or when reading failed (failed()).
+    bool next()
+    {
+        if (m_failed)
+            return false;
+        if (m_cursor.isEmpty()) {
+            if (m_rowWaiting) {
+                m_rowWaiting = false;
+                return true;
+            }
+            if (m_done)
+                return false;
+            if (!take())
+                return false;
+            if (PQresultStatus(m_current) == PGRES_SINGLE_TUPLE)
+                return true;
+            m_done = true;
+            return false;
+        }
+        if (++m_tuple < PQntuples(m_current))
+            return true;
+        if (m_done || !take())
+            return false;
+        m_tuple = 0;
+        if (PQntuples(m_current) == 0) {
+            m_done = true;
+            return false;
+        }
+        return fetch();
+    }
+
+    const PGresult* row() const { return m_current; }
+    int tuple() const { return m_cursor.isEmpty() ? 0 : m_tuple; }
+    // The server goes on producing rows until told to stop (single-row mode); a cursor
+    // produces no more than the batch asked for.
+    bool runsAhead() const { return m_cursor.isEmpty(); }
+    bool failed() const { return m_failed; }
+    const QString& error() const { return m_error; }
+
     void drain()
     {
         PQclear(m_current);
         m_current = nullptr;
-        while (PGresult* r = PQgetResult(m_conn))
-            PQclear(r);
+        if (m_sent) {
+            while (PGresult* r = PQgetResult(m_conn))
+                PQclear(r);
+            m_sent = false;
+        }
+        if (m_declared) {
+            m_declared = false;
+            // A failed transaction has dropped the cursor already; it ends with a rollback.
+            if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+                PQclear(PQexec(m_conn, ("CLOSE " + m_cursor).constData()));
+        }
     }
 
 private:
-    PGconn* m_conn;
-    PGresult* m_current = nullptr;
-};
+    bool fetch()
+    {
+        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(kFetchRows) + " FROM " + m_cursor;
+        if (!PQsendQuery(m_conn, fetch.constData()))
+            return fail(nullptr);
+        m_sent = true;
+        return true;
+    }
 
-QString pgError(PGconn* conn, const PGresult* r)
-{
-    const char* text = r ? PQresultErrorMessage(r) : nullptr;
-    if (!text || !*text)
-        text = PQerrorMessage(conn);
-    return DatabaseMessage::forUser(QString::fromUtf8(text));
-}
+    // The result of what was sent last; for a batch, the statement's end read with it.
+    bool take()
+    {
+        PQclear(m_current);
+        m_current = PQgetResult(m_conn);
+        const ExecStatusType status = m_current ? PQresultStatus(m_current) : PGRES_FATAL_ERROR;
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            return fail(m_current);
+        if (status != PGRES_SINGLE_TUPLE) {
+            while (PGresult* r = PQgetResult(m_conn))
+                PQclear(r);
+            m_sent = false;
+        }
+        return true;
+    }
+
+    bool fail(const PGresult* r)
+    {
+        const char* text = r ? PQresultErrorMessage(r) : nullptr;
+        if (!text || !*text)
+            text = PQerrorMessage(m_conn);
+        m_error = DatabaseMessage::forUser(QString::fromUtf8(text));
+        m_failed = true;
+        return false;
+    }
+
+    PGconn* m_conn;
+    QByteArray m_cursor;
+    PGresult* m_current = nullptr;
+    int m_tuple = 0;
+    bool m_sent = false;       // results of what was sent are still to be read
+    bool m_declared = false;   // the cursor is open
+    bool m_rowWaiting = false; // single-row mode: the first result is a row not read yet
+    bool m_done = false;
+    bool m_failed = false;
+    QString m_error;
+};
 
 DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList& values, const PacketOptions& o)
 {
     const TableNames& tables = pgTableNames(db);
     PGconn* conn = pgConnection(db);
-    const QByteArray text = SqlText(sql).numberedSql().toUtf8();
+    const SqlText parsed(sql);
+    const QByteArray text = parsed.numberedSql().toUtf8();
     const PgParams params(values);
-    PgRows results(conn);
+    // A cursor lives in a transaction and runs a query.
+    static std::atomic<quint64> cursors{0};
+    const bool asCursor = PQtransactionStatus(conn) == PQTRANS_INTRANS && parsed.leadingKeyword() == QLatin1String("SELECT");
+    PgRows results(conn, asCursor ? "tarvel_rows_" + QByteArray::number(++cursors) : QByteArray());
     // Ends the statement (stopping it on the server first when asked), then the failure
     // hook runs with the connection free again.
     auto stop = [&](bool cancel) {
-        if (cancel)
+        if (cancel && results.runsAhead())
             cancelStatement(db);
         results.drain();
         if (o.onFailure)
@@ -645,17 +772,11 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         stop(false);
         throw EDatabaseError(message);
     };
-    if (!PQsendQueryParams(conn, text.constData(), params.count(), nullptr, params.values(), params.lengths(), params.formats(), 0))
-        fail(pgError(conn, nullptr));
-    PQsetSingleRowMode(conn);
-
-    // The first result (a row, or the end) brings the columns.
-    PGresult* res = results.next();
-    ExecStatusType status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
+    if (!results.start(text, params))
+        fail(results.error());
     // A statement without rows (its read-only transaction refuses one that writes) gives
     // an empty packet.
-    if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        fail(pgError(conn, res));
+    const PGresult* res = results.columns();
     const int cols = PQnfields(res);
     FieldDefs defs;
     defs.reserve(cols);
@@ -696,24 +817,26 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         }
     };
     toSink([&] { batches.begin(); });
-    for (; status == PGRES_SINGLE_TUPLE; res = results.next(), status = res ? PQresultStatus(res) : PGRES_TUPLES_OK) {
+    while (results.next()) {
         if (rows >= limit) {
             packet.truncated = !o.metadataOnly;
             break;
         }
+        const PGresult* rr = results.row();
+        const int tuple = results.tuple();
         const int r = store.appendRow();
         bytes += kRowOverheadBytes;
         for (int c = 0; c < cols; ++c) {
-            if (PQgetisnull(res, 0, c))
+            if (PQgetisnull(rr, tuple, c))
                 continue;
-            const int len = PQgetlength(res, 0, c);
+            const int len = PQgetlength(rr, tuple, c);
             bytes += len + kValueOverheadBytes;
             if (o.maxBytes >= 0 && bytes > o.maxBytes) {
                 stop(true);
                 answerlimit::refuse(o.maxBytes);
             }
             try {
-                setPgValue(store, r, c, storage[c], defs[c].type, PQgetvalue(res, 0, c), len);
+                setPgValue(store, r, c, storage[c], defs[c].type, PQgetvalue(rr, tuple, c), len);
             } catch (...) {
                 stop(true);
                 throw;
@@ -723,8 +846,8 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
         if (batches.streaming())
             toSink([&] { batches.rowRead(bytes); });
     }
-    if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-        fail(pgError(conn, res));
+    if (results.failed())
+        fail(results.error());
     // Rows past the limit are left unread: the statement ends as it would have.
     results.drain();
     toSink([&] { batches.end(bytes); });
