@@ -3,9 +3,10 @@
 // typed RowStore columns without one QVariant per value.
 //  - SQLite: the statement runs on the connection's own sqlite3 handle; date-time text
 //    "YYYY-MM-DD HH:MM:SS.zzz" is parsed by hand into wall milliseconds.
-//  - PostgreSQL: the statement goes through libpq on the connection's own handle in
-//    single-row mode, so rows are read while the server produces them; each value is
-//    read as the raw text libpq received (timestamps parsed by hand, no time-zone work).
+//  - PostgreSQL: the statement goes through libpq on the connection's own handle, as a
+//    cursor fetched in batches inside a transaction, otherwise in single-row mode, so rows
+//    are read while the server produces them; each value is read as the raw text libpq
+//    received (timestamps parsed by hand, no time-zone work per value).
 // Column types come from the schema description when a column maps to a table column,
 // otherwise from the engine's type of the column.
 //
