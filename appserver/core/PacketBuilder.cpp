@@ -12,6 +12,7 @@
 #include "platform/core/WallClock.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
@@ -598,7 +599,9 @@ class PgRows {
 public:
     static constexpr int kFetchRows = 2000;
 
-    PgRows(PGconn* conn, QByteArray cursor) : m_conn(conn), m_cursor(std::move(cursor)) {}
+    PgRows(PGconn* conn, QByteArray cursor, int timeoutMs) : m_conn(conn), m_cursor(std::move(cursor)), m_timeoutMs(timeoutMs)
+    {
+    }
     ~PgRows() { drain(); }
 
     // Sends the statement and takes its first result; false when it failed.
@@ -610,13 +613,14 @@ public:
                 return fail(nullptr);
             PQsetSingleRowMode(m_conn);
             m_sent = true;
-            if (!take())
+            if (!takeRow())
                 return false;
             const ExecStatusType status = PQresultStatus(m_current);
             m_rowWaiting = status == PGRES_SINGLE_TUPLE;
             m_done = !m_rowWaiting;
             return true;
         }
+        m_clock.start();
         // Plans made for a cursor favour its first rows; these are read to their end.
         PGresult* set = PQexec(m_conn, "SET LOCAL cursor_tuple_fraction = 1");
         const bool setOk = PQresultStatus(set) == PGRES_COMMAND_OK;
@@ -632,7 +636,7 @@ public:
         }
         PQclear(declared);
         m_declared = true;
-        if (!fetch() || !take())
+        if (!fetch() || !takeBatch())
             return false;
         m_done = PQntuples(m_current) == 0;
         if (!m_done && !fetch())
@@ -656,7 +660,7 @@ public:
             }
             if (m_done)
                 return false;
-            if (!take())
+            if (!takeRow())
                 return false;
             if (PQresultStatus(m_current) == PGRES_SINGLE_TUPLE)
                 return true;
@@ -665,7 +669,7 @@ public:
         }
         if (++m_tuple < PQntuples(m_current))
             return true;
-        if (m_done || !take())
+        if (m_done || !takeBatch())
             return false;
         m_tuple = 0;
         if (PQntuples(m_current) == 0) {
@@ -701,17 +705,29 @@ public:
     }
 
 private:
+    // Asks for the next batch; with a bound on the whole read, the batch may take what is
+    // left of it.
     bool fetch()
     {
-        const QByteArray fetch = "FETCH FORWARD " + QByteArray::number(kFetchRows) + " FROM " + m_cursor;
-        if (!PQsendQuery(m_conn, fetch.constData()))
+        QByteArray query;
+        if (m_timeoutMs > 0) {
+            const qint64 left = m_timeoutMs - m_clock.elapsed();
+            if (left <= 0) {
+                m_error = QStringLiteral("canceling statement due to statement timeout");
+                m_failed = true;
+                return false;
+            }
+            query = "SET LOCAL statement_timeout = " + QByteArray::number(left) + "; ";
+        }
+        query += "FETCH FORWARD " + QByteArray::number(kFetchRows) + " FROM " + m_cursor;
+        if (!PQsendQuery(m_conn, query.constData()))
             return fail(nullptr);
         m_sent = true;
         return true;
     }
 
-    // The result of what was sent last; for a batch, the statement's end read with it.
-    bool take()
+    // The next row's result in single-row mode; the end reads the statement's end with it.
+    bool takeRow()
     {
         PQclear(m_current);
         m_current = PQgetResult(m_conn);
@@ -726,6 +742,27 @@ private:
         return true;
     }
 
+    // The batch asked for, past the results of what was sent before it in the same query.
+    bool takeBatch()
+    {
+        PQclear(m_current);
+        m_current = nullptr;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_TUPLES_OK && !m_current) {
+                m_current = r;
+                continue;
+            }
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !m_failed)
+                fail(r);
+            PQclear(r);
+        }
+        m_sent = false;
+        if (!m_current && !m_failed)
+            fail(nullptr);
+        return !m_failed;
+    }
+
     bool fail(const PGresult* r)
     {
         const char* text = r ? PQresultErrorMessage(r) : nullptr;
@@ -738,6 +775,8 @@ private:
 
     PGconn* m_conn;
     QByteArray m_cursor;
+    int m_timeoutMs;
+    QElapsedTimer m_clock;
     PGresult* m_current = nullptr;
     int m_tuple = 0;
     bool m_sent = false;       // results of what was sent are still to be read
@@ -758,7 +797,7 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
     // A cursor lives in a transaction and runs a query.
     static std::atomic<quint64> cursors{0};
     const bool asCursor = PQtransactionStatus(conn) == PQTRANS_INTRANS && parsed.leadingKeyword() == QLatin1String("SELECT");
-    PgRows results(conn, asCursor ? "tarvel_rows_" + QByteArray::number(++cursors) : QByteArray());
+    PgRows results(conn, asCursor ? "tarvel_rows_" + QByteArray::number(++cursors) : QByteArray(), o.statementTimeoutMs);
     // Ends the statement (stopping it on the server first when asked), then the failure
     // hook runs with the connection free again.
     auto stop = [&](bool cancel) {

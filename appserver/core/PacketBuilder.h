@@ -50,6 +50,9 @@ struct PacketOptions {
     // Runs when the statement fails, before its query is released: PostgreSQL can only free
     // a prepared statement once the failed transaction has been rolled back.
     std::function<void()> onFailure;
+    // > 0: on PostgreSQL a statement read through a cursor (in batches, each a statement
+    // of its own for the server) ends when its whole read takes longer than this.
+    int statementTimeoutMs = 0;
     // When set, the rows go to the sink in batches as they are read and the packet comes
     // back without rows (its fields and truncated flag only).
     PacketSink* sink = nullptr;

@@ -587,6 +587,7 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
     const int bound = m_database->config().maxRowsPerPacket;
     o.maxRows = request.maxRows < 0 ? bound : qMin(request.maxRows, bound);
     o.maxBytes = m_database->config().maxAnswerBytes;
+    o.statementTimeoutMs = m_database->config().statementTimeoutMs;
     o.requireReadOnly = true;
     o.mainTable = p.tableFromCommandText ? text.singleFromTable() : p.mainTable;
     o.keyFields = p.keyFields;

@@ -528,6 +528,28 @@ TEST_P(FairService, ClientSqlOnPostgresIsBoundedInTimeAndTemporaryFilesAndHasNoL
     EXPECT_GT(courseRecordCount(*client), 0);
 }
 
+// Rows read in batches are bounded by the statement time as a whole, not batch by batch:
+// each batch of this statement ends well within the bound, all of them do not.
+TEST_P(FairService, ClientSqlOnPostgresReadInBatchesIsBoundedInTimeAsAWhole)
+{
+    if (engine() == Engine::Sqlite)
+        GTEST_SKIP() << "PostgreSQL batches";
+    Server server(engine(), "statement_timeout_ms = 3000\n");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto client = server.client();
+    ASSERT_EQ(login(*client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        const DataPacket p = read(*client, QStringLiteral("SELECT g AS x, pg_sleep(0.0004)::text AS S FROM generate_series(1, 60000) g"));
+        ADD_FAILURE() << "the statement ran to its end: " << p.rows.rowCount() << " rows";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("statement timeout"))) << e.message().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 15000) << "the statement outlived its bound";
+    EXPECT_GT(courseRecordCount(*client), 0);
+}
+
 TEST_P(FairService, GuessesLockOutTheirSourceOnlyAndTellNothing)
 {
     Server server(engine(), "max_failed_logins = 5\nlogin_delay = 600\nmax_logins_per_minute = 30\n");
