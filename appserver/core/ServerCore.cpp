@@ -630,20 +630,22 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
             packet.continuation = paging.continuationOf(packet);
         return true;
     };
+    // Whether the statement selects its table's key, judged by its columns without its
+    // rows: ordered by a key it does not select, it would not even run.
+    auto selectsKey = [&] {
+        PacketOptions look = o;
+        look.metadataOnly = true;
+        look.sink = nullptr;
+        const DataPacket columns = PacketBuilder::run(db, paging.columnsSql(text.positionalSql()), values, look);
+        return paging.packetHasKey(columns);
+    };
     // Rows sent in parts cannot be taken back, so a streamed statement that may go on in
     // packets runs in key order from its first row, once a look at its columns (without its
     // rows) shows that it selects the key; any other runs as written, and one that passes
     // the row limit then ends in the refusal below, after the rows sent.
     auto streamed = [&] {
         const bool continued = !request.continuation.isEmpty();
-        bool keyed = continued;
-        if (!continued && packets && paging.canPage()) {
-            PacketOptions look = o;
-            look.metadataOnly = true;
-            look.sink = nullptr;
-            DataPacket columns = PacketBuilder::run(db, paging.columnsSql(text.positionalSql()), values, look);
-            keyed = paging.packetHasKey(columns);
-        }
+        const bool keyed = continued || (packets && paging.canPage() && selectsKey());
         if (keyed) {
             KeyedSink keyedSink(*sink, paging);
             o.sink = &keyedSink;
@@ -666,7 +668,7 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
         } else if (!request.continuation.isEmpty()) {
             if (!inKeyOrder(request.continuation))
                 throw notContinued(paging.reason());
-        } else if (!(packets && request.maxRows >= 0 && paging.canPage() && inKeyOrder({}))) {
+        } else if (!(packets && request.maxRows >= 0 && paging.canPage() && selectsKey() && inKeyOrder({}))) {
             // Most statements fit one packet: they run as written, and only one that does
             // not is read again in key order, in packets.
             packet = PacketBuilder::run(db, text.positionalSql(), values, o);
