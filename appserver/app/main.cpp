@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         core->database().connection();
         RequestDispatcher dispatcher(core);
 
-        // A client that takes answers in parts gets a data packet's rows as they are encoded.
+        // A client that takes answers in parts gets a data packet's rows as they are read.
         HttpServer server(options.http, HttpServer::RequestHandler([&dispatcher](const HttpRequestHead& head, const QByteArray& body,
                                                                                  const HttpPeer& peer) {
             HttpResponse r;
@@ -150,7 +150,13 @@ int main(int argc, char** argv)
             }
             r.contentType = QByteArray(wirestream::kStreamMediaType);
             r.stream = [stream = std::move(answer.stream)](HttpBodyWriter& out) {
-                stream([&out](QByteArray part) { return out.write(std::move(part)); });
+                stream({[&out](QByteArray part) { return out.write(std::move(part)); },
+                        [&out](QByteArray whole) {
+                            HttpResponse one;
+                            one.contentType = QByteArrayLiteral("application/cbor");
+                            one.body << std::move(whole);
+                            out.whole(std::move(one));
+                        }});
             };
             return r;
         }));

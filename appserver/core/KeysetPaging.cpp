@@ -59,7 +59,12 @@ bool KeysetPaging::packetHasKey(const DataPacket& packet)
     return true;
 }
 
-QString KeysetPaging::pagedSql(const QString& positionalSql, bool afterContinuation) const
+QString KeysetPaging::columnsSql(const QString& positionalSql) const
+{
+    return QStringLiteral("SELECT * FROM (%1) TARVEL_PAGE WHERE 1 = 0").arg(positionalSql);
+}
+
+QString KeysetPaging::pagedSql(const QString& positionalSql, bool afterContinuation, qint64 rowLimit) const
 {
     const QString keys = m_keys.join(QStringLiteral(", "));
     QString sql = QStringLiteral("SELECT * FROM (%1) TARVEL_PAGE").arg(positionalSql);
@@ -69,7 +74,11 @@ QString KeysetPaging::pagedSql(const QString& positionalSql, bool afterContinuat
             marks << QStringLiteral("?");
         sql += QStringLiteral(" WHERE (%1) > (%2)").arg(keys, marks.join(QStringLiteral(", ")));
     }
-    return sql + QStringLiteral(" ORDER BY ") + keys;
+    sql += QStringLiteral(" ORDER BY ") + keys;
+    // The rows past the packet are not read at all.
+    if (rowLimit >= 0)
+        sql += QStringLiteral(" LIMIT %1").arg(rowLimit);
+    return sql;
 }
 
 QVariantList KeysetPaging::continuationValues(const SqlBinder& binder, const QVariantList& continuation) const

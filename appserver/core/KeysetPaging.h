@@ -9,7 +9,7 @@
 // LIMIT, OFFSET, UNION, ...): its rows are then unique by the key, and any order of them
 // is one the statement allows. Its own text is kept; the paged form wraps it:
 //
-//     SELECT * FROM (<statement>) TARVEL_PAGE WHERE (K1, K2) > (?, ?) ORDER BY K1, K2
+//     SELECT * FROM (<statement>) TARVEL_PAGE WHERE (K1, K2) > (?, ?) ORDER BY K1, K2 LIMIT n
 //
 //     KeysetPaging paging = KeysetPaging::of(SqlText(sql));
 //     if (paging.canPage()) sql = paging.pagedSql(text.positionalSql(), !continuation.isEmpty());
@@ -34,8 +34,12 @@ public:
     // The packet's fields hold every key column as a column of the table; otherwise the
     // reason names the missing one.
     bool packetHasKey(const DataPacket& packet);
-    // The statement ordered by the key, after the continuation's key values when asked.
-    QString pagedSql(const QString& positionalSql, bool afterContinuation) const;
+    // The statement wrapped to give its columns and no row, at once on both engines: what
+    // its key is judged by before its rows are read.
+    QString columnsSql(const QString& positionalSql) const;
+    // The statement ordered by the key, after the continuation's key values when asked, and
+    // no more than rowLimit rows of it when that is not negative.
+    QString pagedSql(const QString& positionalSql, bool afterContinuation, qint64 rowLimit = -1) const;
     // The continuation's values as the engine binds them, after the statement's own.
     // Throws EDatabaseError when the continuation does not fit the key.
     QVariantList continuationValues(const SqlBinder& binder, const QVariantList& continuation) const;

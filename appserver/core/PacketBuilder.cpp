@@ -4,21 +4,24 @@
 #include "appserver/core/DatabaseMessage.h"
 
 #include "appserver/core/Logging.h"
+#include "appserver/core/SqlText.h"
 #include "appserver/schema/SchemaDescription.h"
+#include "appserver/schema/SqlDateTimeText.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Variant.h"
 #include "platform/core/WallClock.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
 
+#include <atomic>
 #include <charconv>
+#include <cmath>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -173,6 +176,44 @@ int boundRows(const PacketOptions& o) { return o.metadataOnly ? 0 : (o.maxRows <
 constexpr qint64 kRowOverheadBytes = 2;
 constexpr qint64 kValueOverheadBytes = 5;
 
+// Hands the rows read so far to the options' sink once they make a batch, and the last
+// ones at the end; without a sink the packet keeps them all.
+class Batches {
+public:
+    Batches(const PacketOptions& o, DataPacket& packet) : m_sink(o.sink), m_packet(packet) {}
+
+    bool streaming() const { return m_sink != nullptr; }
+    void begin() const
+    {
+        if (m_sink)
+            m_sink->begin(m_packet.rows.fields());
+    }
+    // bytes: the values read so far, as the answer bound counts them.
+    void rowRead(qint64 bytes)
+    {
+        if (m_sink && bytes - m_batchStart >= PacketSink::kBatchBytes)
+            flush(bytes);
+    }
+    void end(qint64 bytes)
+    {
+        if (m_sink && m_packet.rows.rowCount() > 0)
+            flush(bytes);
+    }
+
+private:
+    void flush(qint64 bytes)
+    {
+        RowStore next(m_packet.rows.fields());
+        m_sink->rows(std::move(m_packet.rows));
+        m_packet.rows = std::move(next);
+        m_batchStart = bytes;
+    }
+
+    PacketSink* m_sink;
+    DataPacket& m_packet;
+    qint64 m_batchStart = 0;
+};
+
 // ---- SQLite ------------------------------------------------------------------------
 
 sqlite3* sqliteHandle(QSqlDatabase& db)
@@ -283,6 +324,8 @@ DataPacket runSqlite(QSqlDatabase& db, const QString& sql, const QVariantList& v
     const int limit = boundRows(o);
     int rows = 0;
     qint64 bytes = 0;
+    Batches batches(o, packet);
+    batches.begin();
     while (rc == SQLITE_ROW) {
         if (rows >= limit) {
             packet.truncated = !o.metadataOnly;
@@ -326,10 +369,12 @@ DataPacket runSqlite(QSqlDatabase& db, const QString& sql, const QVariantList& v
             }
         }
         ++rows;
+        batches.rowRead(bytes);
         rc = sqlite3_step(st.s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             sqliteError(h, "Reading the rows failed");
     }
+    batches.end(bytes);
     return packet;
 }
 
@@ -391,13 +436,18 @@ const TableNames& pgTableNames(QSqlDatabase& db)
     return *cache.insert(db.connectionName(), names);
 }
 
-const PGresult* pgResult(const QSqlQuery& q)
+// Asks the server to stop the statement running on the connection (best effort).
+void cancelStatement(QSqlDatabase& db)
 {
-    const QVariant v = q.result()->handle();
-    // The metatype carries libpq's struct name (pg_result).
-    if (!v.isValid() || (qstrcmp(v.typeName(), "pg_result*") != 0 && qstrcmp(v.typeName(), "PGresult*") != 0))
-        return nullptr;
-    return *static_cast<PGresult* const*>(v.constData());
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return;
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    if (PGcancel* cancel = conn ? PQgetCancel(conn) : nullptr) {
+        char error[256];
+        PQcancel(cancel, error, sizeof error);
+        PQfreeCancel(cancel);
+    }
 }
 
 template <typename T>
@@ -470,61 +520,318 @@ void setPgValue(RowStore& store, int r, int c, RowStore::Storage storage, FieldT
     }
 }
 
+PGconn* pgConnection(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    // The metatype carries libpq's struct name.
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        throw EDatabaseError(QStringLiteral("No PostgreSQL handle on the connection"));
+    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    if (!conn)
+        throw EDatabaseError(QStringLiteral("The PostgreSQL connection is closed"));
+    return conn;
+}
+
+// The values as libpq takes them: text in the server's input form, bytes as binary, nulls
+// as null pointers; the server infers each parameter's type from the statement, as it
+// does for a prepared statement.
+class PgParams {
+public:
+    explicit PgParams(const QVariantList& values)
+    {
+        const qsizetype n = values.size();
+        m_text.resize(n);
+        m_values.resize(n);
+        m_lengths.resize(n);
+        m_formats.resize(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QVariant& v = values[i];
+            if (var::isNullOrEmpty(v) || v.isNull()) {
+                m_values[i] = nullptr;
+                continue;
+            }
+            QByteArray& t = m_text[i];
+            if (v.typeId() == QMetaType::QByteArray) {
+                t = v.toByteArray();
+                m_formats[i] = 1;
+            } else if (v.typeId() == QMetaType::Bool) {
+                // Taken by boolean and integer parameters alike.
+                t = v.toBool() ? "1" : "0";
+            } else if (var::isIntegerKind(v)) {
+                t = QByteArray::number(v.toLongLong());
+            } else if (var::isFloatKind(v)) {
+                const double d = v.toDouble();
+                t = std::isnan(d) ? QByteArray("NaN")
+                    : std::isinf(d) ? QByteArray(d > 0 ? "Infinity" : "-Infinity")
+                                    : QByteArray::number(d, 'g', 17);
+            } else if (v.typeId() == QMetaType::QDate) {
+                t = sqltime::dateFromWall(wallclock::fromDateTime(v.toDate(), QTime(0, 0))).toUtf8();
+            } else if (v.typeId() == QMetaType::QDateTime) {
+                t = sqltime::fromWall(wallclock::fromDateTime(v.toDateTime())).toUtf8();
+            } else if (v.typeId() == QMetaType::QTime) {
+                t = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toUtf8();
+            } else {
+                t = v.toString().toUtf8();
+            }
+            m_values[i] = t.constData();
+            m_lengths[i] = int(t.size());
+        }
+    }
+
+    int count() const { return int(m_values.size()); }
+    const char* const* values() const { return m_values.data(); }
+    const int* lengths() const { return m_lengths.data(); }
+    const int* formats() const { return m_formats.data(); }
+
+private:
+    std::vector<QByteArray> m_text;
+    std::vector<const char*> m_values;
+    std::vector<int> m_lengths;
+    std::vector<int> m_formats;
+};
+
+// The rows of a statement sent on a connection, read while the server still produces them.
+// Inside a transaction the statement runs as a cursor whose rows come in batches, the next
+// batch asked for before the current one is read; otherwise one row per result (libpq's
+// single-row mode). Whatever is left unread when it goes is read and dropped and the cursor
+// closed: the connection is then free for the next statement.
+class PgRows {
+public:
+    static constexpr int kFetchRows = 2000;
+
+    PgRows(PGconn* conn, QByteArray cursor, int timeoutMs) : m_conn(conn), m_cursor(std::move(cursor)), m_timeoutMs(timeoutMs)
+    {
+    }
+    ~PgRows() { drain(); }
+
+    // Sends the statement and takes its first result; false when it failed.
+    bool start(const QByteArray& text, const PgParams& params)
+    {
+        if (m_cursor.isEmpty()) {
+            if (!PQsendQueryParams(m_conn, text.constData(), params.count(), nullptr, params.values(), params.lengths(),
+                                   params.formats(), 0))
+                return fail(nullptr);
+            PQsetSingleRowMode(m_conn);
+            m_sent = true;
+            if (!takeRow())
+                return false;
+            const ExecStatusType status = PQresultStatus(m_current);
+            m_rowWaiting = status == PGRES_SINGLE_TUPLE;
+            m_done = !m_rowWaiting;
+            return true;
+        }
+        m_clock.start();
+        // Plans made for a cursor favour its first rows; these are read to their end.
+        PGresult* set = PQexec(m_conn, "SET LOCAL cursor_tuple_fraction = 1");
+        const bool setOk = PQresultStatus(set) == PGRES_COMMAND_OK;
+        PQclear(set);
+        if (!setOk)
+            return fail(nullptr);
+        const QByteArray declare = "DECLARE " + m_cursor + " NO SCROLL CURSOR FOR " + text;
+        PGresult* declared = PQexecParams(m_conn, declare.constData(), params.count(), nullptr, params.values(),
+                                          params.lengths(), params.formats(), 0);
+        if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+            m_current = declared;
+            return fail(declared);
+        }
+        PQclear(declared);
+        m_declared = true;
+        if (!fetch() || !takeBatch())
+            return false;
+        m_done = PQntuples(m_current) == 0;
+        if (!m_done && !fetch())
+            return false;
+        m_tuple = -1;
+        return true;
+    }
+
+    // The columns of the statement (after start()).
+    const PGresult* columns() const { return m_current; }
+
+    // Moves to the next row; false at its end or when reading failed (failed()).
+    bool next()
+    {
+        if (m_failed)
+            return false;
+        if (m_cursor.isEmpty()) {
+            if (m_rowWaiting) {
+                m_rowWaiting = false;
+                return true;
+            }
+            if (m_done)
+                return false;
+            if (!takeRow())
+                return false;
+            if (PQresultStatus(m_current) == PGRES_SINGLE_TUPLE)
+                return true;
+            m_done = true;
+            return false;
+        }
+        if (++m_tuple < PQntuples(m_current))
+            return true;
+        if (m_done || !takeBatch())
+            return false;
+        m_tuple = 0;
+        if (PQntuples(m_current) == 0) {
+            m_done = true;
+            return false;
+        }
+        return fetch();
+    }
+
+    const PGresult* row() const { return m_current; }
+    int tuple() const { return m_cursor.isEmpty() ? 0 : m_tuple; }
+    // The server goes on producing rows until told to stop (single-row mode); a cursor
+    // produces no more than the batch asked for.
+    bool runsAhead() const { return m_cursor.isEmpty(); }
+    bool failed() const { return m_failed; }
+    const QString& error() const { return m_error; }
+
+    void drain()
+    {
+        PQclear(m_current);
+        m_current = nullptr;
+        if (m_sent) {
+            while (PGresult* r = PQgetResult(m_conn))
+                PQclear(r);
+            m_sent = false;
+        }
+        if (m_declared) {
+            m_declared = false;
+            // A failed transaction has dropped the cursor already; it ends with a rollback.
+            if (PQtransactionStatus(m_conn) == PQTRANS_INTRANS)
+                PQclear(PQexec(m_conn, ("CLOSE " + m_cursor).constData()));
+        }
+    }
+
+private:
+    // Asks for the next batch; with a bound on the whole read, the batch may take what is
+    // left of it.
+    bool fetch()
+    {
+        QByteArray query;
+        if (m_timeoutMs > 0) {
+            const qint64 left = m_timeoutMs - m_clock.elapsed();
+            if (left <= 0) {
+                m_error = QStringLiteral("canceling statement due to statement timeout");
+                m_failed = true;
+                return false;
+            }
+            query = "SET LOCAL statement_timeout = " + QByteArray::number(left) + "; ";
+        }
+        query += "FETCH FORWARD " + QByteArray::number(kFetchRows) + " FROM " + m_cursor;
+        if (!PQsendQuery(m_conn, query.constData()))
+            return fail(nullptr);
+        m_sent = true;
+        return true;
+    }
+
+    // The next row's result in single-row mode; the end reads the statement's end with it.
+    bool takeRow()
+    {
+        PQclear(m_current);
+        m_current = PQgetResult(m_conn);
+        const ExecStatusType status = m_current ? PQresultStatus(m_current) : PGRES_FATAL_ERROR;
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            return fail(m_current);
+        if (status != PGRES_SINGLE_TUPLE) {
+            while (PGresult* r = PQgetResult(m_conn))
+                PQclear(r);
+            m_sent = false;
+        }
+        return true;
+    }
+
+    // The batch asked for, past the results of what was sent before it in the same query.
+    bool takeBatch()
+    {
+        PQclear(m_current);
+        m_current = nullptr;
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_TUPLES_OK && !m_current) {
+                m_current = r;
+                continue;
+            }
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !m_failed)
+                fail(r);
+            PQclear(r);
+        }
+        m_sent = false;
+        if (!m_current && !m_failed)
+            fail(nullptr);
+        return !m_failed;
+    }
+
+    bool fail(const PGresult* r)
+    {
+        const char* text = r ? PQresultErrorMessage(r) : nullptr;
+        if (!text || !*text)
+            text = PQerrorMessage(m_conn);
+        m_error = DatabaseMessage::forUser(QString::fromUtf8(text));
+        m_failed = true;
+        return false;
+    }
+
+    PGconn* m_conn;
+    QByteArray m_cursor;
+    int m_timeoutMs;
+    QElapsedTimer m_clock;
+    PGresult* m_current = nullptr;
+    int m_tuple = 0;
+    bool m_sent = false;       // results of what was sent are still to be read
+    bool m_declared = false;   // the cursor is open
+    bool m_rowWaiting = false; // single-row mode: the first result is a row not read yet
+    bool m_done = false;
+    bool m_failed = false;
+    QString m_error;
+};
+
 DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList& values, const PacketOptions& o)
 {
     const TableNames& tables = pgTableNames(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    auto fail = [&](const QSqlError& e) {
-        const QString message = DatabaseMessage::forUser(e);
+    PGconn* conn = pgConnection(db);
+    const SqlText parsed(sql);
+    const QByteArray text = parsed.numberedSql().toUtf8();
+    const PgParams params(values);
+    // A cursor lives in a transaction and runs a query.
+    static std::atomic<quint64> cursors{0};
+    const bool asCursor = PQtransactionStatus(conn) == PQTRANS_INTRANS && parsed.leadingKeyword() == QLatin1String("SELECT");
+    PgRows results(conn, asCursor ? "tarvel_rows_" + QByteArray::number(++cursors) : QByteArray(), o.statementTimeoutMs);
+    // Ends the statement (stopping it on the server first when asked), then the failure
+    // hook runs with the connection free again.
+    auto stop = [&](bool cancel) {
+        if (cancel && results.runsAhead())
+            cancelStatement(db);
+        results.drain();
         if (o.onFailure)
             o.onFailure();
-        q.finish();
+    };
+    auto fail = [&](const QString& message) {
+        stop(false);
         throw EDatabaseError(message);
     };
-    if (!q.prepare(sql))
-        fail(q.lastError());
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        fail(q.lastError());
-
-    // Forward-only results arrive row by row: the first row (or the end) brings the columns.
-    bool have = q.next();
-    if (!have && q.lastError().isValid())
-        fail(q.lastError());
-    const PGresult* res = pgResult(q);
-    const QSqlRecord rec = q.record();
-    const int cols = res ? PQnfields(res) : rec.count();
-    const TableDesc* main = o.mainTable.isEmpty() ? nullptr : SchemaDescription::standard().table(o.mainTable);
+    if (!results.start(text, params))
+        fail(results.error());
+    // A statement without rows (its read-only transaction refuses one that writes) gives
+    // an empty packet.
+    const PGresult* res = results.columns();
+    const int cols = PQnfields(res);
     FieldDefs defs;
     defs.reserve(cols);
     for (int c = 0; c < cols; ++c) {
         FieldDef f;
-        QString table;
-        bool expression = false;
-        if (res) {
-            f.name = QString::fromUtf8(PQfname(res, c)).toUpper();
-            const Oid type = PQftype(res, c);
-            f.type = typeFromOid(type);
-            const int mod = PQfmod(res, c);
-            if ((type == kVarchar || type == kBpchar) && mod >= 4)
-                f.size = mod - 4;
-            const Oid tableOid = PQftable(res, c);
-            expression = tableOid == InvalidOid;
-            table = tables.value(tableOid);
-        } else {
-            // Without libpq's description: columns named like the main table's are its own.
-            f.name = rec.fieldName(c).toUpper();
-            f.type = fieldTypeOfMetaType(rec.field(c).metaType().id());
-            if (main && main->column(f.name))
-                table = main->name;
-            else
-                expression = true;
-        }
+        f.name = QString::fromUtf8(PQfname(res, c)).toUpper();
+        const Oid type = PQftype(res, c);
+        f.type = typeFromOid(type);
+        const int mod = PQfmod(res, c);
+        if ((type == kVarchar || type == kBpchar) && mod >= 4)
+            f.size = mod - 4;
+        const Oid tableOid = PQftable(res, c);
+        const QString table = tables.value(tableOid);
         if (const ColumnDesc* sc = schemaColumn(table, f.name))
             setFromSchema(f, *sc);
-        applyColumnFlags(f, o, table, expression);
+        applyColumnFlags(f, o, table, tableOid == InvalidOid);
         defs << f;
     }
 
@@ -537,44 +844,52 @@ DataPacket runPostgres(QSqlDatabase& db, const QString& sql, const QVariantList&
     const int limit = boundRows(o);
     int rows = 0;
     qint64 bytes = 0;
-    auto tooLarge = [&] {
-        if (o.onFailure)
-            o.onFailure();
-        q.finish();
-        answerlimit::refuse(o.maxBytes);
+    Batches batches(o, packet);
+    // A sink that stops the reading (its client left, its answer failed) also stops the
+    // statement: what is left of it is not read to its end.
+    auto toSink = [&](auto step) {
+        try {
+            step();
+        } catch (...) {
+            stop(true);
+            throw;
+        }
     };
-    for (; have; have = q.next()) {
+    toSink([&] { batches.begin(); });
+    while (results.next()) {
         if (rows >= limit) {
             packet.truncated = !o.metadataOnly;
             break;
         }
-        const PGresult* rr = pgResult(q);
+        const PGresult* rr = results.row();
+        const int tuple = results.tuple();
         const int r = store.appendRow();
         bytes += kRowOverheadBytes;
-        if (!rr) {
-            for (int c = 0; c < cols; ++c)
-                if (!q.isNull(c)) {
-                    store.setValue(r, c, q.value(c));
-                    bytes += kValueOverheadBytes + q.value(c).toByteArray().size();
-                }
-            if (o.maxBytes >= 0 && bytes > o.maxBytes)
-                tooLarge();
-        } else {
-            // Forward-only results arrive row by row (one tuple per result) or as a whole.
-            const int tuple = PQntuples(rr) == 1 ? 0 : q.at();
-            for (int c = 0; c < cols; ++c) {
-                if (PQgetisnull(rr, tuple, c))
-                    continue;
-                bytes += PQgetlength(rr, tuple, c) + kValueOverheadBytes;
-                if (o.maxBytes >= 0 && bytes > o.maxBytes)
-                    tooLarge();
-                setPgValue(store, r, c, storage[c], defs[c].type, PQgetvalue(rr, tuple, c), PQgetlength(rr, tuple, c));
+        for (int c = 0; c < cols; ++c) {
+            if (PQgetisnull(rr, tuple, c))
+                continue;
+            const int len = PQgetlength(rr, tuple, c);
+            bytes += len + kValueOverheadBytes;
+            if (o.maxBytes >= 0 && bytes > o.maxBytes) {
+                stop(true);
+                answerlimit::refuse(o.maxBytes);
+            }
+            try {
+                setPgValue(store, r, c, storage[c], defs[c].type, PQgetvalue(rr, tuple, c), len);
+            } catch (...) {
+                stop(true);
+                throw;
             }
         }
         ++rows;
+        if (batches.streaming())
+            toSink([&] { batches.rowRead(bytes); });
     }
-    if (q.lastError().isValid())
-        fail(q.lastError());
+    if (results.failed())
+        fail(results.error());
+    // Rows past the limit are left unread: the statement ends as it would have.
+    results.drain();
+    toSink([&] { batches.end(bytes); });
     return packet;
 }
 

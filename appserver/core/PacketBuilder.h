@@ -3,8 +3,10 @@
 // typed RowStore columns without one QVariant per value.
 //  - SQLite: the statement runs on the connection's own sqlite3 handle; date-time text
 //    "YYYY-MM-DD HH:MM:SS.zzz" is parsed by hand into wall milliseconds.
-//  - PostgreSQL: a forward-only QSqlQuery, each row read as the raw text libpq received
-//    (timestamps parsed by hand, no time-zone work per value).
+//  - PostgreSQL: the statement goes through libpq on the connection's own handle, as a
+//    cursor fetched in batches inside a transaction, otherwise in single-row mode, so rows
+//    are read while the server produces them; each value is read as the raw text libpq
+//    received (timestamps parsed by hand, no time-zone work per value).
 // Column types come from the schema description when a column maps to a table column,
 // otherwise from the engine's type of the column.
 //
@@ -17,6 +19,21 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+
+// Takes a packet's rows in batches while the statement is still read (an answer sent in
+// parts), so that no more than a batch of them is held at once. Either call may throw,
+// which stops the reading and the statement.
+class PacketSink {
+public:
+    // Rows per batch: about this many bytes of values (as the answer bound counts them).
+    static constexpr qint64 kBatchBytes = 1024 * 1024;
+
+    virtual ~PacketSink() = default;
+    // The packet's fields, before any row.
+    virtual void begin(const FieldDefs& fields) = 0;
+    // The next rows, in the fields given to begin().
+    virtual void rows(RowStore&& batch) = 0;
+};
 
 struct PacketOptions {
     QStringList keyFields; // columns flagged in-key
@@ -33,6 +50,12 @@ struct PacketOptions {
     // Runs when the statement fails, before its query is released: PostgreSQL can only free
     // a prepared statement once the failed transaction has been rolled back.
     std::function<void()> onFailure;
+    // > 0: on PostgreSQL a statement read through a cursor (in batches, each a statement
+    // of its own for the server) ends when its whole read takes longer than this.
+    int statementTimeoutMs = 0;
+    // When set, the rows go to the sink in batches as they are read and the packet comes
+    // back without rows (its fields and truncated flag only).
+    PacketSink* sink = nullptr;
 };
 
 class PacketBuilder {

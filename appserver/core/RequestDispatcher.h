@@ -18,13 +18,20 @@ public:
 
     QByteArray handle(const QByteArray& request, const PeerInfo& peer) const;
 
-    // The answer for a client that takes a data packet in parts (WireStream.h): the
-    // packet's answer comes as stream, which sends its parts through send (false: the client
-    // is gone) and bounds them by max_answer_bytes, ending with its refusal past it; every
-    // other answer, failures included, is bytes as handle() encodes them.
+    // The answer for a client that takes a data packet in parts (WireStream.h). A data
+    // packet's answer comes as stream, run by the transport's worker: it reads the rows
+    // and sends them in parts through send (false: the client is gone, which stops the
+    // statement) as they are read, bounded by max_answer_bytes and ending with its refusal
+    // past it, or with the error of a statement that fails after its first part. A failure
+    // known before the first part goes whole through whole instead. Every other answer is
+    // bytes as handle() encodes them.
+    struct StreamTarget {
+        std::function<bool(QByteArray)> send;
+        std::function<void(QByteArray)> whole;
+    };
     struct Answer {
         QByteArray bytes;
-        std::function<void(const std::function<bool(QByteArray)>& send)> stream;
+        std::function<void(const StreamTarget& out)> stream;
     };
     Answer handleStreamed(const QByteArray& request, const PeerInfo& peer) const;
 
@@ -41,6 +48,12 @@ public:
 private:
     // The request decoded and run; every failure becomes a failure response.
     WireResponse respond(const QByteArray& request, const PeerInfo& peer) const;
+    // The request decoded within the request bound (throws as decodeRequest does).
+    WireRequest decode(const QByteArray& request) const;
+    // A decoded request run, without the failure handling.
+    WireResponse run(const WireRequest& request, const PeerInfo& peer) const;
+    // A data request run with its rows going out in parts as they are read.
+    void stream(const WireRequest& request, const PeerInfo& peer, const StreamTarget& out) const;
     // The response's wire form within the answer limit; a failure to encode becomes an
     // encoded failure response.
     QByteArray encodeAnswer(const WireResponse& response, const PeerInfo& peer) const;

@@ -187,13 +187,13 @@ CallOutcome ServerCore::call(const QString& token, const QString& method, QVaria
     return out;
 }
 
-DataPacket ServerCore::getData(const QString& token, const DataRequest& request)
+DataPacket ServerCore::getData(const QString& token, const DataRequest& request, PacketSink* sink)
 {
     const SessionClaims claims = checkSession(token);
     const ProviderDef& p = provider(request.provider);
     checkReadRights(claims, SqlText(statementFor(p, request.commandText).sql));
     const StatementGate::Ticket ticket = m_gate.enter(claims.user, token);
-    return getDataUnchecked(request, scopeOf(claims));
+    return getDataUnchecked(request, scopeOf(claims), sink);
 }
 
 void ServerCore::checkReadRights(const SessionClaims& claims, const SqlText& text)
@@ -532,7 +532,57 @@ void ServerCore::purgeApplyJournal(QSqlDatabase& db)
     }
 }
 
-DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::optional<QVector<int>>& scope)
+namespace {
+
+EDatabaseError tooManyRows(int bound, const QString& reason)
+{
+    return EDatabaseError(QCoreApplication::translate("ServerCore", "The query returns more than %1 rows, the most the server sends at once, "
+                                                      "and cannot be read in parts because %2. Narrow it with a condition "
+                                                      "(a company, an employee, a range of dates), or select the table's key "
+                                                      "without ORDER BY, GROUP BY or DISTINCT.")
+                              .arg(bound)
+                              .arg(reason));
+}
+
+EDatabaseError notContinued(const QString& reason)
+{
+    return EDatabaseError(QStringLiteral("The rows of this statement cannot be continued: %1").arg(reason));
+}
+
+// Passes the rows of a statement read in key order on to the answer's sink, checking its
+// fields for the key before any row goes and keeping the key of the last row passed.
+class KeyedSink : public PacketSink {
+public:
+    KeyedSink(PacketSink& out, KeysetPaging& paging) : m_out(out), m_paging(paging) {}
+
+    void begin(const FieldDefs& fields) override
+    {
+        DataPacket columns;
+        columns.rows = RowStore(fields);
+        if (!m_paging.packetHasKey(columns))
+            throw notContinued(m_paging.reason());
+        m_out.begin(fields);
+    }
+
+    void rows(RowStore&& batch) override
+    {
+        DataPacket last;
+        last.rows = std::move(batch);
+        m_lastKey = m_paging.continuationOf(last);
+        m_out.rows(std::move(last.rows));
+    }
+
+    const QVariantList& lastKey() const { return m_lastKey; }
+
+private:
+    PacketSink& m_out;
+    KeysetPaging& m_paging;
+    QVariantList m_lastKey;
+};
+
+} // namespace
+
+DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::optional<QVector<int>>& scope, PacketSink* sink)
 {
     const ProviderDef& p = provider(request.provider);
     const Statement st = statementFor(p, request.commandText);
@@ -544,6 +594,7 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
     const int bound = m_database->config().maxRowsPerPacket;
     o.maxRows = request.maxRows < 0 ? bound : qMin(request.maxRows, bound);
     o.maxBytes = m_database->config().maxAnswerBytes;
+    o.statementTimeoutMs = m_database->config().statementTimeoutMs;
     o.requireReadOnly = true;
     o.mainTable = p.tableFromCommandText ? text.singleFromTable() : p.mainTable;
     o.keyFields = p.keyFields;
@@ -571,35 +622,66 @@ DataPacket ServerCore::getDataUnchecked(const DataRequest& request, const std::o
                          &text);
     o.onFailure = [&guard] { guard.rollback(); };
     DataPacket packet;
+    // A packet in key order reads one row past its own, which tells that more follow.
+    const qint64 packetRows = qint64(o.maxRows) + 1;
     // One packet of the statement in key order, after the continuation when there is one;
     // false when the rows lack the key.
     auto inKeyOrder = [&](const QVariantList& continuation) {
         QVariantList bound = values;
         if (!continuation.isEmpty())
             bound += paging.continuationValues(binder, continuation);
-        packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), !continuation.isEmpty()), bound, o);
+        packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), !continuation.isEmpty(), packetRows), bound, o);
         if (!paging.packetHasKey(packet))
             return false;
         if (packet.truncated)
             packet.continuation = paging.continuationOf(packet);
         return true;
     };
+    // Whether the statement selects its table's key, judged by its columns without its
+    // rows: ordered by a key it does not select, it would not even run.
+    auto selectsKey = [&] {
+        PacketOptions look = o;
+        look.metadataOnly = true;
+        look.sink = nullptr;
+        const DataPacket columns = PacketBuilder::run(db, paging.columnsSql(text.positionalSql()), values, look);
+        return paging.packetHasKey(columns);
+    };
+    // Rows sent in parts cannot be taken back, so a streamed statement that may go on in
+    // packets runs in key order from its first row, once a look at its columns (without its
+    // rows) shows that it selects the key; any other runs as written, and one that passes
+    // the row limit then ends in the refusal below, after the rows sent.
+    auto streamed = [&] {
+        const bool continued = !request.continuation.isEmpty();
+        const bool keyed = continued || (packets && paging.canPage() && selectsKey());
+        if (keyed) {
+            KeyedSink keyedSink(*sink, paging);
+            o.sink = &keyedSink;
+            QVariantList keyedValues = values;
+            if (continued)
+                keyedValues += paging.continuationValues(binder, request.continuation);
+            packet = PacketBuilder::run(db, paging.pagedSql(text.positionalSql(), continued, packetRows), keyedValues, o);
+            if (packet.truncated)
+                packet.continuation = keyedSink.lastKey();
+            return;
+        }
+        o.sink = sink;
+        packet = PacketBuilder::run(db, text.positionalSql(), values, o);
+        if (packets && packet.truncated && o.maxRows == bound)
+            throw tooManyRows(bound, paging.reason());
+    };
     try {
-        if (!request.continuation.isEmpty()) {
+        if (sink) {
+            streamed();
+        } else if (!request.continuation.isEmpty()) {
             if (!inKeyOrder(request.continuation))
-                throw EDatabaseError(QStringLiteral("The rows of this statement cannot be continued: %1").arg(paging.reason()));
-        } else if (!(packets && request.maxRows >= 0 && paging.canPage() && inKeyOrder({}))) {
+                throw notContinued(paging.reason());
+        } else if (!(packets && request.maxRows >= 0 && paging.canPage() && selectsKey() && inKeyOrder({}))) {
             // Most statements fit one packet: they run as written, and only one that does
             // not is read again in key order, in packets.
             packet = PacketBuilder::run(db, text.positionalSql(), values, o);
             const bool more = packets && packet.truncated;
             if (more && !(paging.canPage() && paging.packetHasKey(packet) && inKeyOrder({})) && o.maxRows == bound)
-                throw EDatabaseError(QCoreApplication::translate("ServerCore", "The query returns more than %1 rows, the most the server sends at once, "
-                                                    "and cannot be read in parts because %2. Narrow it with a condition "
-                                                    "(a company, an employee, a range of dates), or select the table's key "
-                                                    "without ORDER BY, GROUP BY or DISTINCT.")
-                                         .arg(bound)
-                                         .arg(paging.reason()));
+                throw tooManyRows(bound, paging.reason());
         }
         guard.commit();
         return packet;

@@ -26,6 +26,7 @@
 #include <optional>
 
 class SqlText;
+class PacketSink;
 
 struct CallOutcome {
     QVariant result;
@@ -57,7 +58,9 @@ public:
     // is valid while its user exists, is not blocked and keeps the generation and password
     // it was issued for (read again at most every userCheckSecs).
     CallOutcome call(const QString& token, const QString& method, QVariantList& args, const PeerInfo& peer = {});
-    DataPacket getData(const QString& token, const DataRequest& request);
+    // With a sink, the rows go to it in batches as they are read (an answer sent in parts)
+    // and the packet comes back without rows: its fields, truncated flag and continuation.
+    DataPacket getData(const QString& token, const DataRequest& request, PacketSink* sink = nullptr);
     // With a request identity, an apply the same user already committed under it is not
     // applied again: the answer recorded then is returned (see ApplyJournal).
     ApplyResult applyUpdates(const QString& token, const ApplyRequest& request, const QString& requestId = {});
@@ -85,7 +88,8 @@ public:
 
     // The checks of getData and applyUpdates without a session (in-process tools, tests).
     // scope: the companies whose rows client statements see; none: every company.
-    DataPacket getDataUnchecked(const DataRequest& request, const std::optional<QVector<int>>& scope = std::nullopt);
+    DataPacket getDataUnchecked(const DataRequest& request, const std::optional<QVector<int>>& scope = std::nullopt,
+                                PacketSink* sink = nullptr);
     ApplyResult applyUpdatesUnchecked(const ApplyRequest& request, const ApplyHooks& hooks = {});
 
 private:

@@ -152,12 +152,14 @@ SqlText::SqlText(const QString& s)
             while (j < n && (s[j].isLetterOrNumber() || s[j] == u'_'))
                 ++j;
             m_placeholders << s.mid(i + 1, j - i - 1);
+            m_marks << m_positional.size();
             m_positional += u'?';
             i = j;
             continue;
         }
         if (c == u'?') {
             m_placeholders << QString();
+            m_marks << m_positional.size();
             m_positional += c;
             ++i;
             continue;
@@ -185,6 +187,21 @@ SqlText::SqlText(const QString& s)
     }
     if (from == From::Expect)
         m_fromTable.clear();
+}
+
+QString SqlText::numberedSql() const
+{
+    QString out;
+    out.reserve(m_positional.size() + m_marks.size() * 2);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+        out += QStringView(m_positional).mid(from, m_marks[i] - from);
+        out += u'$';
+        out += QString::number(i + 1);
+        from = m_marks[i] + 1;
+    }
+    out += QStringView(m_positional).mid(from);
+    return out;
 }
 
 QStringList SqlText::distinctPlaceholders() const

@@ -25,6 +25,8 @@ public:
     QStringList distinctPlaceholders() const;
     // The text with each placeholder replaced by "?" and a trailing ";" removed.
     const QString& positionalSql() const { return m_positional; }
+    // The same with the placeholders numbered as PostgreSQL takes them ($1, $2, ...).
+    QString numberedSql() const;
     // The table named right after the first top-level FROM when it is the only one
     // (no comma, no JOIN); empty otherwise. Unquoted and upper-cased.
     const QString& singleFromTable() const { return m_fromTable; }
@@ -44,6 +46,7 @@ private:
     QString m_keyword;
     QStringList m_placeholders;
     QString m_positional;
+    QList<qsizetype> m_marks; // where each placeholder's "?" stands in m_positional
     QString m_fromTable;
     QStringList m_words; // upper-cased identifiers outside string literals
     int m_statements = 0;

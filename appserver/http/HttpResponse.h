@@ -3,9 +3,11 @@
 // in segments written one after the other, so a large payload between a small head and
 // tail is never copied into one buffer.
 //
-// An answer made while it is sent sets stream instead of body: the worker runs it after
-// the head has gone out, and each write() is sent as one chunk (Transfer-Encoding:
-// chunked). write() waits while the client has not taken what was written before, so an
+// An answer made while it is sent sets stream instead of body: the worker runs it, the head
+// goes out with its first write(), and each write() is sent as one chunk (Transfer-Encoding:
+// chunked). Before its first write() a stream may answer in one piece instead (whole(): an
+// error known before any part); a stream that neither writes nor answers whole sends an
+// empty body. write() waits while the client has not taken what was written before, so an
 // answer never holds more than a few parts in the server, and returns false once the
 // client is gone or the server is closing: the stream then stops. A stream that throws
 // ends the connection without the last chunk, so the client sees the answer as lost.
@@ -13,10 +15,14 @@
 #include <QList>
 #include <functional>
 
+struct HttpResponse;
+
 class HttpBodyWriter {
 public:
     virtual ~HttpBodyWriter() = default;
     virtual bool write(QByteArray part) = 0;
+    // Only before the first write(): this answer goes instead of the stream's.
+    virtual void whole(HttpResponse answer) = 0;
 };
 
 struct HttpResponse {

@@ -184,10 +184,18 @@ namespace {
 
 class StreamWriter : public HttpBodyWriter {
 public:
-    explicit StreamWriter(std::shared_ptr<HttpStreamState> state) : m_state(std::move(state)) {}
+    // head: what goes out before the first part. The connection waits for this request's
+    // answer (see HttpConnection), so it is there to take the head or the whole answer.
+    StreamWriter(HttpConnection* connection, std::shared_ptr<HttpStreamState> state, HttpResponse head)
+        : m_connection(connection), m_state(std::move(state)), m_head(std::move(head))
+    {
+    }
 
     bool write(QByteArray part) override
     {
+        if (m_answered)
+            return false;
+        beginOnce();
         std::unique_lock<std::mutex> hold(m_state->lock);
         m_state->room.wait(hold, [this] { return m_state->cancelled || m_state->unsent <= HttpStreamState::kWindow; });
         if (m_state->cancelled)
@@ -200,8 +208,21 @@ public:
         return true;
     }
 
+    void whole(HttpResponse answer) override
+    {
+        if (m_begun || m_answered)
+            return;
+        m_answered = true;
+        QMetaObject::invokeMethod(
+            m_connection, [connection = m_connection, answer = std::move(answer)]() mutable { connection->deliver(std::move(answer)); },
+            Qt::QueuedConnection);
+    }
+
     void end(bool failed)
     {
+        if (m_answered)
+            return;
+        beginOnce();
         std::lock_guard<std::mutex> hold(m_state->lock);
         m_state->ended = true;
         m_state->failed = failed;
@@ -210,7 +231,21 @@ public:
     }
 
 private:
+    void beginOnce()
+    {
+        if (m_begun)
+            return;
+        m_begun = true;
+        QMetaObject::invokeMethod(
+            m_connection, [connection = m_connection, head = std::move(m_head)]() mutable { connection->beginStream(std::move(head)); },
+            Qt::QueuedConnection);
+    }
+
+    HttpConnection* m_connection;
     std::shared_ptr<HttpStreamState> m_state;
+    HttpResponse m_head;
+    bool m_begun = false;
+    bool m_answered = false;
 };
 
 } // namespace
@@ -219,11 +254,7 @@ void HttpServer::stream(HttpConnection* connection, std::shared_ptr<HttpStreamSt
 {
     std::function<void(HttpBodyWriter&)> produce = std::move(answer.stream);
     answer.stream = nullptr;
-    // The connection waits for this request's answer, so it is there to take the head.
-    QMetaObject::invokeMethod(
-        connection, [connection, answer = std::move(answer)]() mutable { connection->beginStream(std::move(answer)); },
-        Qt::QueuedConnection);
-    StreamWriter writer(state);
+    StreamWriter writer(connection, std::move(state), std::move(answer));
     bool failed = false;
     try {
         produce(writer);

@@ -4,12 +4,14 @@
 // invocation, the anchors reading the same rows: the sqlite3 command-line shell, psql's
 // \copy to /dev/null and a bare Qt SQL loop (a process of its own too). Figures are medians
 // of five runs after one warm-up run. The client's memory is the peak resident size of the
-// in-process open.
+// in-process open. The server's memory is its peak resident size while 16 client processes
+// open the same records over HTTP at the same time, each on a server of its own start.
 //
 //     bench_goals                           the whole benchmark; prints the table and GOAL lines
 //     bench_goals --open-local PATH         one in-process open of the SQLite file PATH
 //     bench_goals --open-http URL           one open through a tarvel-appserver at URL
 //     bench_goals --qt-loop DBURL [SCHEMA]  one bare Qt SQL read of the same rows
+//     bench_goals --server-memory           the server's memory with simultaneous opens alone
 // Environment: TARVEL_BENCH_DIR (data folder), TARVEL_BENCH_PG or TARVEL_TEST_PG.
 #include "../appserver/BenchServerProcess.h"
 
@@ -34,6 +36,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -47,6 +50,7 @@ const QString kProvider = QStringLiteral("DtsPBiZelcu");
 const QString kSelectAll = QStringLiteral("SELECT * FROM BI_ZELCU");
 const QString kSchema = QStringLiteral("tarvel_bench_goals");
 constexpr double kMemoryBudgetMiB = 150;
+constexpr int kSimultaneousOpens = 16;
 
 QString dataFolder()
 {
@@ -249,6 +253,40 @@ std::optional<Run> runOnce(const QString& program, const QStringList& args, cons
     return Run{seconds, p.readAllStandardOutput()};
 }
 
+// The server's peak resident size while `clients` processes open over HTTP at once, on a
+// server started for it alone; -1 (with the reason on stderr) when one of them fails.
+double simultaneousOpensServerPeakMiB(const QStringList& serverArgs, const QString& log, int clients)
+{
+    try {
+        BenchServerProcess srv(serverArgs, log);
+        const qint64 before = srv.peakResidentKiB();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("TZ"));
+        std::vector<std::unique_ptr<QProcess>> running;
+        for (int i = 0; i < clients; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->setStandardOutputFile(QProcess::nullDevice());
+            p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-http"), srv.url()});
+            running.push_back(std::move(p));
+        }
+        bool ok = true;
+        for (auto& p : running) {
+            if (!p->waitForFinished(600000) || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
+                std::fprintf(stderr, "a simultaneous open failed: %s\n", p->readAllStandardError().constData());
+                ok = false;
+            }
+        }
+        const qint64 peak = srv.peakResidentKiB();
+        std::printf("  server peak with %d simultaneous opens: %.0f MiB (%.0f MiB after its start)\n", clients,
+                    double(peak) / 1024.0, double(before) / 1024.0);
+        return ok && peak > 0 ? double(peak) / 1024.0 : -1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return -1;
+    }
+}
+
 struct Measure {
     double seconds = -1; // median; -1 when a run failed
     QByteArray lastOut;
@@ -311,6 +349,22 @@ void goal(const char* name, double ours, double anchor, double maxRatio, const c
     const double ratio = ours / anchor;
     std::printf("GOAL %s ours=%.3f%s anchor=%.3f%s ratio=%.2f goal=%.1f %s\n", name, ours, unit, anchor, unit, ratio,
                 maxRatio, ratio <= maxRatio ? "PASS" : "FAIL");
+}
+
+// The server's memory with kSimultaneousOpens full opens over HTTP at once, per engine.
+void serverMemory(bool withPostgres)
+{
+    std::printf("== the server's memory, %d clients opening every record over HTTP at once\n", kSimultaneousOpens);
+    std::printf("SQLite:\n");
+    simultaneousOpensServerPeakMiB({QStringLiteral("--db"), QStringLiteral("sqlite:") + sqlitePath(), QStringLiteral("--workers"),
+                                    QStringLiteral("32")},
+                                   QDir(dataFolder()).filePath(QStringLiteral("goals-server-sqlite-memory.log")), kSimultaneousOpens);
+    if (withPostgres) {
+        std::printf("PostgreSQL:\n");
+        simultaneousOpensServerPeakMiB({QStringLiteral("--db"), pgConnection(), QStringLiteral("--schema"), kSchema,
+                                        QStringLiteral("--workers"), QStringLiteral("32")},
+                                       QDir(dataFolder()).filePath(QStringLiteral("goals-server-pg-memory.log")), kSimultaneousOpens);
+    }
 }
 
 int runBenchmark()
@@ -387,6 +441,8 @@ int runBenchmark()
         std::printf(", HTTP on PostgreSQL %.2fx", ratioTo(httpPg, loopPg));
     std::printf("\n");
 
+    serverMemory(pgMissing.isEmpty());
+
     goal("open-inprocess-sqlite", local.seconds, sqlite3.seconds, 1.5, "s");
     goal("open-http-sqlite", httpSqlite.seconds, sqlite3.seconds, 2.0, "s");
     if (pgMissing.isEmpty())
@@ -414,7 +470,20 @@ int main(int argc, char** argv)
         return openHttp(args.value(2));
     if (mode == "--qt-loop")
         return qtLoop(args.value(2), args.value(3));
+    if (mode == "--server-memory") {
+        try {
+            prepareSqlite();
+            const bool pg = !pgConnection().isEmpty();
+            if (pg)
+                preparePg();
+            serverMemory(pg);
+        } catch (const std::exception& e) {
+            return fail(QString::fromUtf8(e.what()));
+        }
+        return 0;
+    }
     if (!mode.isEmpty())
-        return fail(QStringLiteral("usage: bench_goals [--open-local PATH | --open-http URL | --qt-loop DBURL [SCHEMA]]"));
+        return fail(QStringLiteral("usage: bench_goals [--open-local PATH | --open-http URL | --qt-loop DBURL [SCHEMA] | "
+                                   "--server-memory]"));
     return runBenchmark();
 }

@@ -26,66 +26,93 @@ QByteArray wrapped(const QByteArray& item)
 
 } // namespace
 
-bool WireStreamEncoder::encode(const WireResponse& rs, qint64 maxBytes, const QString& tooLarge,
-                               const std::function<bool(QByteArray)>& send)
+WireStreamEncoder::WireStreamEncoder(qint64 maxBytes, QString tooLarge, std::function<bool(QByteArray)> send)
+    : m_maxBytes(maxBytes), m_tooLarge(std::move(tooLarge)), m_send(std::move(send))
 {
-    const RowStore& rows = rs.packet.rows;
-    qint64 sent = 0;
-    auto sendPart = [&](const QByteArray& item) {
-        QByteArray part = wrapped(item);
-        sent += part.size();
-        return send(std::move(part));
-    };
-    auto sendEnd = [&](auto fill) {
-        QByteArray end;
-        WireEncoder enc(&end);
-        fill(enc);
-        return sendPart(end);
-    };
+}
 
+bool WireStreamEncoder::sendPart(const QByteArray& item)
+{
+    if (m_stopped)
+        return false;
+    QByteArray part = wrapped(item);
+    m_sent += part.size();
+    if (!m_send(std::move(part)))
+        m_stopped = true;
+    return !m_stopped;
+}
+
+bool WireStreamEncoder::head(const WireResponse& rs)
+{
     WireResponse head;
     head.kind = rs.kind;
     head.newSessionToken = rs.newSessionToken;
-    head.packet.rows = RowStore(rows.fields());
-    if (!sendPart(encodeResponse(head)))
-        return false;
+    head.packet.rows = RowStore(rs.packet.fields());
+    const int cols = qMax(1, head.packet.rows.columnCount());
+    m_batchRows = qMax(1, int(qMin<qint64>(50000, wirestream::kPartBytes / (cols * 8))));
+    return sendPart(encodeResponse(head));
+}
 
-    const int cols = qMax(1, rows.columnCount());
-    // Batches of about kPartBytes, judged by the first batch's size per row.
-    int batch = qMax(1, int(qMin<qint64>(50000, wirestream::kPartBytes / (cols * 8))));
-    for (int from = 0; from < rows.rowCount();) {
-        const int to = int(qMin<qint64>(rows.rowCount(), qint64(from) + batch));
+bool WireStreamEncoder::rows(const RowStore& rows, int from, int to)
+{
+    while (from < to && !m_stopped) {
+        const int upTo = int(qMin<qint64>(to, qint64(from) + m_batchRows));
         QByteArray item;
         item.reserve(wirestream::kPartBytes + wirestream::kPartBytes / 4);
-        WireEncoder(&item).writeRows(rows, from, to);
-        if (maxBytes >= 0 && sent + item.size() > maxBytes) {
-            sendEnd([&](WireEncoder& enc) {
-                enc.writer().startMap(2);
-                enc.writer().append(qint64(EndErrorClass));
-                enc.writeText(QStringLiteral("EDatabaseError"));
-                enc.writer().append(qint64(EndErrorMessage));
-                enc.writeText(tooLarge);
-                enc.writer().endMap();
-            });
+        WireEncoder(&item).writeRows(rows, from, upTo);
+        if (m_maxBytes >= 0 && m_sent + item.size() > m_maxBytes) {
+            fail(QStringLiteral("EDatabaseError"), m_tooLarge);
+            m_refused = true;
             return false;
         }
-        if (from == 0 && to > from)
-            batch = qMax(1, int(qint64(to - from) * wirestream::kPartBytes / qMax<qsizetype>(1, item.size())));
+        // The part's size per row sets the rows of the parts after it.
+        m_batchRows = qMax(1, int(qint64(upTo - from) * wirestream::kPartBytes / qMax<qsizetype>(1, item.size())));
         if (!sendPart(item))
             return false;
-        from = to;
+        from = upTo;
     }
-    return sendEnd([&](WireEncoder& enc) {
-        const bool more = !rs.packet.continuation.isEmpty();
-        enc.writer().startMap(more ? 2 : 1);
-        enc.writer().append(qint64(EndTruncated));
-        enc.writer().append(rs.packet.truncated);
-        if (more) {
-            enc.writer().append(qint64(EndContinuation));
-            enc.writeVariantList(rs.packet.continuation);
-        }
-        enc.writer().endMap();
-    });
+    return !m_stopped;
+}
+
+bool WireStreamEncoder::end(bool truncated, const QVariantList& continuation)
+{
+    QByteArray item;
+    WireEncoder enc(&item);
+    const bool more = !continuation.isEmpty();
+    enc.writer().startMap(more ? 2 : 1);
+    enc.writer().append(qint64(EndTruncated));
+    enc.writer().append(truncated);
+    if (more) {
+        enc.writer().append(qint64(EndContinuation));
+        enc.writeVariantList(continuation);
+    }
+    enc.writer().endMap();
+    const bool sent = sendPart(item);
+    m_stopped = true;
+    return sent;
+}
+
+bool WireStreamEncoder::fail(const QString& errorClass, const QString& message)
+{
+    QByteArray item;
+    WireEncoder enc(&item);
+    enc.writer().startMap(2);
+    enc.writer().append(qint64(EndErrorClass));
+    enc.writeText(errorClass);
+    enc.writer().append(qint64(EndErrorMessage));
+    enc.writeText(message);
+    enc.writer().endMap();
+    const bool sent = sendPart(item);
+    m_stopped = true;
+    return sent;
+}
+
+bool WireStreamEncoder::encode(const WireResponse& rs, qint64 maxBytes, const QString& tooLarge,
+                               const std::function<bool(QByteArray)>& send)
+{
+    WireStreamEncoder enc(maxBytes, tooLarge, send);
+    return enc.head(rs) && enc.rows(rs.packet.rows, 0, rs.packet.rows.rowCount())
+        && enc.end(rs.packet.truncated, rs.packet.continuation);
 }
 
 void WireStreamDecoder::feed(const char* data, qsizetype size)

@@ -7,12 +7,14 @@
 //   1. the response as encodeResponse() writes it, its packet with the fields and no rows;
 //   2. any number of row batches, each an array of rows in the packet's row form;
 //   3. the end: map { 0: truncated (bool), [1: continuation] } or, when the answer fails
-//      after parts of it were sent (its size past max_answer_bytes), map { 2: error
-//      class, 3: error message }, raised by the client as if the whole answer had failed.
+//      after parts of it were sent (its size past max_answer_bytes, the statement failing
+//      while its rows are read), map { 2: error class, 3: error message }, raised by the
+//      client as if the whole answer had failed.
 // A body that stops before its end is a lost answer, never a shorter packet.
 //
-// Server side:
-//     WireStreamEncoder::encode(rs, maxAnswerBytes, refusal, [&](QByteArray part) { return send(part); });
+// Server side, as the rows are read:
+//     WireStreamEncoder enc(maxAnswerBytes, refusal, [&](QByteArray part) { return send(part); });
+//     enc.head(fieldsOnly);  enc.rows(batch, 0, batch.rowCount());  ...  enc.end(truncated, continuation);
 // Client side:
 //     WireStreamDecoder dec(limits);
 //     dec.feed(bytes);                 // as they come, in any pieces
@@ -31,12 +33,39 @@ inline constexpr qsizetype kPartBytes = 1024 * 1024;
 
 class WireStreamEncoder {
 public:
-    // Sends an ok GetData response in parts; send returns false when the receiver is gone,
-    // which stops the encoding. When the parts would pass maxBytes (< 0: no bound) the end
-    // is an EDatabaseError with the text tooLarge. Returns false when it stopped early or
-    // ended with that refusal.
+    // Parts go to send, which returns false when the receiver is gone; from then on every
+    // call returns false and sends nothing. When the parts would pass maxBytes (< 0: no
+    // bound) the answer ends instead with an EDatabaseError with the text tooLarge.
+    WireStreamEncoder(qint64 maxBytes, QString tooLarge, std::function<bool(QByteArray)> send);
+
+    // The first part: an ok GetData response whose packet has the fields and no rows.
+    bool head(const WireResponse& response);
+    // Rows [from, to) of a store in the head's fields, in parts of about kPartBytes.
+    bool rows(const RowStore& rows, int from, int to);
+    // The last part of an answer whose rows all went.
+    bool end(bool truncated, const QVariantList& continuation);
+    // The last part of an answer that failed after its head: the client raises the error.
+    bool fail(const QString& errorClass, const QString& message);
+
+    // No more parts go: the answer ended, was refused as too large, or its receiver left.
+    bool stopped() const { return m_stopped; }
+    bool refusedAsTooLarge() const { return m_refused; }
+
+    // A whole ok GetData response in parts. Returns false when it stopped early or ended
+    // with the refusal.
     static bool encode(const WireResponse& response, qint64 maxBytes, const QString& tooLarge,
                        const std::function<bool(QByteArray)>& send);
+
+private:
+    bool sendPart(const QByteArray& item);
+
+    qint64 m_maxBytes;
+    QString m_tooLarge;
+    std::function<bool(QByteArray)> m_send;
+    qint64 m_sent = 0;
+    int m_batchRows = 0; // rows per part, judged by the first part's bytes per row
+    bool m_stopped = false;
+    bool m_refused = false;
 };
 
 class WireStreamDecoder {

@@ -164,6 +164,32 @@ TEST_P(Paging, AStatementThatCannotBeContinuedIsRefusedPastTheLimitNamingIt)
     EXPECT_EQ(keyOf(*few), RowKey(3, 100.5));
 }
 
+// A statement of one table that selects no key (some columns, a count) asked for in small
+// packets is served as written: no packet of it can be continued, and none is needed.
+TEST_P(Paging, StatementsWithoutTheKeyOpenInSmallPacketsAsWritten)
+{
+    struct Case {
+        const char* select;
+        int rows;
+    };
+    for (const Case& c : {Case{"SELECT NOM_CURS, COD_EMPL FROM BI_ZELCU WHERE COD_EMPR = :C AND RMT_ZELC <= 2", 3},
+                          Case{"SELECT COUNT(*) AS N FROM BI_ZELCU WHERE COD_EMPR = :C", 1}}) {
+        SCOPED_TRACE(c.select);
+        TClientDataSet ds;
+        ds.setRemoteServer(m_server);
+        ds.setProviderName(QStringLiteral("DtsPTemporal"));
+        ds.setCommandText(QString::fromLatin1(c.select));
+        ds.params().paramByName(QStringLiteral("C")).setValue(m_company);
+        ds.setPacketRecords(5);
+        try {
+            ds.open();
+            EXPECT_EQ(ds.recordCount(), c.rows);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+}
+
 TEST_P(Paging, AContinuationIsOnlyTakenWhereItFits)
 {
     auto server = wireLogin();

@@ -19,6 +19,8 @@ public:
     // The rpc address, e.g. "http://127.0.0.1:41234/rpc".
     QString url() const { return m_url; }
     QByteArray standardOutput();
+    // The process's peak resident memory so far (VmHWM), in KiB; -1 when it cannot be read.
+    qint64 peakResidentKiB() const;
     QByteArray log() const;
 
     // Runs the program to its end; returns its exit code and fills output with what it

@@ -339,6 +339,140 @@ TEST_P(FairService, LargeAnswerIsDecodedPartByPartAsItArrives)
     EXPECT_GT(courseRecordCount(client), 0);
 }
 
+// Two users read large answers at the same time: the server sends the rows as it reads
+// them, so its memory grows by a few parts per answer, not by the answers (each about
+// 50 MB of values, which held whole with their encoding would pass the bound twice over).
+TEST_P(FairService, LargeAnswersAtOnceKeepTheServersMemoryBounded)
+{
+    Server server(engine(), "");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    constexpr int kRows = 120000;
+    constexpr int kText = 400;
+    const QString sql = engine() == Engine::Sqlite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                         "SELECT x, printf('%.*c', %2, 'x') || x AS T FROM c")
+              .arg(kRows)
+              .arg(kText)
+        : QStringLiteral("SELECT g AS x, repeat('x', %2) || g AS T FROM generate_series(1, %1) g").arg(kRows).arg(kText);
+    struct Reader {
+        Reader(const char* u, const char* p) : user(QString::fromLatin1(u)), password(QString::fromLatin1(p)) {}
+        QString user;
+        QString password;
+        int rows = -1;
+        int parts = 0;
+        QString lastText;
+        QString error;
+    };
+    std::vector<Reader> readers{{"TARVEL", "tarvel"}, {"AUDITOR", "auditor"}};
+    std::vector<std::pair<std::shared_ptr<HttpTransport>, std::shared_ptr<RemoteAppServer>>> clients;
+    for (Reader& r : readers) {
+        auto transport = std::make_shared<HttpTransport>(QUrl(server.url()));
+        auto client = std::make_shared<RemoteAppServer>(transport);
+        ASSERT_EQ(login(*client, r.user, r.password), 0) << r.user.toStdString();
+        EXPECT_GT(courseRecordCount(*client), 0);
+        clients.emplace_back(transport, client);
+    }
+    const qint64 before = server.process().peakResidentKiB();
+    ASSERT_GT(before, 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < readers.size(); ++i) {
+        threads.emplace_back([&, i] {
+            Reader& r = readers[i];
+            try {
+                const DataPacket p = read(*clients[i].second, sql);
+                r.rows = p.rows.rowCount();
+                r.lastText = r.rows > 0 ? p.rows.textAt(r.rows - 1, 1) : QString();
+                r.parts = clients[i].first->lastAnswerParts();
+            } catch (const std::exception& e) {
+                r.error = QString::fromUtf8(e.what());
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    const qint64 peak = server.process().peakResidentKiB();
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.user.toStdString());
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_EQ(r.rows, kRows);
+        EXPECT_EQ(r.lastText, QString(kText, QChar(u'x')) + QString::number(kRows));
+        EXPECT_GT(r.parts, 20) << "the answer came in one piece";
+    }
+    EXPECT_LT(peak - before, 64 * 1024) << "the server grew from " << before / 1024 << " MiB to " << peak / 1024 << " MiB";
+}
+
+// A statement that fails after its first rows were sent ends its answer with the error:
+// the client raises it, no shorter packet, and the session goes on.
+TEST_P(FairService, StatementFailingAfterItsFirstPartsEndsTheAnswerWithItsError)
+{
+    Server server(engine(), "");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto transport = std::make_shared<HttpTransport>(QUrl(server.url()));
+    RemoteAppServer client(transport);
+    ASSERT_EQ(login(client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    // Row 50000 of 60000 fails as it is read: an integer overflow, a division by zero.
+    const QString sql = engine() == Engine::Sqlite
+        ? QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 60000) "
+                         "SELECT x, printf('%.*c', 200, 'x') AS T, "
+                         "CASE WHEN x = 50000 THEN abs(-9223372036854775807 - 1) ELSE x END AS N FROM c")
+        : QStringLiteral("SELECT g AS x, repeat('x', 200) AS T, CASE WHEN g = 50000 THEN 1 / (g - 50000) ELSE g END AS N "
+                         "FROM generate_series(1, 60000) g");
+    const char* expected = engine() == Engine::Sqlite ? "integer overflow" : "division by zero";
+    try {
+        const DataPacket p = read(client, sql);
+        ADD_FAILURE() << "the answer came with " << p.rows.rowCount() << " rows";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String(expected))) << e.message().toStdString();
+    }
+    EXPECT_GT(transport->lastAnswerParts(), 3) << "the error came before any rows were sent";
+    EXPECT_GT(courseRecordCount(client), 0);
+}
+
+// Values of every kind a client binds select, through the server, what the same values
+// written out in the statement select.
+TEST_P(FairService, BoundValuesSelectWhatTheSameValuesWrittenOutSelect)
+{
+    Server server(engine(), "");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto client = server.client();
+    ASSERT_EQ(login(*client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    struct Case {
+        const char* bound;
+        FieldType type;
+        QVariant value;
+        const char* written;
+    };
+    const QDateTime march(QDate(2021, 3, 4), QTime(5, 6, 7));
+    const std::vector<Case> cases{
+        {"COD_EMPR = :P", FieldType::Unknown, 1, "COD_EMPR = 1"},
+        {"COD_EMPR = :P", FieldType::Smallint, QStringLiteral("1"), "COD_EMPR = 1"},
+        {"COD_EMPL > :P", FieldType::Unknown, 100.25, "COD_EMPL > 100.25"},
+        {"NOM_CURS <> :P", FieldType::String, QStringLiteral("O'Brien; --"), "NOM_CURS <> 'O''Brien; --'"},
+        {"NOM_CURS >= :P", FieldType::String, QStringLiteral("año"), "NOM_CURS >= 'año'"},
+        {"FEC_INIC >= :P", FieldType::DateTime, march, "FEC_INIC >= '2021-03-04 05:06:07.000'"},
+        {"FEC_INIC >= :P", FieldType::Unknown, march, "FEC_INIC >= '2021-03-04 05:06:07.000'"},
+        {"FEC_INIC >= :P", FieldType::Date, QDate(2021, 3, 4), "FEC_INIC >= '2021-03-04'"},
+        {"(CASE WHEN :P THEN 1 ELSE 0 END) = 1", FieldType::Boolean, true, "1 = 1"},
+        {"(CASE WHEN :P THEN 1 ELSE 0 END) = 1", FieldType::Boolean, false, "1 = 0"},
+    };
+    auto count = [&](const QString& condition, const ParamValues& params) {
+        DataRequest rq;
+        rq.provider = QStringLiteral("DtsPTemporal");
+        rq.commandText = QStringLiteral("SELECT COUNT(*) AS N FROM BI_ZELCU WHERE ") + condition;
+        rq.params = params;
+        return client->getData(rq).rows.value(0, 0).toInt();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        try {
+            EXPECT_EQ(count(QString::fromUtf8(c.bound), {{QStringLiteral("P"), c.type, c.value}}),
+                      count(QString::fromUtf8(c.written), {}));
+        } catch (const Exception& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+}
+
 // A client that leaves in the middle of a large answer frees the worker sending it: the
 // server's only worker answers the next request at once.
 TEST_P(FairService, ClientLeavingMidAnswerFreesItsWorker)
@@ -391,6 +525,28 @@ TEST_P(FairService, ClientSqlOnPostgresIsBoundedInTimeAndTemporaryFilesAndHasNoL
                                        "ORDER BY md5(g::text)) s"))
                     .contains(QLatin1String("temp_file_limit")));
     EXPECT_FALSE(refusal(QStringLiteral("SELECT pg_sleep(10) AS N")).isEmpty());
+    EXPECT_GT(courseRecordCount(*client), 0);
+}
+
+// Rows read in batches are bounded by the statement time as a whole, not batch by batch:
+// each batch of this statement ends well within the bound, all of them do not.
+TEST_P(FairService, ClientSqlOnPostgresReadInBatchesIsBoundedInTimeAsAWhole)
+{
+    if (engine() == Engine::Sqlite)
+        GTEST_SKIP() << "PostgreSQL batches";
+    Server server(engine(), "statement_timeout_ms = 3000\n");
+    ASSERT_TRUE(server.start()) << server.process().log().constData();
+    auto client = server.client();
+    ASSERT_EQ(login(*client, QStringLiteral("TARVEL"), QStringLiteral("tarvel")), 0);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        const DataPacket p = read(*client, QStringLiteral("SELECT g AS x, pg_sleep(0.0004)::text AS S FROM generate_series(1, 60000) g"));
+        ADD_FAILURE() << "the statement ran to its end: " << p.rows.rowCount() << " rows";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("statement timeout"))) << e.message().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 15000) << "the statement outlived its bound";
     EXPECT_GT(courseRecordCount(*client), 0);
 }
 

@@ -608,6 +608,55 @@ TEST(HttpServerTest, StreamedAnswerArrivesWholeAndTheConnectionGoesOn)
     }
 }
 
+// A stream learns only while it runs whether it has parts to send: before its first part it
+// may answer whole instead (with its own content type and length), and one that sends
+// nothing ends with an empty body; the connection goes on after each.
+TEST(HttpServerTest, StreamAnswersWholeOrEmptyWhenItSendsNoPart)
+{
+    ServerThread server(testConfig(), HttpServer::RequestHandler([](const HttpRequestHead&, const QByteArray& body, const HttpPeer&) {
+        HttpResponse r;
+        r.contentType = QByteArrayLiteral("application/cbor-seq");
+        r.stream = [body](HttpBodyWriter& out) {
+            if (body == "whole") {
+                HttpResponse one;
+                one.contentType = QByteArrayLiteral("application/cbor");
+                one.body << QByteArrayLiteral("the answer, whole");
+                out.whole(std::move(one));
+                // Parts after a whole answer go nowhere.
+                EXPECT_FALSE(out.write(QByteArrayLiteral("late")));
+            } else if (body == "parts") {
+                out.write(QByteArrayLiteral("one "));
+                out.write(QByteArrayLiteral("two"));
+            }
+        };
+        return r;
+    }));
+    ASSERT_TRUE(server.isListening()) << server.errorString().toStdString();
+    TestClient client(server.port());
+    struct Case {
+        QByteArray body;
+        QByteArray contentType;
+        QByteArray answer;
+        bool chunked;
+    };
+    const std::vector<Case> cases{{"whole", "application/cbor", "the answer, whole", false},
+                                  {"empty", "application/cbor-seq", "", true},
+                                  {"parts", "application/cbor-seq", "one two", true},
+                                  {"whole", "application/cbor", "the answer, whole", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.constData());
+        ASSERT_TRUE(client.send(TestClient::post(c.body)));
+        const auto r = client.read();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status, 200);
+        EXPECT_EQ(r->header("Content-Type"), c.contentType);
+        EXPECT_EQ(r->body, c.answer);
+        EXPECT_EQ(r->header("Transfer-Encoding") == "chunked", c.chunked);
+        EXPECT_EQ(r->header("Content-Length").isEmpty(), c.chunked);
+    }
+    EXPECT_EQ(server.connectionCount(), 1) << "one connection served every answer";
+}
+
 // The worker writing an answer waits while the client does not read, so the server holds a
 // few parts of it, not the whole; a client that leaves releases the worker at once.
 TEST(HttpServerTest, StreamWaitsForAClientThatDoesNotReadAndStopsWhenItLeaves)

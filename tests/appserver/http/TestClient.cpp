@@ -81,6 +81,31 @@ std::optional<TestResponse> TestClient::read(int timeoutMs, bool headRequest)
             r.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
     }
     m_buffer.remove(0, end + 4);
+    auto need = [&](qsizetype bytes) {
+        while (m_buffer.size() < bytes) {
+            if (deadline.hasExpired() || !fill(int(qMax<qint64>(deadline.remainingTime(), 1))))
+                return false;
+        }
+        return true;
+    };
+    if (!headRequest && r.header("Transfer-Encoding").compare("chunked", Qt::CaseInsensitive) == 0) {
+        // Chunks up to the last one, which has no bytes and no trailers after it here.
+        for (;;) {
+            qsizetype eol;
+            while ((eol = m_buffer.indexOf("\r\n")) < 0) {
+                if (deadline.hasExpired() || !fill(int(qMax<qint64>(deadline.remainingTime(), 1))))
+                    return std::nullopt;
+            }
+            bool ok = false;
+            const qsizetype size = m_buffer.left(eol).trimmed().toLongLong(&ok, 16);
+            if (!ok || !need(eol + 2 + size + 2))
+                return std::nullopt;
+            r.body += m_buffer.mid(eol + 2, size);
+            m_buffer.remove(0, eol + 2 + size + 2);
+            if (size == 0)
+                return r;
+        }
+    }
     const qint64 length = headRequest || r.status == 100 ? 0 : r.header("Content-Length").toLongLong();
     while (m_buffer.size() < length) {
         if (deadline.hasExpired() || !fill(int(qMax<qint64>(deadline.remainingTime(), 1))))

@@ -30,7 +30,8 @@ public:
     bool isConnected() const;
     QString errorString() const { return m_socket->errorString(); }
     bool send(const QByteArray& bytes);
-    // Reads one answer; HEAD answers carry no body whatever their length says.
+    // Reads one answer, a chunked one too; HEAD answers carry no body whatever their length
+    // says.
     std::optional<TestResponse> read(int timeoutMs = 5000, bool headRequest = false);
     // True when the server closes the connection within timeoutMs.
     bool waitClosed(int timeoutMs = 5000);
