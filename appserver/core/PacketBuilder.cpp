@@ -529,6 +529,13 @@ PGconn* pgConnection(QSqlDatabase& db)
     PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
     if (!conn)
         throw EDatabaseError(QStringLiteral("The PostgreSQL connection is closed"));
+    // Qt's driver leaves the end of a forward-only statement unread until its query is
+    // finished or the driver runs another (a statement kept prepared, or still in scope,
+    // holds the connection busy); Qt reads it before its own next statement, and so does
+    // a statement run past it.
+    if (PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        while (PGresult* left = PQgetResult(conn))
+            PQclear(left);
     return conn;
 }
 
