@@ -29,6 +29,11 @@ public:
 
     void reserve(int rows);
     int appendRow();
+    // Appends count rows with every value null; returns the index of the first.
+    int appendNullRows(int count);
+    // Drops the rows from rowCount on, with the texts they alone hold (rows appended by a
+    // reader that then gave up on them).
+    void truncate(int rowCount);
     // Removes every row; the fields stay.
     void clear();
 

@@ -143,3 +143,60 @@ TEST(RowStore, RowCopiesAndComparisons)
 }
 
 } // namespace
+
+// Texts of one letter are read without a copy of their own; changing one read so changes
+// neither the store nor another text of the same letter.
+TEST(RowStore, OneLetterTextsReadAsTheirOwnValues)
+{
+    RowStore s(oneColumn(FieldType::FixedChar));
+    for (const QString& t : {QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("\u00f1"), QStringLiteral("\u6771"), QString("")}) {
+        const int r = s.appendRow();
+        s.setText(r, 0, t);
+    }
+    QString first = s.textAt(0, 0);
+    const QVariant second = s.value(1, 0);
+    first.append(u'x');
+    first[0] = u'N';
+    EXPECT_EQ(first, QStringLiteral("Nx"));
+    EXPECT_EQ(s.textAt(0, 0), QStringLiteral("S"));
+    EXPECT_EQ(second.toString(), QStringLiteral("S"));
+    EXPECT_EQ(s.textAt(2, 0), QStringLiteral("\u00f1"));
+    EXPECT_EQ(s.textAt(3, 0), QStringLiteral("\u6771"));
+    EXPECT_EQ(s.textAt(4, 0), QString(""));
+    const QString read = s.textAt(1, 0);
+    EXPECT_EQ(read.utf16()[1], 0) << "terminated like any string";
+    EXPECT_EQ(s.value(2, 0), QVariant(QStringLiteral("\u00f1")));
+}
+
+// Rows appended null in one step, then dropped again with the texts only they held.
+TEST(RowStore, NullRowsAppendedAndTruncated)
+{
+    const FieldDefs defs{{QStringLiteral("N"), FieldType::Integer}, {QStringLiteral("T"), FieldType::String, 20},
+                         {QStringLiteral("F"), FieldType::Float}, {QStringLiteral("B"), FieldType::Blob}};
+    RowStore s(defs);
+    const int kept = s.appendRow();
+    s.setInt(kept, 0, 7);
+    s.setText(kept, 1, u"kept text");
+    const qsizetype before = s.memoryUsage();
+    EXPECT_EQ(s.appendNullRows(0), 1);
+    const int first = s.appendNullRows(3);
+    EXPECT_EQ(first, 1);
+    ASSERT_EQ(s.rowCount(), 4);
+    for (int r = first; r < 4; ++r)
+        for (int c = 0; c < s.columnCount(); ++c)
+            EXPECT_TRUE(s.isNull(r, c)) << r << "," << c;
+    s.setText(first + 1, 1, u"dropped text that is long");
+    s.setBytes(first, 3, QByteArray("x"));
+    s.truncate(1);
+    EXPECT_EQ(s.rowCount(), 1);
+    EXPECT_EQ(s.textAt(0, 1), QStringLiteral("kept text"));
+    EXPECT_EQ(s.intAt(0, 0), 7);
+    const int again = s.appendRow();
+    s.setText(again, 1, u"next");
+    EXPECT_EQ(s.textAt(0, 1), QStringLiteral("kept text"));
+    EXPECT_EQ(s.textAt(again, 1), QStringLiteral("next"));
+    EXPECT_TRUE(s.isNull(again, 3));
+    s.truncate(5); // past the end: nothing changes
+    EXPECT_EQ(s.rowCount(), 2);
+    EXPECT_GE(s.memoryUsage(), before);
+}
