@@ -609,6 +609,31 @@ bool RowStore::sameValue(int row, int col, const RowStore& other, int otherRow) 
     return false;
 }
 
+void RowStore::prefetchRow(int row) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    const size_t r = size_t(row);
+    for (const Column& c : m_columns) {
+        __builtin_prefetch(c.nulls.data() + r);
+        switch (c.storage) {
+        case Storage::Int:
+        case Storage::Wall:
+            __builtin_prefetch(c.ints.data() + r);
+            break;
+        case Storage::Double:
+            __builtin_prefetch(c.doubles.data() + r);
+            break;
+        case Storage::Text:
+            __builtin_prefetch(c.text.data() + r);
+            break;
+        case Storage::Bytes:
+            __builtin_prefetch(c.bytes.data() + r);
+            break;
+        }
+    }
+}
+
 qsizetype RowStore::memoryUsage() const
 {
     qsizetype total = 0;

@@ -77,6 +77,10 @@ public:
     // (nulls equal nulls).
     bool sameValue(int row, int col, const RowStore& other, int otherRow) const;
 
+    // Asks the processor to bring a row's values near, ahead of reading them: the columns
+    // lie apart in memory, so reading a row value by value otherwise waits on each.
+    void prefetchRow(int row) const;
+
     // Approximate bytes held, for diagnostics and benchmarks.
     qsizetype memoryUsage() const;
 

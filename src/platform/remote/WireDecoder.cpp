@@ -217,7 +217,7 @@ private:
                 return false;
             const char* at = reinterpret_cast<const char*>(m_p);
             if (text) {
-                if (!QByteArrayView(at, qsizetype(len)).isValidUtf8())
+                if (!isAscii(at, qsizetype(len)) && !QByteArrayView(at, qsizetype(len)).isValidUtf8())
                     return false;
                 m_rows.setUtf8(r, c, at, qsizetype(len));
             } else {
@@ -228,6 +228,14 @@ private:
         }
         }
         return false;
+    }
+
+    static bool isAscii(const char* at, qsizetype len)
+    {
+        for (qsizetype i = 0; i < len; ++i)
+            if (uchar(at[i]) >= 0x80)
+                return false;
+        return true;
     }
 
     bool number(int r, int c, uchar initial)
