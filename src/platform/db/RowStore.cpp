@@ -358,7 +358,7 @@ RowStore::TextRef RowStore::appendToArena(Column& c, QStringView v)
     if (c.arena.size() + size_t(v.size()) > std::numeric_limits<quint32>::max())
         throw EOutOfMemory(QCoreApplication::translate("RowStore", "Text storage of a column exceeds its limit"));
     TextRef ref{quint32(c.arena.size()), quint32(v.size()), quint32(v.size())};
-    c.arena.insert(c.arena.end(), v.utf16(), v.utf16() + v.size());
+    c.arena.append(v.utf16(), v.utf16() + v.size());
     return ref;
 }
 
@@ -397,7 +397,7 @@ void RowStore::setUtf8(int row, int col, const char* data, qsizetype len)
     qsizetype n = len;
     if (ascii == len) {
         // Widened as it is appended: no zero fill of the place first.
-        c.arena.insert(c.arena.end(), bytes, bytes + len);
+        c.arena.append(bytes, bytes + len);
     } else {
         // UTF-16 never needs more units than UTF-8 has bytes.
         c.arena.resize(start + size_t(len));
@@ -523,14 +523,14 @@ void RowStore::appendRows(const RowStore& other)
     for (int col = 0; col < columnCount(); ++col) {
         Column& c = m_columns[col];
         const Column& src = other.m_columns[col];
-        c.nulls.insert(c.nulls.end(), src.nulls.begin(), src.nulls.end());
+        c.nulls.append(src.nulls.begin(), src.nulls.end());
         switch (c.storage) {
         case Storage::Int:
         case Storage::Wall:
-            c.ints.insert(c.ints.end(), src.ints.begin(), src.ints.end());
+            c.ints.append(src.ints.begin(), src.ints.end());
             break;
         case Storage::Double:
-            c.doubles.insert(c.doubles.end(), src.doubles.begin(), src.doubles.end());
+            c.doubles.append(src.doubles.begin(), src.doubles.end());
             break;
         case Storage::Bytes:
             c.bytes.insert(c.bytes.end(), src.bytes.begin(), src.bytes.end());
@@ -539,7 +539,7 @@ void RowStore::appendRows(const RowStore& other)
             if (c.arena.size() + src.arena.size() > std::numeric_limits<quint32>::max())
                 throw EOutOfMemory(QStringLiteral("Text storage of a column exceeds its limit"));
             const quint32 shift = quint32(c.arena.size());
-            c.arena.insert(c.arena.end(), src.arena.begin(), src.arena.end());
+            c.arena.append(src.arena.begin(), src.arena.end());
             c.text.reserve(c.text.size() + src.text.size());
             for (TextRef t : src.text) {
                 t.offset += shift;

@@ -13,6 +13,7 @@
 //
 // Physical rows are only appended; datasets keep their own order over them.
 #include "platform/db/FieldType.h"
+#include "platform/db/RowStoreBuffer.h"
 
 #include <QByteArray>
 #include <QVariant>
@@ -97,11 +98,11 @@ private:
     struct Column {
         Storage storage = Storage::Int;
         FieldType type = FieldType::Unknown;
-        std::vector<quint8> nulls;
-        std::vector<qint64> ints;
-        std::vector<double> doubles;
-        std::vector<TextRef> text;
-        std::vector<char16_t> arena;
+        RowStoreBuffer<quint8> nulls;
+        RowStoreBuffer<qint64> ints;
+        RowStoreBuffer<double> doubles;
+        RowStoreBuffer<TextRef> text;
+        RowStoreBuffer<char16_t> arena;
         std::vector<QByteArray> bytes;
     };
 

@@ -200,3 +200,40 @@ TEST(RowStore, NullRowsAppendedAndTruncated)
     EXPECT_EQ(s.rowCount(), 2);
     EXPECT_GE(s.memoryUsage(), before);
 }
+
+// A copied store owns its values: changing or growing either leaves the other as it was.
+TEST(RowStore, CopiesAreIndependentAndMovesCarryTheRows)
+{
+    const FieldDefs defs{{QStringLiteral("N"), FieldType::Integer}, {QStringLiteral("T"), FieldType::String, 20},
+                         {QStringLiteral("F"), FieldType::Float}};
+    RowStore original(defs);
+    for (int i = 0; i < 5000; ++i) {
+        const int r = original.appendRow();
+        original.setInt(r, 0, i);
+        original.setText(r, 1, QStringLiteral("text %1").arg(i));
+        if (i % 3)
+            original.setDouble(r, 2, i * 0.5);
+    }
+    RowStore copy = original;
+    copy.setText(10, 1, u"changed in the copy, and longer than before");
+    copy.setInt(10, 0, -1);
+    for (int i = 0; i < 5000; ++i)
+        copy.setText(copy.appendRow(), 1, u"grown");
+    EXPECT_EQ(original.rowCount(), 5000);
+    EXPECT_EQ(original.textAt(10, 1), QStringLiteral("text 10"));
+    EXPECT_EQ(original.intAt(10, 0), 10);
+    EXPECT_EQ(copy.textAt(4999, 1), QStringLiteral("text 4999"));
+    EXPECT_TRUE(copy.isNull(3, 2));
+    EXPECT_DOUBLE_EQ(copy.doubleAt(4, 2), 2.0);
+
+    RowStore assigned(defs);
+    assigned.appendRow();
+    assigned = original;
+    EXPECT_EQ(assigned.rowValues(4999), original.rowValues(4999));
+
+    RowStore moved = std::move(copy);
+    EXPECT_EQ(moved.rowCount(), 10000);
+    EXPECT_EQ(moved.textAt(10, 1), QStringLiteral("changed in the copy, and longer than before"));
+    original = std::move(moved);
+    EXPECT_EQ(original.textAt(9999, 1), QStringLiteral("grown"));
+}
