@@ -155,16 +155,20 @@ int preparePg()
 int openAndRead(const AppServerPtr& server, const QString& protocol)
 {
     try {
+        QElapsedTimer phase;
+        phase.start();
         QVariantList input{QString(), benchUser(), benchPassword(), QString(), 1, QStringLiteral("KBiZelcu"),
                            QStringLiteral("127.0.0.1"), protocol};
         QVariantList args{QVariant(input), QVariantList(), QString()};
         if (server->call(QStringLiteral("ProgramLogin"), args).toInt() != 0)
             return fail(QStringLiteral("login refused: ") + args.value(2).toString());
+        const qint64 loginNs = phase.nsecsElapsed();
         TClientDataSet dataset;
         dataset.setRemoteServer(server);
         dataset.setProviderName(kProvider);
         dataset.setCommandText(kSelectAll);
         dataset.open();
+        const qint64 openNs = phase.nsecsElapsed();
         const QVector<TField*>& fields = dataset.fields();
         qint64 rows = 0;
         qint64 values = 0;
@@ -175,8 +179,10 @@ int openAndRead(const AppServerPtr& server, const QString& protocol)
             }
             ++rows;
         }
-        std::printf("rows=%lld columns=%lld values=%lld peak_kib=%lld\n", rows, qlonglong(fields.size()), values,
-                    peakResidentKiB());
+        const qint64 readNs = phase.nsecsElapsed();
+        std::printf("rows=%lld columns=%lld values=%lld peak_kib=%lld login_ms=%.0f open_ms=%.0f read_ms=%.0f\n", rows,
+                    qlonglong(fields.size()), values, peakResidentKiB(), double(loginNs) / 1e6, double(openNs - loginNs) / 1e6,
+                    double(readNs - openNs) / 1e6);
     } catch (const std::exception& e) {
         return fail(QString::fromUtf8(e.what()));
     }
@@ -337,6 +343,10 @@ void row(const char* label, const Measure& m)
     std::printf("  %-40s %8.3f s  rows %s x %s columns, %s non-null values read, peak %.0f MiB  (runs: %s)\n", label, m.seconds,
                 rows.constData(), field(m.lastOut, "columns").constData(), field(m.lastOut, "values").constData(),
                 field(m.lastOut, "peak_kib").toDouble() / 1024.0, runs.trimmed().constData());
+    // Where the last run of ours spent its time, as the process saw it.
+    if (!field(m.lastOut, "open_ms").isEmpty())
+        std::printf("  %-40s login %s ms, open %s ms, reading every value %s ms (last run)\n", "", field(m.lastOut, "login_ms").constData(),
+                    field(m.lastOut, "open_ms").constData(), field(m.lastOut, "read_ms").constData());
 }
 
 // One GOAL line: lower is better; the goal is the largest ratio that passes.

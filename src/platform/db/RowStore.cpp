@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <algorithm>
 #include <limits>
 
 RowStore::RowStore(FieldDefs fields) : m_fields(std::move(fields))
@@ -88,6 +89,66 @@ int RowStore::appendRow()
         }
     }
     return m_rowCount++;
+}
+
+int RowStore::appendNullRows(int count)
+{
+    const int first = m_rowCount;
+    if (count <= 0)
+        return first;
+    const size_t n = size_t(m_rowCount) + size_t(count);
+    for (auto& c : m_columns) {
+        c.nulls.resize(n, 1);
+        switch (c.storage) {
+        case Storage::Int:
+        case Storage::Wall:
+            c.ints.resize(n, 0);
+            break;
+        case Storage::Double:
+            c.doubles.resize(n, 0.0);
+            break;
+        case Storage::Text:
+            c.text.resize(n, TextRef{});
+            break;
+        case Storage::Bytes:
+            c.bytes.resize(n);
+            break;
+        }
+    }
+    m_rowCount += count;
+    return first;
+}
+
+void RowStore::truncate(int rowCount)
+{
+    if (rowCount < 0 || rowCount >= m_rowCount)
+        return;
+    const size_t n = size_t(rowCount);
+    for (auto& c : m_columns) {
+        c.nulls.resize(n);
+        switch (c.storage) {
+        case Storage::Int:
+        case Storage::Wall:
+            c.ints.resize(n);
+            break;
+        case Storage::Double:
+            c.doubles.resize(n);
+            break;
+        case Storage::Text: {
+            c.text.resize(n);
+            size_t end = 0;
+            for (const TextRef& t : c.text)
+                if (t.capacity > 0)
+                    end = std::max(end, size_t(t.offset) + t.capacity);
+            c.arena.resize(end);
+            break;
+        }
+        case Storage::Bytes:
+            c.bytes.resize(n);
+            break;
+        }
+    }
+    m_rowCount = rowCount;
 }
 
 void RowStore::clear()
@@ -297,7 +358,7 @@ RowStore::TextRef RowStore::appendToArena(Column& c, QStringView v)
     if (c.arena.size() + size_t(v.size()) > std::numeric_limits<quint32>::max())
         throw EOutOfMemory(QCoreApplication::translate("RowStore", "Text storage of a column exceeds its limit"));
     TextRef ref{quint32(c.arena.size()), quint32(v.size()), quint32(v.size())};
-    c.arena.insert(c.arena.end(), v.utf16(), v.utf16() + v.size());
+    c.arena.append(v.utf16(), v.utf16() + v.size());
     return ref;
 }
 
@@ -329,25 +390,24 @@ void RowStore::setUtf8(int row, int col, const char* data, qsizetype len)
     const size_t start = c.arena.size();
     if (start + size_t(len) > std::numeric_limits<quint32>::max())
         throw EOutOfMemory(QCoreApplication::translate("RowStore", "Text storage of a column exceeds its limit"));
-    // UTF-16 never needs more units than UTF-8 has bytes.
-    c.arena.resize(start + size_t(len));
-    char16_t* out = c.arena.data() + start;
-    qsizetype n = 0;
-    bool ascii = true;
-    for (; n < len; ++n) {
-        const unsigned char ch = static_cast<unsigned char>(data[n]);
-        if (ch >= 0x80) {
-            ascii = false;
-            break;
-        }
-        out[n] = ch;
-    }
-    if (!ascii) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    qsizetype ascii = 0;
+    while (ascii < len && bytes[ascii] < 0x80)
+        ++ascii;
+    qsizetype n = len;
+    if (ascii == len) {
+        // Widened as it is appended: no zero fill of the place first.
+        c.arena.append(bytes, bytes + len);
+    } else {
+        // UTF-16 never needs more units than UTF-8 has bytes.
+        c.arena.resize(start + size_t(len));
+        char16_t* out = c.arena.data() + start;
+        std::copy(bytes, bytes + ascii, out);
         QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(out + n), QByteArrayView(data + n, len - n));
+        QChar* end = dec.appendToBuffer(reinterpret_cast<QChar*>(out + ascii), QByteArrayView(data + ascii, len - ascii));
         n = reinterpret_cast<char16_t*>(end) - out;
+        c.arena.resize(start + size_t(n));
     }
-    c.arena.resize(start + size_t(n));
     c.text[row] = TextRef{quint32(start), quint32(n), quint32(n)};
     c.nulls[row] = 0;
 }
@@ -370,11 +430,31 @@ void RowStore::setBytes(int row, int col, const QByteArray& v)
     c.nulls[row] = 0;
 }
 
+namespace {
+// Every text of one Latin-1 character, each followed by its terminating zero: codes and flags
+// of one letter are a good part of the texts read, and a string over this table needs no
+// allocation (it detaches into a copy of its own when changed).
+struct OneCharTexts {
+    char16_t units[256][2];
+    constexpr OneCharTexts() : units{}
+    {
+        for (int i = 0; i < 256; ++i) {
+            units[i][0] = char16_t(i);
+            units[i][1] = 0;
+        }
+    }
+};
+constexpr OneCharTexts kOneCharTexts;
+} // namespace
+
 QString RowStore::textAt(int row, int col) const
 {
     const Column& c = m_columns[col];
     const TextRef r = c.text[row];
-    return QString(reinterpret_cast<const QChar*>(c.arena.data() + r.offset), qsizetype(r.length));
+    const char16_t* at = c.arena.data() + r.offset;
+    if (r.length == 1 && at[0] < 256)
+        return QString::fromRawData(reinterpret_cast<const QChar*>(kOneCharTexts.units[at[0]]), 1);
+    return QString(reinterpret_cast<const QChar*>(at), qsizetype(r.length));
 }
 
 QStringView RowStore::textViewAt(int row, int col) const
@@ -443,14 +523,14 @@ void RowStore::appendRows(const RowStore& other)
     for (int col = 0; col < columnCount(); ++col) {
         Column& c = m_columns[col];
         const Column& src = other.m_columns[col];
-        c.nulls.insert(c.nulls.end(), src.nulls.begin(), src.nulls.end());
+        c.nulls.append(src.nulls.begin(), src.nulls.end());
         switch (c.storage) {
         case Storage::Int:
         case Storage::Wall:
-            c.ints.insert(c.ints.end(), src.ints.begin(), src.ints.end());
+            c.ints.append(src.ints.begin(), src.ints.end());
             break;
         case Storage::Double:
-            c.doubles.insert(c.doubles.end(), src.doubles.begin(), src.doubles.end());
+            c.doubles.append(src.doubles.begin(), src.doubles.end());
             break;
         case Storage::Bytes:
             c.bytes.insert(c.bytes.end(), src.bytes.begin(), src.bytes.end());
@@ -459,7 +539,7 @@ void RowStore::appendRows(const RowStore& other)
             if (c.arena.size() + src.arena.size() > std::numeric_limits<quint32>::max())
                 throw EOutOfMemory(QStringLiteral("Text storage of a column exceeds its limit"));
             const quint32 shift = quint32(c.arena.size());
-            c.arena.insert(c.arena.end(), src.arena.begin(), src.arena.end());
+            c.arena.append(src.arena.begin(), src.arena.end());
             c.text.reserve(c.text.size() + src.text.size());
             for (TextRef t : src.text) {
                 t.offset += shift;
@@ -527,6 +607,31 @@ bool RowStore::sameValue(int row, int col, const RowStore& other, int otherRow) 
         return a.bytes[row] == b.bytes[otherRow];
     }
     return false;
+}
+
+void RowStore::prefetchRow(int row) const
+{
+    if (row < 0 || row >= m_rowCount)
+        return;
+    const size_t r = size_t(row);
+    for (const Column& c : m_columns) {
+        __builtin_prefetch(c.nulls.data() + r);
+        switch (c.storage) {
+        case Storage::Int:
+        case Storage::Wall:
+            __builtin_prefetch(c.ints.data() + r);
+            break;
+        case Storage::Double:
+            __builtin_prefetch(c.doubles.data() + r);
+            break;
+        case Storage::Text:
+            __builtin_prefetch(c.text.data() + r);
+            break;
+        case Storage::Bytes:
+            __builtin_prefetch(c.bytes.data() + r);
+            break;
+        }
+    }
 }
 
 qsizetype RowStore::memoryUsage() const

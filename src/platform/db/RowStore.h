@@ -13,6 +13,7 @@
 //
 // Physical rows are only appended; datasets keep their own order over them.
 #include "platform/db/FieldType.h"
+#include "platform/db/RowStoreBuffer.h"
 
 #include <QByteArray>
 #include <QVariant>
@@ -29,6 +30,11 @@ public:
 
     void reserve(int rows);
     int appendRow();
+    // Appends count rows with every value null; returns the index of the first.
+    int appendNullRows(int count);
+    // Drops the rows from rowCount on, with the texts they alone hold (rows appended by a
+    // reader that then gave up on them).
+    void truncate(int rowCount);
     // Removes every row; the fields stay.
     void clear();
 
@@ -72,6 +78,10 @@ public:
     // (nulls equal nulls).
     bool sameValue(int row, int col, const RowStore& other, int otherRow) const;
 
+    // Asks the processor to bring a row's values near, ahead of reading them: the columns
+    // lie apart in memory, so reading a row value by value otherwise waits on each.
+    void prefetchRow(int row) const;
+
     // Approximate bytes held, for diagnostics and benchmarks.
     qsizetype memoryUsage() const;
 
@@ -88,11 +98,11 @@ private:
     struct Column {
         Storage storage = Storage::Int;
         FieldType type = FieldType::Unknown;
-        std::vector<quint8> nulls;
-        std::vector<qint64> ints;
-        std::vector<double> doubles;
-        std::vector<TextRef> text;
-        std::vector<char16_t> arena;
+        RowStoreBuffer<quint8> nulls;
+        RowStoreBuffer<qint64> ints;
+        RowStoreBuffer<double> doubles;
+        RowStoreBuffer<TextRef> text;
+        RowStoreBuffer<char16_t> arena;
         std::vector<QByteArray> bytes;
     };
 

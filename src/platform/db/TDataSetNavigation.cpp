@@ -112,6 +112,10 @@ int TDataSet::moveBy(int distance)
         m_bof = m_eof = true;
     const int moved = m_cur - from;
     if (moved != 0) {
+        // A loop over the rows reads the next one soon.
+        const qint64 ahead = qint64(m_cur) + (moved > 0 ? 2 : -2);
+        if (ahead >= 0 && ahead < qint64(m_order.size()))
+            m_store.prefetchRow(m_order[size_t(ahead)]);
         calculateCurrent();
         dataEvent(DataEvent::DataSetScroll, moved);
     }

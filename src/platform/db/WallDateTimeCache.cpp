@@ -56,7 +56,9 @@ QDateTime WallDateTimeCache::toDateTime(qint64 wall)
         fill(slot, day, generation);
     if (!slot.uniform)
         return wallclock::toDateTime(wall);
-    return QDateTime(wallclock::toDate(wall), wallclock::toTime(wall), Qt::OffsetFromUTC, slot.offset);
+    // The instant the wall-clock value names at that offset: the same date and time, made
+    // without splitting the value into them.
+    return QDateTime::fromMSecsSinceEpoch(wall - qint64(slot.offset) * 1000, Qt::OffsetFromUTC, slot.offset);
 }
 
 void WallDateTimeCache::forgetOffsets()

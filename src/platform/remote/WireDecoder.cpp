@@ -9,7 +9,9 @@
 #include <QDateTime>
 #include <QTime>
 #include <QVariantMap>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 constexpr qint64 kMsecsPerDay = wallclock::kMsecsPerDay;
@@ -55,6 +57,235 @@ QVariant checkedUnsigned(quint64 v, bool* ok)
     return QVariant::fromValue(T(v));
 }
 } // namespace
+
+namespace {
+
+// Rows straight from the bytes of one array of rows, in the forms our encoder writes:
+// definite lengths, one value per field of the column's kind or null. It gives up (false)
+// on anything else, valid or not, and leaves that to the checked reader, which then reads
+// the same rows or raises its error; so a value it takes is one the checked reader takes
+// the same way.
+class DirectRows {
+public:
+    DirectRows(const QByteArray& bytes, RowStore& rows)
+        : m_p(reinterpret_cast<const uchar*>(bytes.constData())), m_end(m_p + bytes.size()), m_size(bytes.size()),
+          m_rows(rows)
+    {
+        m_kinds.reserve(size_t(rows.columnCount()));
+        for (int c = 0; c < rows.columnCount(); ++c)
+            m_kinds.push_back(kindOf(rows.fields()[c].type));
+    }
+
+    bool read(const WireLimits& limits)
+    {
+        const int cols = m_rows.columnCount();
+        quint64 count = 0;
+        // The rows' array and each row's are two levels of nesting.
+        if (limits.maxDepth < 2 || !head(4, &count))
+            return false;
+        if (count > quint64(m_size / (1 + qint64(cols))) || count > quint64(std::numeric_limits<int>::max() - m_rows.rowCount()))
+            return false;
+        if (count > 0 && m_rows.rowCount() == 0)
+            m_rows.reserve(int(count));
+        const int first = m_rows.appendNullRows(int(count));
+        for (int r = first; r < first + int(count); ++r) {
+            quint64 values = 0;
+            if (!head(4, &values) || values != quint64(cols))
+                return false;
+            for (int c = 0; c < cols; ++c)
+                if (!value(r, c))
+                    return false;
+        }
+        return m_p == m_end;
+    }
+
+private:
+    enum class Kind : quint8 { Boolean, Smallint, Integer, Largeint, Wall, Time, Double, Text, Bytes };
+
+    static Kind kindOf(FieldType t)
+    {
+        switch (t) {
+        case FieldType::Boolean:
+            return Kind::Boolean;
+        case FieldType::Smallint:
+            return Kind::Smallint;
+        case FieldType::Integer:
+            return Kind::Integer;
+        case FieldType::Largeint:
+            return Kind::Largeint;
+        case FieldType::Date:
+        case FieldType::DateTime:
+            return Kind::Wall;
+        case FieldType::Time:
+            return Kind::Time;
+        default:
+            break;
+        }
+        switch (RowStore::storageOf(t)) {
+        case RowStore::Storage::Double:
+            return Kind::Double;
+        case RowStore::Storage::Bytes:
+            return Kind::Bytes;
+        default:
+            return Kind::Text;
+        }
+    }
+
+    // The header of an item of the major type; its length or value in *arg.
+    bool head(int major, quint64* arg)
+    {
+        if (m_p == m_end || (*m_p >> 5) != major)
+            return false;
+        const int info = *m_p & 0x1f;
+        if (info < 24) {
+            *arg = quint64(info);
+            ++m_p;
+            return true;
+        }
+        if (info > 27)
+            return false;
+        const int n = 1 << (info - 24);
+        if (m_end - m_p <= n)
+            return false;
+        quint64 v = 0;
+        for (int i = 1; i <= n; ++i)
+            v = (v << 8) | m_p[i];
+        m_p += 1 + n;
+        *arg = v;
+        return true;
+    }
+
+    bool integer(qint64* out)
+    {
+        quint64 u = 0;
+        const int major = *m_p >> 5;
+        if (major > 1 || !head(major, &u) || u > quint64(std::numeric_limits<qint64>::max()))
+            return false;
+        *out = major == 0 ? qint64(u) : -1 - qint64(u);
+        return true;
+    }
+
+    bool value(int r, int c)
+    {
+        if (m_p == m_end)
+            return false;
+        const uchar initial = *m_p;
+        if (initial == 0xf6 || initial == 0xf7) { // null, undefined: the row starts null
+            ++m_p;
+            return true;
+        }
+        qint64 v = 0;
+        switch (m_kinds[size_t(c)]) {
+        case Kind::Boolean:
+            if (initial != 0xf4 && initial != 0xf5)
+                return false;
+            m_rows.setInt(r, c, initial == 0xf5 ? 1 : 0);
+            ++m_p;
+            return true;
+        case Kind::Smallint:
+            if (!integer(&v) || v < -32768 || v > 32767)
+                return false;
+            m_rows.setInt(r, c, v);
+            return true;
+        case Kind::Integer:
+            if (!integer(&v) || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+                return false;
+            m_rows.setInt(r, c, v);
+            return true;
+        case Kind::Largeint:
+            if (!integer(&v))
+                return false;
+            m_rows.setInt(r, c, v);
+            return true;
+        case Kind::Wall:
+            if (!integer(&v) || !wallInRange(v))
+                return false;
+            m_rows.setWallMsecs(r, c, v);
+            return true;
+        case Kind::Time:
+            if (!integer(&v) || v < 0 || v >= kMsecsPerDay)
+                return false;
+            m_rows.setWallMsecs(r, c, v);
+            return true;
+        case Kind::Double:
+            return number(r, c, initial);
+        case Kind::Text:
+        case Kind::Bytes: {
+            const bool text = m_kinds[size_t(c)] == Kind::Text;
+            quint64 len = 0;
+            if (!head(text ? 3 : 2, &len) || len > quint64(m_end - m_p))
+                return false;
+            const char* at = reinterpret_cast<const char*>(m_p);
+            if (text) {
+                if (!isAscii(at, qsizetype(len)) && !QByteArrayView(at, qsizetype(len)).isValidUtf8())
+                    return false;
+                m_rows.setUtf8(r, c, at, qsizetype(len));
+            } else {
+                m_rows.setBytes(r, c, QByteArray(at, qsizetype(len)));
+            }
+            m_p += len;
+            return true;
+        }
+        }
+        return false;
+    }
+
+    static bool isAscii(const char* at, qsizetype len)
+    {
+        for (qsizetype i = 0; i < len; ++i)
+            if (uchar(at[i]) >= 0x80)
+                return false;
+        return true;
+    }
+
+    bool number(int r, int c, uchar initial)
+    {
+        if (initial == 0xfb || initial == 0xfa) {
+            const int n = initial == 0xfb ? 8 : 4;
+            if (m_end - m_p <= n)
+                return false;
+            quint64 bits = 0;
+            for (int i = 1; i <= n; ++i)
+                bits = (bits << 8) | m_p[i];
+            m_p += 1 + n;
+            if (n == 8) {
+                double d;
+                std::memcpy(&d, &bits, sizeof d);
+                m_rows.setDouble(r, c, d);
+            } else {
+                const quint32 b32 = quint32(bits);
+                float f;
+                std::memcpy(&f, &b32, sizeof f);
+                m_rows.setDouble(r, c, double(f));
+            }
+            return true;
+        }
+        qint64 v = 0;
+        if (!integer(&v))
+            return false;
+        m_rows.setDouble(r, c, double(v));
+        return true;
+    }
+
+    const uchar* m_p;
+    const uchar* m_end;
+    qint64 m_size;
+    RowStore& m_rows;
+    std::vector<Kind> m_kinds;
+};
+
+} // namespace
+
+void WireDecoder::decodeRowBatch(const QByteArray& bytes, RowStore& rows, const WireLimits& limits)
+{
+    const int before = rows.rowCount();
+    if (!bytes.isEmpty() && bytes.size() <= limits.maxMessageBytes && DirectRows(bytes, rows).read(limits))
+        return;
+    rows.truncate(before);
+    WireDecoder dec(bytes, limits);
+    dec.readRowBatch(rows);
+    dec.finish();
+}
 
 WireDecoder::WireDecoder(const QByteArray& bytes, const WireLimits& limits)
     : m_bytes(bytes), m_limits(limits)

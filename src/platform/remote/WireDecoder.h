@@ -28,6 +28,10 @@ public:
     DataPacket readPacket();
     // An array of rows in a packet's row form, appended to rows.
     void readRowBatch(RowStore& rows) { readRows(rows); }
+    // A whole message that is one array of rows, appended to rows: the rows, values and
+    // errors of readRowBatch() then finish(). Rows in the form our encoder writes are read
+    // straight from the bytes; anything else goes through the checked reader.
+    static void decodeRowBatch(const QByteArray& bytes, RowStore& rows, const WireLimits& limits = {});
     Delta readDelta();
     ApplyResult readApplyResult();
     ParamValues readParams();

@@ -158,12 +158,11 @@ void WireStreamDecoder::decodePart(const QByteArray& part)
             malformed(QStringLiteral("only a data packet's answer comes in parts"));
         return;
     }
-    WireDecoder dec(part, m_limits);
     if (quint8(part.at(0)) >> 5 == 4) {
-        dec.readRowBatch(m_response.packet.rows);
-        dec.finish();
+        WireDecoder::decodeRowBatch(part, m_response.packet.rows, m_limits);
         return;
     }
+    WireDecoder dec(part, m_limits);
     dec.enterMap("the end of the answer");
     QString errorClass;
     QString errorMessage;

@@ -143,3 +143,97 @@ TEST(RowStore, RowCopiesAndComparisons)
 }
 
 } // namespace
+
+// Texts of one letter are read without a copy of their own; changing one read so changes
+// neither the store nor another text of the same letter.
+TEST(RowStore, OneLetterTextsReadAsTheirOwnValues)
+{
+    RowStore s(oneColumn(FieldType::FixedChar));
+    for (const QString& t : {QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("\u00f1"), QStringLiteral("\u6771"), QString("")}) {
+        const int r = s.appendRow();
+        s.setText(r, 0, t);
+    }
+    QString first = s.textAt(0, 0);
+    const QVariant second = s.value(1, 0);
+    first.append(u'x');
+    first[0] = u'N';
+    EXPECT_EQ(first, QStringLiteral("Nx"));
+    EXPECT_EQ(s.textAt(0, 0), QStringLiteral("S"));
+    EXPECT_EQ(second.toString(), QStringLiteral("S"));
+    EXPECT_EQ(s.textAt(2, 0), QStringLiteral("\u00f1"));
+    EXPECT_EQ(s.textAt(3, 0), QStringLiteral("\u6771"));
+    EXPECT_EQ(s.textAt(4, 0), QString(""));
+    const QString read = s.textAt(1, 0);
+    EXPECT_EQ(read.utf16()[1], 0) << "terminated like any string";
+    EXPECT_EQ(s.value(2, 0), QVariant(QStringLiteral("\u00f1")));
+}
+
+// Rows appended null in one step, then dropped again with the texts only they held.
+TEST(RowStore, NullRowsAppendedAndTruncated)
+{
+    const FieldDefs defs{{QStringLiteral("N"), FieldType::Integer}, {QStringLiteral("T"), FieldType::String, 20},
+                         {QStringLiteral("F"), FieldType::Float}, {QStringLiteral("B"), FieldType::Blob}};
+    RowStore s(defs);
+    const int kept = s.appendRow();
+    s.setInt(kept, 0, 7);
+    s.setText(kept, 1, u"kept text");
+    const qsizetype before = s.memoryUsage();
+    EXPECT_EQ(s.appendNullRows(0), 1);
+    const int first = s.appendNullRows(3);
+    EXPECT_EQ(first, 1);
+    ASSERT_EQ(s.rowCount(), 4);
+    for (int r = first; r < 4; ++r)
+        for (int c = 0; c < s.columnCount(); ++c)
+            EXPECT_TRUE(s.isNull(r, c)) << r << "," << c;
+    s.setText(first + 1, 1, u"dropped text that is long");
+    s.setBytes(first, 3, QByteArray("x"));
+    s.truncate(1);
+    EXPECT_EQ(s.rowCount(), 1);
+    EXPECT_EQ(s.textAt(0, 1), QStringLiteral("kept text"));
+    EXPECT_EQ(s.intAt(0, 0), 7);
+    const int again = s.appendRow();
+    s.setText(again, 1, u"next");
+    EXPECT_EQ(s.textAt(0, 1), QStringLiteral("kept text"));
+    EXPECT_EQ(s.textAt(again, 1), QStringLiteral("next"));
+    EXPECT_TRUE(s.isNull(again, 3));
+    s.truncate(5); // past the end: nothing changes
+    EXPECT_EQ(s.rowCount(), 2);
+    EXPECT_GE(s.memoryUsage(), before);
+}
+
+// A copied store owns its values: changing or growing either leaves the other as it was.
+TEST(RowStore, CopiesAreIndependentAndMovesCarryTheRows)
+{
+    const FieldDefs defs{{QStringLiteral("N"), FieldType::Integer}, {QStringLiteral("T"), FieldType::String, 20},
+                         {QStringLiteral("F"), FieldType::Float}};
+    RowStore original(defs);
+    for (int i = 0; i < 5000; ++i) {
+        const int r = original.appendRow();
+        original.setInt(r, 0, i);
+        original.setText(r, 1, QStringLiteral("text %1").arg(i));
+        if (i % 3)
+            original.setDouble(r, 2, i * 0.5);
+    }
+    RowStore copy = original;
+    copy.setText(10, 1, u"changed in the copy, and longer than before");
+    copy.setInt(10, 0, -1);
+    for (int i = 0; i < 5000; ++i)
+        copy.setText(copy.appendRow(), 1, u"grown");
+    EXPECT_EQ(original.rowCount(), 5000);
+    EXPECT_EQ(original.textAt(10, 1), QStringLiteral("text 10"));
+    EXPECT_EQ(original.intAt(10, 0), 10);
+    EXPECT_EQ(copy.textAt(4999, 1), QStringLiteral("text 4999"));
+    EXPECT_TRUE(copy.isNull(3, 2));
+    EXPECT_DOUBLE_EQ(copy.doubleAt(4, 2), 2.0);
+
+    RowStore assigned(defs);
+    assigned.appendRow();
+    assigned = original;
+    EXPECT_EQ(assigned.rowValues(4999), original.rowValues(4999));
+
+    RowStore moved = std::move(copy);
+    EXPECT_EQ(moved.rowCount(), 10000);
+    EXPECT_EQ(moved.textAt(10, 1), QStringLiteral("changed in the copy, and longer than before"));
+    original = std::move(moved);
+    EXPECT_EQ(original.textAt(9999, 1), QStringLiteral("grown"));
+}
