@@ -1,4 +1,5 @@
 #include "appserver/core/Database.h"
+#include "appserver/core/PgHandle.h"
 
 #include "appserver/core/Logging.h"
 #include "appserver/core/SqliteFunctions.h"
@@ -242,10 +243,8 @@ void Database::setUpSession(QSqlDatabase& db, const QString& name)
                            "ALTER ROLE it SET temp_file_limit";
             }
         }
-        // The metatype carries libpq's struct name.
-        if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
-            if (PGconn* conn = *static_cast<PGconn* const*>(handle.constData()))
-                m_handles->add(name, {nullptr, PQgetCancel(conn)});
+        if (PGconn* conn = pgHandle(db))
+            m_handles->add(name, {nullptr, PQgetCancel(conn)});
     }
 }
 

@@ -1,4 +1,5 @@
 #include "appserver/core/PacketBuilder.h"
+#include "appserver/core/PgHandle.h"
 
 #include "appserver/core/AnswerLimit.h"
 #include "appserver/core/DatabaseMessage.h"
@@ -439,10 +440,7 @@ const TableNames& pgTableNames(QSqlDatabase& db)
 // Asks the server to stop the statement running on the connection (best effort).
 void cancelStatement(QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        return;
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* conn = pgHandle(db);
     if (PGcancel* cancel = conn ? PQgetCancel(conn) : nullptr) {
         char error[256];
         PQcancel(cancel, error, sizeof error);
@@ -522,11 +520,7 @@ void setPgValue(RowStore& store, int r, int c, RowStore::Storage storage, FieldT
 
 PGconn* pgConnection(QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    // The metatype carries libpq's struct name.
-    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
-        throw EDatabaseError(QStringLiteral("No PostgreSQL handle on the connection"));
-    PGconn* conn = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* conn = pgHandle(db);
     if (!conn)
         throw EDatabaseError(QStringLiteral("The PostgreSQL connection is closed"));
     // Qt's driver leaves the end of a forward-only statement unread until its query is

@@ -1,4 +1,5 @@
 #include "appserver/core/RunningNumbers.h"
+#include "appserver/core/PgHandle.h"
 
 #include "appserver/core/StatementCache.h"
 #include "appserver/schema/SqlTransactionGuard.h"
@@ -21,10 +22,7 @@ StatementCache::Statement run(QSqlDatabase& db, const QString& sql, const QVaria
 // Whether the PostgreSQL connection is outside any transaction block.
 bool idle(const QSqlDatabase& db)
 {
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return false;
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    PGconn* conn = pgHandle(db);
     return conn && PQtransactionStatus(conn) == PQTRANS_IDLE;
 }
 

@@ -1,4 +1,5 @@
 #include "appserver/core/StatementCache.h"
+#include "appserver/core/PgHandle.h"
 
 #include "platform/core/Exception.h"
 
@@ -29,10 +30,7 @@ struct Session {
 
 Session sessionOf(const QSqlDatabase& db)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || (qstrcmp(h.typeName(), "PGconn*") != 0 && qstrcmp(h.typeName(), "pg_conn*") != 0))
-        return {};
-    PGconn* conn = *static_cast<PGconn* const*>(h.constData());
+    PGconn* conn = pgHandle(db);
     return {conn, conn ? PQbackendPID(conn) : 0};
 }
 
