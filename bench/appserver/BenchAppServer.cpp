@@ -6,6 +6,7 @@
 #include "BenchApply.h"
 #include "BenchData.h"
 #include "BenchServerProcess.h"
+#include "BenchUsers.h"
 
 #include "appserver/http/HttpServer.h"
 #include "appserver/schema/DatabaseUrl.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
@@ -45,6 +47,9 @@ QString benchPassword()
     return p.isEmpty() ? QStringLiteral("tarvel") : p;
 }
 
+// The most apply clients at once, each its own user.
+constexpr int kApplyClients = 32;
+
 // Prepares an engine's data once; the error, if any, is kept for every benchmark of it.
 std::string prepare(Engine engine)
 {
@@ -57,8 +62,20 @@ std::string prepare(Engine engine)
     try {
         if (engine == Engine::Sqlite)
             BenchData::prepareSqlite();
-        else
+        else {
             BenchData::preparePg();
+            // The apply clients log in as users of their own: one user may have only so many
+            // requests running at once.
+            const QString name = QStringLiteral("bench-users");
+            {
+                QSqlDatabase db = DatabaseUrl::parse(BenchData::pgConnection()).open(name);
+                QSqlQuery q(db);
+                if (!q.exec(QStringLiteral("SET search_path TO \"%1\"").arg(BenchData::pgSchema())))
+                    throw std::runtime_error(q.lastError().text().toStdString());
+                BenchUsers::add(db, true, kApplyClients);
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -92,9 +109,13 @@ void startServer(Engine engine, Scope scope = Scope::On)
     const QString name = QStringLiteral("server-%1%2").arg(engine == Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("pg"),
                                                            scope == Scope::On ? QString() : QStringLiteral("-noscope"));
     QStringList arguments = dbArguments(engine) + QStringList{QStringLiteral("--workers"), QStringLiteral("32")};
-    if (scope == Scope::Off) {
+    {
+        // Every client of the run logs in from this one machine: the per-source login rate
+        // would turn away the apply clients, each logging in as its own user.
         QFile ini(folder.filePath(name + QStringLiteral(".ini")));
-        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write("[server]\ncompany_scope = off\n") < 0) {
+        const QByteArray settings = QByteArrayLiteral("[server]\nmax_logins_per_minute = 0\n")
+                                    + (scope == Scope::Off ? QByteArrayLiteral("company_scope = off\n") : QByteArray());
+        if (!ini.open(QIODevice::WriteOnly | QIODevice::Truncate) || ini.write(settings) < 0) {
             g_serverErrors[key] = "cannot write " + ini.fileName().toStdString();
             return;
         }
@@ -119,12 +140,12 @@ BenchServerProcess* server(Engine engine, std::string* error, Scope scope = Scop
     return it->second.get();
 }
 
-std::shared_ptr<RemoteAppServer> loggedInClient(const QString& url)
+std::shared_ptr<RemoteAppServer> loggedInClient(const QString& url, const QString& user = benchUser())
 {
     auto transport = std::make_shared<HttpTransport>(QUrl(url));
     transport->setTimeout(600000);
     auto client = std::make_shared<RemoteAppServer>(transport);
-    QVariantList input{QString(), benchUser(), benchPassword(), QString(), 0, QStringLiteral("KBiZelcu"),
+    QVariantList input{QString(), user, benchPassword(), QString(), 0, QStringLiteral("KBiZelcu"),
                        QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")};
     QVariantList args{QVariant(input), QVariantList(), QString()};
     const QVariant rc = client->call(QStringLiteral("ProgramLogin"), args);
@@ -338,7 +359,7 @@ void BM_ApplyOneRow(benchmark::State& state)
         return state.SkipWithError(error.c_str());
     ApplyClient ac;
     try {
-        ac.client = loggedInClient(srv->url());
+        ac.client = loggedInClient(srv->url(), BenchUsers::code(state.thread_index()));
         // Each client changes a row of its own, so the figure measures the server, not
         // row locks.
         DataRequest rq;
@@ -408,7 +429,7 @@ BENCHMARK_CAPTURE(BM_HttpOpen, pg_noscope, Engine::Pg, Scope::Off)->Unit(benchma
 BENCHMARK(BM_HttpTransferOnly)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_HttpSmallRoundTrip)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_EncodePacketAnswer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ApplyOneRow)->Threads(1)->Threads(8)->Threads(32)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyOneRow)->Threads(1)->Threads(8)->Threads(kApplyClients)->UseRealTime()->MinTime(3.0)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_ApplyInserts, sqlite, Engine::Sqlite)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ApplyInserts, sqlite, Engine::Sqlite)->Arg(100000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
