@@ -507,6 +507,13 @@ void HttpConnection::startNextRequest()
     m_head = HttpRequestHead();
     m_state = State::ReadingHead;
     m_requestClock.invalidate();
+    // Asked to stop while an answer whose head promised more was being written: done now,
+    // unless the client has already sent its next request (that one is answered, with
+    // Connection: close).
+    if (m_closeRequested && m_in.isEmpty() && m_socket->bytesAvailable() == 0) {
+        closeWhenIdle();
+        return;
+    }
     if (m_in.isEmpty()) {
         arm(m_config.idleTimeoutMs);
     } else {

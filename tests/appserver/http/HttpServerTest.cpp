@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QWaitCondition>
 #include <atomic>
+#include <optional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -731,4 +732,75 @@ TEST(HttpServerTest, ClosingReleasesAWorkerWaitingToWriteItsAnswer)
     clock.start();
     server.reset();
     EXPECT_LT(clock.elapsed(), 5000);
+}
+
+// A shutdown lets answers being streamed run to their end, then closes those connections
+// (their heads promised keep-alive) and idle ones, and stops without waiting for the end
+// of the grace period.
+TEST(HttpServerTest, ShutdownFinishesStreamsThenClosesWithoutWaitingOutTheGrace)
+{
+    constexpr int kStreams = 4;
+    constexpr int kParts = 30;
+    constexpr qsizetype kPartBytes = 256 * 1024;
+    QByteArray expected;
+    for (int i = 0; i < kParts; ++i)
+        expected += streamPart(i, kPartBytes);
+    QSemaphore begun;
+    QSemaphore go;
+    auto config = testConfig();
+    config.workers = kStreams;
+    ServerThread server(config, HttpServer::RequestHandler([&](const HttpRequestHead&, const QByteArray&, const HttpPeer&) {
+        HttpResponse r;
+        r.contentType = QByteArrayLiteral("application/cbor-seq");
+        r.stream = [&](HttpBodyWriter& out) {
+            out.write(streamPart(0, kPartBytes));
+            begun.release();
+            go.acquire();
+            for (int i = 1; i < kParts; ++i)
+                if (!out.write(streamPart(i, kPartBytes)))
+                    return;
+        };
+        return r;
+    }));
+    ASSERT_TRUE(server.isListening());
+    // Each client is used by the thread that made it.
+    struct Seen {
+        std::optional<TestResponse> answer;
+        bool closed = false;
+    };
+    std::vector<Seen> seen(kStreams);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kStreams; ++i) {
+        readers.emplace_back([&, i] {
+            TestClient client(server.port());
+            if (!client.send(TestClient::post("big")))
+                return;
+            seen[size_t(i)].answer = client.read(20000);
+            seen[size_t(i)].closed = client.waitClosed();
+        });
+    }
+    ASSERT_TRUE(begun.tryAcquire(kStreams, 10000));
+    TestClient idle(server.port());
+    ASSERT_TRUE(idle.send("GET /health HTTP/1.1\r\nHost: x\r\n\r\n"));
+    ASSERT_TRUE(idle.read());
+
+    std::thread releaser([&] {
+        QThread::msleep(200);
+        go.release(kStreams);
+    });
+    // A grace far longer than the test may take: stopping must not wait for its end.
+    const bool stopped = server.shutdown(600000, 20000);
+    releaser.join();
+    for (auto& t : readers)
+        t.join();
+    EXPECT_TRUE(stopped);
+    for (int i = 0; i < kStreams; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(seen[size_t(i)].answer);
+        EXPECT_EQ(seen[size_t(i)].answer->header("Connection"), "keep-alive");
+        EXPECT_TRUE(seen[size_t(i)].answer->body == expected);
+        EXPECT_TRUE(seen[size_t(i)].closed);
+    }
+    EXPECT_TRUE(idle.waitClosed());
+    EXPECT_EQ(server.connectionCount(), 0);
 }
