@@ -8,6 +8,7 @@
 #include "data/TCustomRemoteServer.h"
 #include "platform/remote/IAppServer.h"
 #include "support/EngineServer.h"
+#include "support/FixedConnection.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -17,6 +18,8 @@
 #include <memory>
 #include <ostream>
 #include <vector>
+
+using testsupport::FixedConnection;
 
 class FtpTestServer;
 class SClientDataSet;
@@ -30,19 +33,6 @@ QT_END_NAMESPACE
 using AdjEngine = testsupport::Engine;
 using testsupport::engineName;
 using testsupport::engines;
-
-// A connection component whose server is given.
-class FixedConnection : public TCustomRemoteServer {
-    Q_OBJECT
-public:
-    explicit FixedConnection(AppServerPtr server, QObject* owner = nullptr) : TCustomRemoteServer(owner), m_server(std::move(server)) {}
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
 
 struct CourseRecord {
     int company = 0;

@@ -8,6 +8,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exception.h"
 #include "platform/db/TClientDataSet.h"
+#include "support/FixedConnection.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,18 +31,6 @@ FieldDef column(const char* name, FieldType type, int size = 0)
     d.size = size;
     return d;
 }
-
-// A connection component whose server is the test's.
-class TestConnection : public TCustomRemoteServer {
-public:
-    explicit TestConnection(AppServerPtr server) : m_server(std::move(server)) {}
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
 
 class ChangeLog : public ::testing::Test {
 public:
@@ -537,7 +526,7 @@ TEST_F(ChangeLog, TheLogDatasetClosesAfterTheCloseTime)
 
 TEST_F(ChangeLog, AnAppServerDatasetLogsItsMainTableThroughItsConnection)
 {
-    TestConnection connection(server);
+    testsupport::FixedConnection connection(server);
     SClientDataSet ds;
     ds.setName(QStringLiteral("QryBiZelcu"));
     ds.setRemoteServer(&connection);

@@ -12,6 +12,7 @@
 #include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 #include "support/PgTestSchema.h"
+#include "support/FixedConnection.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,18 +32,6 @@ std::vector<Engine> engines()
         e.push_back(Engine::Postgres);
     return e;
 }
-
-// A connection component over a given server interface (the wire client).
-class WireConnection : public TCustomRemoteServer {
-public:
-    explicit WireConnection(AppServerPtr server) : m_server(std::move(server)) {}
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
 
 class GnLibreThroughServer : public ::testing::TestWithParam<Engine> {
 protected:
@@ -68,7 +57,7 @@ protected:
                                        QStringLiteral("KBiZelcu"), QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")},
                           QVariantList(), QString()};
         ASSERT_EQ(client->call(QStringLiteral("ProgramLogin"), args).toInt(), 0) << args.value(2).toString().toStdString();
-        m_connection = std::make_unique<WireConnection>(client);
+        m_connection = std::make_unique<testsupport::FixedConnection>(client);
     }
 
     void exec(const QString& sql, const QVariantList& values = {})
@@ -98,7 +87,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::shared_ptr<ServerCore> m_core;
-    std::unique_ptr<WireConnection> m_connection;
+    std::unique_ptr<testsupport::FixedConnection> m_connection;
 };
 
 QStringList names(const QList<GnDivision>& places)

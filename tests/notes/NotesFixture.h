@@ -4,6 +4,7 @@
 // GN_NFILE rows directly. Each test works on a form name of its own.
 #include "data/TCustomRemoteServer.h"
 #include "platform/remote/IAppServer.h"
+#include "support/FixedConnection.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -12,22 +13,6 @@
 #include <memory>
 
 class QTemporaryDir;
-
-// A connection component whose server is the suite's in-process server.
-class TestConnection : public TCustomRemoteServer {
-    Q_OBJECT
-public:
-    explicit TestConnection(AppServerPtr server, QObject* owner = nullptr)
-        : TCustomRemoteServer(owner), m_server(std::move(server))
-    {
-    }
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
 
 struct StoredNote {
     QString form;
@@ -38,6 +23,8 @@ struct StoredNote {
     QString value;
     QString topic = QStringLiteral("Tema");
 };
+
+using TestConnection = testsupport::FixedConnection;
 
 class NotesFixture : public ::testing::Test {
 public:

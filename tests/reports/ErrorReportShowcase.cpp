@@ -12,6 +12,7 @@
 #include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 #include "reports/designer/ErrorReportPreview.h"
+#include "support/FixedConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,17 +20,6 @@
 #include <cstdio>
 
 namespace {
-
-class WireConnection : public TCustomRemoteServer {
-public:
-    explicit WireConnection(AppServerPtr server) : m_server(std::move(server)) {}
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
 
 } // namespace
 
@@ -54,7 +44,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "login: %s\n", qPrintable(login.value(2).toString()));
         return 1;
     }
-    WireConnection connection(client);
+    testsupport::FixedConnection connection(client);
 
     SDatabase db;
     db.setDriverName(QStringLiteral("QSQLITE"));

@@ -7,6 +7,7 @@
 #include "reports/TVxFrxDataSet.h"
 #include "support/EngineServer.h"
 #include "support/PgTestSchema.h"
+#include "support/FixedConnection.h"
 
 #include <QDate>
 #include <gtest/gtest.h>
@@ -18,18 +19,6 @@ namespace {
 
 testsupport::PgTestSchema* const g_pg = testsupport::PgTestSchema::install("t_rptfrx");
 
-// A connection component on a server the test made.
-class WireConnection : public TCustomRemoteServer {
-public:
-    explicit WireConnection(AppServerPtr server) : m_server(std::move(server)) {}
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
-
 class FrxEngines : public ::testing::TestWithParam<testsupport::Engine> {
 protected:
     void SetUp() override
@@ -37,7 +26,7 @@ protected:
         m_engine = std::make_unique<testsupport::EngineServer>(GetParam(), g_pg);
         AppServerPtr server = m_engine->login();
         ASSERT_FALSE(HasFailure());
-        m_connection = std::make_unique<WireConnection>(server);
+        m_connection = std::make_unique<testsupport::FixedConnection>(server);
     }
 
     // Rows of the statement with the report parameters' expressions given.
@@ -64,7 +53,7 @@ protected:
     }
 
     std::unique_ptr<testsupport::EngineServer> m_engine;
-    std::unique_ptr<WireConnection> m_connection;
+    std::unique_ptr<testsupport::FixedConnection> m_connection;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/remote/LocalTransport.h"
 #include "platform/remote/RemoteAppServer.h"
 #include "tools/ToolsFeature.h"
+#include "support/FixedConnection.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -24,17 +25,6 @@ namespace {
 testsupport::PgTestSchema* const g_pg = testsupport::PgTestSchema::install("t_tools");
 
 enum class Engine { Sqlite, Postgres };
-
-class Connection : public TCustomRemoteServer {
-public:
-    explicit Connection(AppServerPtr server) : m_server(std::move(server)) {}
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
 
 class ColumnSumEngines : public ::testing::TestWithParam<Engine> {
 protected:
@@ -58,7 +48,7 @@ protected:
                                        QStringLiteral("KBiZelcu"), QStringLiteral("127.0.0.1"), QStringLiteral("HTTP")},
                           QVariantList(), QString()};
         ASSERT_EQ(server->call(QStringLiteral("ProgramLogin"), args).toInt(), 0) << args.value(2).toString().toStdString();
-        m_connection = std::make_unique<Connection>(server);
+        m_connection = std::make_unique<testsupport::FixedConnection>(server);
     }
 
     QVariant run(const QString& sql, const QVariantMap& params, SClientDataSet& ds)
@@ -74,7 +64,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::shared_ptr<ServerCore> m_core;
-    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<testsupport::FixedConnection> m_connection;
 };
 
 TEST_P(ColumnSumEngines, OneStatementSumsWhatTheQueryShows)

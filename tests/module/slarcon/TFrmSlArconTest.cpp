@@ -16,6 +16,7 @@
 #include "components/TKNavegador.h"
 #include "components/TTarvelDBgrid.h"
 #include "support/TempDir.h"
+#include "support/FixedConnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -168,17 +169,6 @@ TEST(SlArconWindow, GridAndNavigator)
     EXPECT_EQ(frm.navigator()->dataSource(), frm.DtsSlArcon());
 }
 
-class TestConnection : public TCustomRemoteServer {
-public:
-    explicit TestConnection(AppServerPtr server) : m_server(std::move(server)) {}
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
-
 // The window over the in-process server with the demo data (company 1 keeps its files in
 // "cursos/empresa1" under the suite's home), the suite's home and the user's files in
 // temporary folders, and a course record whose employee no other test uses.
@@ -208,7 +198,7 @@ protected:
         TSessionContext& s = sessionContext();
         s.gSmEmpresaActual = 1;
         s.gStCodiUsua = QStringLiteral("TARVEL");
-        connection = std::make_unique<TestConnection>(s_server);
+        connection = std::make_unique<testsupport::FixedConnection>(s_server);
 
         employee = 91000 + ++s_employees;
         courses.fieldDefs() = {FieldDef{QStringLiteral("COD_EMPR"), FieldType::Smallint},
@@ -272,7 +262,7 @@ protected:
     RecordingDialogService dialogs;
     DialogService::Scope dialogScope{dialogs};
     Clock::Scope clock{QDateTime(QDate(2024, 3, 15), QTime(10, 45, 30))};
-    std::unique_ptr<TestConnection> connection;
+    std::unique_ptr<testsupport::FixedConnection> connection;
     TClientDataSet courses;
     TFrmSlArcon frm;
     SClientDataSet* files = nullptr;

@@ -32,12 +32,12 @@ void DynamicFixture::TearDown()
     m_engine.reset();
 }
 
-DrepoConnection* DynamicFixture::connect(const QString& user, const QString& password)
+testsupport::FixedConnection* DynamicFixture::connect(const QString& user, const QString& password)
 {
-    return new DrepoConnection(m_engine->login(user, password), m_owner.get());
+    return new testsupport::FixedConnection(m_engine->login(user, password), m_owner.get());
 }
 
-SClientDataSet* DynamicFixture::courses(DrepoConnection* connection, int from, int to)
+SClientDataSet* DynamicFixture::courses(testsupport::FixedConnection* connection, int from, int to)
 {
     auto* ds = new SClientDataSet(m_owner.get());
     ds->setName(QStringLiteral("QryBiZelcu"));

@@ -6,6 +6,7 @@
 #include "data/TCustomRemoteServer.h"
 #include "platform/remote/IAppServer.h"
 #include "support/EngineServer.h"
+#include "support/FixedConnection.h"
 
 #include <QString>
 #include <QVariantList>
@@ -25,28 +26,15 @@ using DrepoEngine = testsupport::Engine;
 using testsupport::engineName;
 using testsupport::engines;
 
-// A connection component whose server is given.
-class DrepoConnection : public TCustomRemoteServer {
-    Q_OBJECT
-public:
-    explicit DrepoConnection(AppServerPtr server, QObject* owner = nullptr) : TCustomRemoteServer(owner), m_server(std::move(server)) {}
-
-protected:
-    AppServerPtr createAppServer() override { return m_server; }
-
-private:
-    AppServerPtr m_server;
-};
-
 class DynamicFixture : public ::testing::TestWithParam<DrepoEngine> {
 protected:
     void SetUp() override;
     void TearDown() override;
 
     // A session of its own for a user in company 1.
-    DrepoConnection* connect(const QString& user = QStringLiteral("TARVEL"), const QString& password = QStringLiteral("tarvel"));
+    testsupport::FixedConnection* connect(const QString& user = QStringLiteral("TARVEL"), const QString& password = QStringLiteral("tarvel"));
     // Course records of company 1 with numbers in [from, to], in number order.
-    SClientDataSet* courses(DrepoConnection* connection, int from, int to);
+    SClientDataSet* courses(testsupport::FixedConnection* connection, int from, int to);
 
     void execDirect(const QString& sql, const QVariantList& values = {}) { m_engine->execDirect(sql, values); }
     QList<QVariantList> rowsDirect(const QString& sql, const QVariantList& values = {}) { return m_engine->rowsDirect(sql, values); }

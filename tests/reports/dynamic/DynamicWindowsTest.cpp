@@ -106,7 +106,7 @@ protected:
                           {m_program});
     }
     // The create window over courses of company 1, shown through the modal runner.
-    void runCreate(DrepoConnection* c, SClientDataSet* data, const std::function<void(TFrmUDRepor*)>& drive, bool* created = nullptr)
+    void runCreate(testsupport::FixedConnection* c, SClientDataSet* data, const std::function<void(TFrmUDRepor*)>& drive, bool* created = nullptr)
     {
         TFrmUDRepor w;
         w.IniciarReporteDinamico(c, 1, data, false, kTitle, QStringLiteral("FrmBiZelcu"), QStringLiteral("TARVEL"), m_program);
