@@ -13,6 +13,7 @@
 #include "platform/ui/ModalRunner.h"
 #include "platform/ui/TDBGrid.h"
 #include "platform/ui/UiErrors.h"
+#include "support/ListeningProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,10 +50,7 @@ public:
     }
     ~DemoFtpServer()
     {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
+        testsupport::stopProcess(m_process, 5000);
     }
     int port() const { return m_port; }
     QString error() const { return m_error; }

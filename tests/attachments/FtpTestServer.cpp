@@ -1,4 +1,5 @@
 #include "FtpTestServer.h"
+#include "support/ListeningProcess.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -55,11 +56,5 @@ FtpTestServer::~FtpTestServer()
 
 void FtpTestServer::stop()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    testsupport::stopProcess(m_process, 5000);
 }

@@ -12,13 +12,7 @@ DocStoreProcess::DocStoreProcess(DocStoreSettings settings) : m_settings(std::mo
 
 DocStoreProcess::~DocStoreProcess()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    testsupport::stopProcess(m_process, 10000);
 }
 
 QString DocStoreProcess::program()

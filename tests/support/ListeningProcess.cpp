@@ -34,4 +34,15 @@ bool startListening(QProcess& process, const QString& program, const QStringList
     return false;
 }
 
+void stopProcess(QProcess& process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
-// Waits for a service the test started to print "listening on http://host:port/path" (as
-// tarvel-docstore and tarvel-translation do when they are ready).
+// The service processes a test runs: waits for one to print "listening on
+// http://host:port/path" (as tarvel-docstore and tarvel-translation do when they are ready),
+// and stops one at the end.
 #include <QProcess>
 #include <QString>
 
@@ -15,5 +16,8 @@ struct Listening {
 // (naming the program, with what it printed) when it does not start or come up.
 bool startListening(QProcess& process, const QString& program, const QStringList& args, const QString& name, int timeoutMs,
                     Listening* out, QString* error);
+
+// Asks a running process to end (SIGTERM), killing it when it has not ended within graceMs.
+void stopProcess(QProcess& process, int graceMs);
 
 } // namespace testsupport

@@ -1,4 +1,5 @@
 #include "support/SmtpTestServer.h"
+#include "support/ListeningProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -131,11 +132,5 @@ QString SmtpTestServer::iniSection(bool useSsl, bool useTls, bool exchange, int 
 
 void SmtpTestServer::stop()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    testsupport::stopProcess(m_process, 5000);
 }

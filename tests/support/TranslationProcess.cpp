@@ -9,13 +9,7 @@ TranslationProcess::TranslationProcess(QString root, QStringList extraArguments)
 
 TranslationProcess::~TranslationProcess()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    testsupport::stopProcess(m_process, 10000);
 }
 
 QString TranslationProcess::shippedDefinitions()
